@@ -1,0 +1,17 @@
+// Everything a host needs: the two exports, the interfaces they hand out and
+// the host objects the library calls back.
+#ifndef MALVIREX_MALVIREX_H_
+#define MALVIREX_MALVIREX_H_
+
+#include "malvirex/abi.h"
+#include "malvirex/chip_info_mgr.h"
+#include "malvirex/chip_item_debugger_info.h"
+#include "malvirex/chip_item_info_observer.h"
+#include "malvirex/chip_item_program_info.h"
+#include "malvirex/exports.h"
+#include "malvirex/host_objects.h"
+#include "malvirex/item_property.h"
+#include "malvirex/part_no_info_mgr.h"
+#include "malvirex/sfr_info.h"
+
+#endif  // MALVIREX_MALVIREX_H_
