@@ -1,0 +1,199 @@
+// The file cipher of the chip database: PC1 (128-bit key) over two encrypted
+// file layouts, the current one that opens with "WENC" and the legacy one of
+// ".wif" files.
+//
+// Ownership: callers create cipher objects with new and destroy them with
+// delete or Release. An object keeps the password list, file name and plain
+// size of the last header it read or wrote; it may serve several files in
+// turn, one thread at a time. Paths and passwords are zero-terminated 8-bit
+// texts; a null password means "none".
+//
+// Limits of the layouts: a password holds at most kEncryptMaxPassword bytes,
+// a stored source name at most kEncryptMaxSourceName bytes, and a path buffer
+// kEncryptPathBufferSize bytes including its terminator. A header that breaks
+// a limit, or ends before its end record, is not valid (kEncryptBadHeader); a
+// password argument over the limit is refused with kEncryptWrongPassword.
+//
+// The header key text and the default body key come from the setting
+// MALVIREX_CIPHER_KEY (an environment variable read once per process); when it
+// is unset, empty or longer than 255 bytes the built-in default applies, which
+// is the key every existing database file was written with.
+#ifndef MALVIREX_CONFIG_ENCRYPT_H_
+#define MALVIREX_CONFIG_ENCRYPT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EncryptStream;  // config/encrypt_stream.h
+
+// Result codes of the file operations.
+inline constexpr int32_t kEncryptOk = 0;
+// The input cannot be opened. AddPassword: also "new password already listed"
+// and "file without password list re-encrypted under the new password".
+inline constexpr int32_t kEncryptCannotOpenInput = 1;
+// The output cannot be created or written. Password changes: the rewritten
+// file could not replace the original (which is then left unchanged).
+inline constexpr int32_t kEncryptCannotCreateOutput = 2;
+// Password changes: the rewritten file could not be created or written next
+// to the original (which is then left unchanged, and no temporary remains).
+inline constexpr int32_t kEncryptCannotCreateTemp = 3;
+inline constexpr int32_t kEncryptWrongPassword = 4;
+// RemovePassword: the password is not among the entries after the first.
+inline constexpr int32_t kEncryptPasswordNotFound = 5;
+inline constexpr int32_t kEncryptBadHeader = 6;
+
+inline constexpr int32_t kEncryptMaxPassword = 32;
+inline constexpr int32_t kEncryptMaxSourceName = 255;
+inline constexpr int32_t kEncryptPathBufferSize = 260;
+
+// Optional progress sink of EncryptFile and DecryptFile: OnBegin once, then
+// increasing percentages, then OnProgress(100) and OnEnd.
+class I_EncryptProgress {
+ public:
+  virtual void OnBegin() = 0;
+  virtual void OnProgress(int32_t percent) = 0;
+  virtual void OnEnd() = 0;
+
+ protected:
+  ~I_EncryptProgress() = default;
+};
+
+class I_Encrypt {
+ public:
+  // Destroys the object.
+  virtual void Release() = 0;
+  // True when the file must be decrypted before it is read: a valid header
+  // (count and list size filled: the sum of password lengths + 1, plus 2), or
+  // a null path / a file that cannot be opened (outputs untouched). False for
+  // a header that is not valid in the object's layout.
+  virtual bool GetHeaderInfo(const char* path, uint16_t* password_count, uint32_t* list_size) = 0;
+  // Writes each password followed by a zero byte, then one more zero byte;
+  // `buffer` must hold the list size that GetHeaderInfo reported.
+  virtual int32_t GetPasswordList(const char* path, char* buffer) = 0;
+  // Encrypts `input_path` into `output_path` (truncated when it exists) with
+  // `password` as the only list entry (none when null).
+  virtual int32_t EncryptFile(const char* input_path, const char* output_path, const char* password,
+                              I_EncryptProgress* progress) = 0;
+  // `path_buffer` (kEncryptPathBufferSize bytes) holds the requested output
+  // path; after kEncryptOk it holds the path actually written (see
+  // MakeOutputPath). After a failure its content is unspecified.
+  virtual int32_t DecryptFile(const char* input_path, char* path_buffer, const char* password,
+                              I_EncryptProgress* progress) = 0;
+  // Each call is one fresh run under the header key text; destination may be
+  // the source. A negative length does nothing.
+  virtual void EncryptBuffer(const void* source, void* destination, int32_t length) = 0;
+  virtual void DecryptBuffer(const void* source, void* destination, int32_t length) = 0;
+  virtual int32_t AddPassword(const char* path, const char* file_password,
+                              const char* new_password) = 0;
+  virtual int32_t RemovePassword(const char* path, const char* file_password,
+                                 const char* password) = 0;
+
+ protected:
+  ~I_Encrypt() = default;
+};
+
+// The legacy ".wif" layout: scrambled password count, the passwords, the body.
+class C_EncryptPC1 : public I_Encrypt {
+ public:
+  C_EncryptPC1();
+  C_EncryptPC1(const C_EncryptPC1&) = delete;
+  C_EncryptPC1& operator=(const C_EncryptPC1&) = delete;
+
+  void Release() override;
+  bool GetHeaderInfo(const char* path, uint16_t* password_count, uint32_t* list_size) override;
+  int32_t GetPasswordList(const char* path, char* buffer) override;
+  int32_t EncryptFile(const char* input_path, const char* output_path, const char* password,
+                      I_EncryptProgress* progress) override;
+  int32_t DecryptFile(const char* input_path, char* path_buffer, const char* password,
+                      I_EncryptProgress* progress) override;
+  void EncryptBuffer(const void* source, void* destination, int32_t length) override;
+  void DecryptBuffer(const void* source, void* destination, int32_t length) override;
+  int32_t AddPassword(const char* path, const char* file_password,
+                      const char* new_password) override;
+  int32_t RemovePassword(const char* path, const char* file_password,
+                         const char* password) override;
+
+  virtual ~C_EncryptPC1();
+  // `file` is positioned at its start; on true it is left at the first body
+  // byte. On false the object's list, name and size are unspecified.
+  virtual bool ReadHeader(EncryptStream& file);
+  virtual bool WriteHeader(EncryptStream& file);
+  virtual void WritePasswordCount(EncryptStream& file, uint16_t count);
+  virtual void WritePassword(EncryptStream& file, const char* text);
+  // Fills `result` (kEncryptPathBufferSize bytes) with the path DecryptFile
+  // writes: here the input's drive, folder and name with ".wmd". A path that
+  // would not fit leaves `result` empty.
+  virtual void MakeOutputPath(const char* input_path, const char* requested_path, char* result);
+
+  // Decrypts into exactly `output_path`, bypassing MakeOutputPath; the output
+  // is created readable by the owner only. Same result codes as DecryptFile.
+  int32_t DecryptFileTo(const char* input_path, const char* output_path, const char* password,
+                        I_EncryptProgress* progress);
+
+  const std::vector<std::string>& passwords() const { return passwords_; }
+  const std::string& file_name() const { return file_name_; }
+  uint32_t plain_size() const { return plain_size_; }
+
+ protected:
+  // Deciphers an enciphered header field as a run of its own.
+  void DecipherField(uint8_t* data, size_t length) const;
+  void EncipherField(uint8_t* data, size_t length) const;
+  // Opens `path` and reads its header: kEncryptOk, kEncryptCannotOpenInput or
+  // kEncryptBadHeader; on kEncryptOk `*file` is at the first body byte.
+  int32_t OpenAndReadHeader(const char* path, std::unique_ptr<EncryptStream>* file);
+
+  std::vector<std::string> passwords_;
+  std::string file_name_;
+  uint32_t plain_size_ = 0;
+  std::string header_key_;
+
+ private:
+  int32_t RewriteWithHeader(const char* path, EncryptStream& original,
+                            const std::string* body_key_from, const std::string* body_key_to);
+};
+
+// The current "WENC" layout: enciphered, self-checking records ahead of the
+// body. Falls back to a legacy cipher for ".wif" files in GetHeaderInfo and
+// DecryptFile.
+class C_EncryptNewPC1 : public C_EncryptPC1 {
+ public:
+  C_EncryptNewPC1();
+
+  bool GetHeaderInfo(const char* path, uint16_t* password_count, uint32_t* list_size) override;
+  int32_t DecryptFile(const char* input_path, char* path_buffer, const char* password,
+                      I_EncryptProgress* progress) override;
+
+  ~C_EncryptNewPC1() override;
+  bool ReadHeader(EncryptStream& file) override;
+  bool WriteHeader(EncryptStream& file) override;
+  void WritePasswordCount(EncryptStream& file, uint16_t count) override;
+  void WritePassword(EncryptStream& file, const char* text) override;
+  // The requested drive and folder (else the input's), then the requested
+  // name with its extension or the stored name's, or else the stored name.
+  void MakeOutputPath(const char* input_path, const char* requested_path, char* result) override;
+
+  C_EncryptPC1& legacy() { return *legacy_; }
+
+ private:
+  void WriteRecordHeader(EncryptStream& file, uint16_t tag, uint32_t length);
+
+  std::unique_ptr<C_EncryptPC1> legacy_;
+};
+
+// For the INI engine. True when `path` must go through
+// DecryptConfigToTempFile before it is read: a file in either encrypted layout
+// (".wif" extension for the legacy one), or one that cannot be opened.
+bool IsEncryptedConfigFile(const char* path);
+
+// Decrypts `path` (either layout) with `password` into a new, uniquely named
+// file of the OS temporary folder, prefix "DecCi", readable by the owner only.
+// On kEncryptOk `*temp_path` names that file, which the caller reads and then
+// deletes. On any other result code no file made by the call remains and
+// `*temp_path` is empty; failing to create the temporary file gives
+// kEncryptCannotCreateOutput.
+int32_t DecryptConfigToTempFile(const char* path, const char* password, std::string* temp_path);
+
+#endif  // MALVIREX_CONFIG_ENCRYPT_H_
