@@ -1,0 +1,130 @@
+// Chained hash tables keyed by text: the per-section key tables of the INI
+// engine.
+//
+// The order in which GetFirst/GetNextEntry visit entries is observable by the
+// host (it enumerates keys in it): entries come by bucket number (hash under
+// the current mask), then by order of insertion. Growth doubles the bucket
+// count when an insertion finds more entries than the grow threshold, and
+// never reorders entries within a bucket. How buckets are stored is private:
+// small tables keep no bucket array at all.
+//
+// A table is used by one thread at a time.
+#ifndef MALVIREX_CONFIG_SYMBOL_TABLE_H_
+#define MALVIREX_CONFIG_SYMBOL_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A key text and a value text. Who owns the texts is up to the release
+// function of the table that holds the record; value is null after the INI
+// engine's ClearKey.
+struct SymbolRecord {
+  char* key;
+  char* value;
+};
+
+// Result values of C_StLHashT::Insert.
+inline constexpr uint16_t kInsertFailed = 0;
+inline constexpr uint16_t kInsertDuplicate = 1;
+inline constexpr uint16_t kInsertAdded = 0xFFFF;
+
+// The jenkins lookup2 hash of the bytes of a zero-terminated text, each byte
+// taken as a signed 8-bit number, with the initial value 0x12345678. A null
+// text hashes as the empty text.
+uint32_t SymbolHash(const char* text);
+
+class C_StLHashT {
+ public:
+  using ReleaseFn = void (*)(void* entry);
+
+  // The bucket count is the smallest power of two >= requested_buckets,
+  // clamped to 2 .. 2^30. The release function (may be null) is called with
+  // every entry when the table is destroyed.
+  C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, ReleaseFn release);
+  C_StLHashT(const C_StLHashT&) = delete;
+  C_StLHashT& operator=(const C_StLHashT&) = delete;
+
+  virtual uint32_t Hash(const void* entry) const = 0;
+  virtual bool IsEqual(const void* stored, const void* probe) const = 0;
+  virtual ~C_StLHashT();
+
+  // kInsertAdded: the table now owns entry. kInsertDuplicate: an equal entry
+  // in the same bucket is stored; entry is not kept. kInsertFailed: growth
+  // was refused (more than 2^24 buckets); entry is not kept. The caller keeps
+  // and frees an entry that was not kept.
+  uint16_t Insert(void* entry);
+  // The stored entry equal to probe in probe's bucket, or null.
+  void* Lookup(const void* probe) const;
+  // The same, with the caller's Hash(entry) already known.
+  uint16_t InsertHashed(void* entry, uint32_t hash);
+  void* LookupHashed(const void* probe, uint32_t hash) const;
+
+  // Table-order walk; null at the end (and for an empty table). Any
+  // insertion invalidates the walk.
+  void* GetFirst();
+  void* GetNextEntry();
+
+  uint32_t GetBucketCount() const { return bucket_count_; }
+  uint32_t GetMask() const { return mask_; }
+  uint32_t GetEntryCount() const { return static_cast<uint32_t>(entries_.size()); }
+  uint32_t GetGrowThreshold() const { return grow_threshold_; }
+
+ private:
+  bool Grow();
+  void RebuildIndex(size_t capacity);
+  void PlaceInIndex(uint32_t slot);
+  uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
+  void BuildWalkOrder();
+
+  uint32_t bucket_count_;
+  uint32_t mask_;
+  uint16_t load_factor_;
+  uint32_t grow_threshold_;
+  ReleaseFn release_;
+  // Entries and their hashes in insertion order.
+  std::vector<void*> entries_;
+  std::vector<uint32_t> hashes_;
+  // Open-addressed index over the entries, probed from the entry's bucket
+  // number; each cell holds slot+1, 0 when empty. Empty for small tables,
+  // which are scanned instead.
+  std::vector<uint32_t> index_;
+  // Slot numbers in table order; rebuilt by GetFirst after a change.
+  std::vector<uint32_t> walk_order_;
+  bool walk_order_valid_ = false;
+  uint32_t walk_position_ = 0;
+  bool walking_ = false;
+};
+
+// Entries are SymbolRecord; keys compare ignoring ASCII case.
+class C_SymbolTab : public C_StLHashT {
+ public:
+  C_SymbolTab(uint32_t requested_buckets, uint16_t load_factor, ReleaseFn release)
+      : C_StLHashT(requested_buckets, load_factor, release) {}
+  uint32_t Hash(const void* entry) const override;
+  bool IsEqual(const void* stored, const void* probe) const override;
+  ~C_SymbolTab() override = default;
+
+  // Raised by the INI engine for every record it adds; never lowered. Kept
+  // in 32 bits so a section of more than 32767 keys still counts (and
+  // enumerates) all of them.
+  int32_t key_count() const { return key_count_; }
+  void AddKeyCount() { ++key_count_; }
+
+ private:
+  int32_t key_count_ = 0;
+};
+
+// The table of one INI section: 1000 requested buckets (1024), load factor 2.
+class C_IniSymbolTab : public C_SymbolTab {
+ public:
+  static constexpr uint32_t kRequestedBuckets = 1000;
+  static constexpr uint16_t kLoadFactor = 2;
+
+  explicit C_IniSymbolTab(ReleaseFn release)
+      : C_SymbolTab(kRequestedBuckets, kLoadFactor, release) {}
+  uint32_t Hash(const void* entry) const override;
+  ~C_IniSymbolTab() override = default;
+};
+
+#endif  // MALVIREX_CONFIG_SYMBOL_TABLE_H_
