@@ -1,0 +1,78 @@
+// Field and number helpers that bind every loader of the chip database.
+//
+// A value is split at every ',' and every ';': n separators give n + 1
+// fields, numbered from 1, empty fields included; field numbers below 1 mean
+// the whole text. Null texts count as empty.
+#ifndef MALVIREX_COMMON_FIELDS_H_
+#define MALVIREX_COMMON_FIELDS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "common/cu_string.h"
+#include "common/cu_string_list.h"
+#include "malvirex/cu_list.h"
+
+// Field n of the text, trimmed of blanks, tabs and newlines at both ends
+// (the whole text for n < 1). A missing field or a null text is empty.
+C_CUString GetField(const char* text, int32_t field);
+
+// Walks the fields of one text, cheaply in increasing order; asking for an
+// earlier field restarts the walk. Fields are trimmed of blanks and tabs.
+class C_CUTokenizer {
+ public:
+  explicit C_CUTokenizer(const char* text);
+  C_CUTokenizer(const C_CUTokenizer&) = delete;
+  C_CUTokenizer& operator=(const C_CUTokenizer&) = delete;
+  ~C_CUTokenizer();
+
+  // Field n (the whole text for n < 1; empty beyond the last field). The text
+  // is owned by the tokenizer and valid until the next call or destruction.
+  const char* GetToken(int32_t field);
+
+ private:
+  void Restart();
+
+  std::string source_;
+  std::string working_;
+  char* split_ = nullptr;  // allocated on the first field after a restart
+  std::string result_;
+  int32_t next_field_ = 1;
+  char* position_ = nullptr;  // start of the next field in split_; null at the end
+};
+
+// Empties the list and adds fields 1, 2, 3 ... of the text up to the first
+// empty field (not added). A null text (or a null list) leaves the list as is.
+void SplitToList(const char* text, C_CUStringList& list);
+void SplitToList(const char* text, C_CUStringList* list);
+
+// Bytes the joined text needs, terminating zero included (0 for an empty or
+// null list). With a buffer (at least that large, or 2 bytes for an empty
+// list) writes the strings joined by ',' and a zero byte; an empty list
+// writes two zero bytes. Walks the list's cursor, leaving it on its last
+// string.
+int32_t JoinList(I_CUStringList* list, char* buffer);
+
+// Index of the first string equal to the text (case-sensitive when the flag
+// is non-zero, ASCII case ignored otherwise), or -1, also for a null list or
+// a null text. Walks the list's cursor.
+int32_t FindString(const char* text, I_CUStringList* list, int32_t case_sensitive);
+// 1 when FindString finds the text, else 0.
+int32_t ContainsString(const char* text, I_CUStringList* list, int32_t case_sensitive);
+
+// Number parsers: 1 when the whole text is a number of that notation, else
+// 0. Once a notation has passed its prefix/suffix test, it sets *value to 0
+// and then to the value built so far after every accepted digit, so a
+// rejected text leaves the digits parsed before the offending character.
+// Arithmetic is modulo 2^32. A null text or a null output location gives 0
+// and writes nothing.
+//
+// ParseDecimal: digits only, not empty. ParseHex: "0x"/"0X" prefix or
+// "h"/"H" suffix ("0x" and "h" alone give 0). ParseBinary: "b"/"B" suffix
+// and 0/1 digits ("b" alone gives 0). ParseNumber tries decimal, hex, binary.
+int32_t ParseDecimal(const char* text, uint32_t* value);
+int32_t ParseHex(const char* text, uint32_t* value);
+int32_t ParseBinary(const char* text, uint32_t* value);
+int32_t ParseNumber(const char* text, uint32_t* value);
+
+#endif  // MALVIREX_COMMON_FIELDS_H_
