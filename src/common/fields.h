@@ -7,6 +7,7 @@
 #define MALVIREX_COMMON_FIELDS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/cu_string.h"
@@ -33,12 +34,13 @@ class C_CUTokenizer {
  private:
   void Restart();
 
+  const char* NextField();
+
   std::string source_;
-  std::string working_;
-  char* split_ = nullptr;  // allocated on the first field after a restart
+  std::unique_ptr<char[]> split_;  // built on the first field after a restart
   std::string result_;
   int32_t next_field_ = 1;
-  char* position_ = nullptr;  // start of the next field in split_; null at the end
+  char* position_ = nullptr;  // start of the next field in split_; null past the last
 };
 
 // Empties the list and adds fields 1, 2, 3 ... of the text up to the first
