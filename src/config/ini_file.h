@@ -29,13 +29,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "common/cu_string.h"
+#include "common/cu_string_list.h"
 #include "config/symbol_table.h"
 #include "malvirex/ini_file.h"
-
-class C_CUString;
-class C_CUStringList;
 
 // Values of GetErrorCode.
 inline constexpr int32_t kIniNoError = 0;
@@ -128,27 +128,34 @@ class C_CUIniFile : public I_CUIniFile {
   class Arena;
 
   Section* SectionByName(const char* name);
-  int32_t SetValueHashed(Section& section, const char* key, size_t key_len, uint32_t hash,
-                         const char* value, size_t value_len);
-  void ParseBuffer(const char* data, size_t size, bool final, std::string& carry);
-  void ParseLine(char* piece, size_t length);
-  void SetError(int32_t code, std::string_view section, std::string_view key);
+  void ParseFile(void* file);
+  void ParsePiece(char* piece, size_t length);
+  void StoreParsed(const char* key, size_t key_length, const char* value, size_t value_length);
+  SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
+                          size_t value_length);
+  void ReplaceValue(SymbolRecord& record, const char* value);
+  void FreeValue(SymbolRecord& record);
+  void ReleaseSectionValues(Section& section);
+  void SetBadIndexError(int32_t section_index);
 
   int32_t error_code_ = kIniNoError;
-  std::string error_text_;
-  std::string error_section_;
-  std::string error_key_;
-  std::string error_value_;
-  std::string file_name_;
+  C_CUString error_text_;
+  C_CUString error_section_;
+  C_CUString error_key_;
+  C_CUString error_value_;
+  C_CUString file_name_;
   std::vector<std::unique_ptr<Section>> sections_;
-  // Upper-cased name -> section; the view points into the section.
+  // Upper-cased name -> section; the view points into the section record.
   std::unordered_map<std::string_view, Section*> name_index_;
-  std::string value_buffer_;
-  std::unique_ptr<C_CUStringList> list_buffer_;
+  C_CUString value_buffer_;
+  C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;
-  std::string temp_file_path_;
-  // Texts and records of the keys that Load stored; released by Clear.
+  C_CUString temp_file_path_;
+  // Records and texts of every key; released by Clear. Values that the Set
+  // operations store are allocated one by one instead (heap_values_), so
+  // that rewriting a key again and again does not grow the arena.
   std::unique_ptr<Arena> arena_;
+  std::unordered_set<const char*> heap_values_;
   int32_t current_section_ = -1;
 };
 

@@ -24,6 +24,10 @@ struct SymbolRecord {
   char* value;
 };
 
+// Frees the key text, the value text (both new[]) and the record (new): the
+// release function for tables whose records are allocated one by one.
+void ReleaseSymbolRecord(void* entry);
+
 // Result values of C_StLHashT::Insert.
 inline constexpr uint16_t kInsertFailed = 0;
 inline constexpr uint16_t kInsertDuplicate = 1;
@@ -33,6 +37,8 @@ inline constexpr uint16_t kInsertAdded = 0xFFFF;
 // taken as a signed 8-bit number, with the initial value 0x12345678. A null
 // text hashes as the empty text.
 uint32_t SymbolHash(const char* text);
+// The same over `length` bytes (NUL bytes included).
+uint32_t SymbolHash(const char* text, size_t length);
 
 class C_StLHashT {
  public:
@@ -64,6 +70,9 @@ class C_StLHashT {
   // insertion invalidates the walk.
   void* GetFirst();
   void* GetNextEntry();
+  // The entry that a walk reaches after `position` steps from GetFirst, or
+  // null past the end; without walking the chain each time.
+  void* GetEntryAt(uint32_t position);
 
   uint32_t GetBucketCount() const { return bucket_count_; }
   uint32_t GetMask() const { return mask_; }
@@ -89,6 +98,7 @@ class C_StLHashT {
   // number; each cell holds slot+1, 0 when empty. Empty for small tables,
   // which are scanned instead.
   std::vector<uint32_t> index_;
+  uint32_t index_shift_ = 32;
   // Slot numbers in table order; rebuilt by GetFirst after a change.
   std::vector<uint32_t> walk_order_;
   bool walk_order_valid_ = false;

@@ -1,0 +1,639 @@
+#include "config/ini_file.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/fields.h"
+#include "config/encrypt.h"
+#include "config/ini_platform.h"
+#include "platform/os.h"
+
+namespace {
+
+// The longest piece of a line handled as one line: a read buffer of 2080
+// bytes holds 2079 bytes and the terminator, and a longer line has always
+// been split there, each piece parsed as a line of its own. Databases rely
+// on it only in that a piece can never grow into the next line.
+constexpr size_t kPieceLimit = 2079;
+constexpr size_t kReadBlock = size_t{256} * 1024;
+
+constexpr const char* kSourcePath = "Src/LibProject/Common/FileIO/CUIniFile";
+constexpr int kSourceLine = 302;
+
+inline bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string UpperName(const char* name) {
+  std::string upper(name != nullptr ? name : "");
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+inline const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+char* HeapCopy(const char* text) {
+  const size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// The standard decimal conversions of a text's leading part.
+int32_t LeadingInt(const char* text) {
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+double LeadingDouble(const char* text) {
+  // strtod also reads hexadecimal floating point; a decimal conversion
+  // stops at the "x" of "0x..." and gives 0.
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return 0.0;
+  return std::strtod(text, nullptr);
+}
+
+// The password under which encrypted database files are stored. It is a
+// setting so that a deployment can change it; unset, it is the value every
+// existing database was written with.
+const char* IniPassword() {
+  static const std::string password = ReadIniSetting("MALVIREX_INI_PASSWORD", "KQZ40372");
+  return password.c_str();
+}
+
+}  // namespace
+
+// Bump allocator for the records and texts of a file's keys: most keys are
+// loaded once and live until Clear, and one allocation per text would cost
+// more memory than the text itself.
+class C_CUIniFile::Arena {
+ public:
+  char* Allocate(size_t size) {
+    size = (size + 7) & ~size_t{7};
+    if (size > remaining_) {
+      if (size > kChunk / 4) {
+        chunks_.emplace_back(new char[size]);
+        return chunks_.back().get();
+      }
+      chunks_.emplace_back(new char[kChunk]);
+      cursor_ = chunks_.back().get();
+      remaining_ = kChunk;
+    }
+    char* result = cursor_;
+    cursor_ += size;
+    remaining_ -= size;
+    return result;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{64} * 1024;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* cursor_ = nullptr;
+  size_t remaining_ = 0;
+};
+
+struct C_CUIniFile::Section {
+  explicit Section(const char* section_name)
+      : name(section_name), upper_name(UpperName(section_name)), keys(nullptr) {}
+  C_CUString name;
+  std::string upper_name;
+  // Records live in the file's arena; the table releases nothing itself.
+  C_IniSymbolTab keys;
+  int32_t index = 0;
+};
+
+C_CUIniFile::C_CUIniFile() : arena_(std::make_unique<Arena>()) {}
+
+C_CUIniFile::C_CUIniFile(const char* file_name) : C_CUIniFile() { file_name_ = file_name; }
+
+C_CUIniFile::~C_CUIniFile() { Clear(); }
+
+void C_CUIniFile::Release() { delete this; }
+
+const char* C_CUIniFile::GetFileName() { return file_name_.c_str(); }
+
+void C_CUIniFile::SetFileName(const char* file_name) { file_name_ = file_name; }
+
+void C_CUIniFile::Clear() {
+  name_index_.clear();
+  sections_.clear();
+  for (const char* value : heap_values_) delete[] value;
+  heap_values_.clear();
+  arena_ = std::make_unique<Arena>();
+  file_name_.clear();
+  temp_file_flag_ = 0;
+  error_code_ = kIniNoError;
+  current_section_ = -1;
+}
+
+// --- Loading -----------------------------------------------------------------
+
+namespace {
+
+// Removes the files an encrypted load made when the load ends, however it
+// ends.
+class TempFileGuard {
+ public:
+  TempFileGuard() = default;
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  ~TempFileGuard() {
+    if (!path_.empty()) malvirex::GetOs().RemoveFile(path_.c_str());
+  }
+  void Set(const std::string& path) { path_ = path; }
+
+ private:
+  std::string path_;
+};
+
+class FileCloser {
+ public:
+  explicit FileCloser(void* file) : file_(file) {}
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+  ~FileCloser() {
+    if (file_ != nullptr) malvirex::GetOs().CloseFile(file_);
+  }
+
+ private:
+  void* file_;
+};
+
+}  // namespace
+
+bool C_CUIniFile::Load() {
+  TempFileGuard temp_guard;
+  std::string read_path = file_name_;
+  if (IsEncryptedConfigFile(file_name_.c_str())) {
+    std::string decrypted;
+    if (DecryptConfigToTempFile(file_name_.c_str(), IniPassword(), &decrypted) != kEncryptOk) {
+      return false;
+    }
+    temp_guard.Set(decrypted);
+    temp_file_path_ = decrypted;
+    temp_file_flag_ = 1;
+    read_path = decrypted;
+  }
+  void* file = malvirex::GetOs().OpenFile(read_path.c_str(), malvirex::FileMode::kReadText);
+  if (file == nullptr) {
+    error_text_ = "Unable to open ini file!!";
+    return false;
+  }
+  FileCloser closer(file);
+  current_section_ = -1;
+  ParseFile(file);
+  return true;
+}
+
+void C_CUIniFile::ParseFile(void* file) {
+  malvirex::Os& os = malvirex::GetOs();
+  // A piece needs kPieceLimit + 1 bytes of lookahead: its LF may follow a
+  // CR that does not count towards the limit.
+  constexpr size_t kLookahead = kPieceLimit + 1;
+  const size_t capacity = kReadBlock + kLookahead;
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  char* data = buffer.get();
+  size_t begin = 0;
+  size_t end = 0;
+  bool at_end = false;
+  for (;;) {
+    if (!at_end && end - begin < kLookahead) {
+      std::memmove(data, data + begin, end - begin);
+      end -= begin;
+      begin = 0;
+      const uint32_t got = os.ReadBlock(file, data + end, static_cast<uint32_t>(capacity - end));
+      if (got == 0) at_end = true;
+      end += got;
+      continue;
+    }
+    if (begin == end) break;
+    char* piece = data + begin;
+    const size_t available = end - begin;
+    const size_t window = available < kLookahead ? available : kLookahead;
+    const auto* lf = static_cast<const char*>(std::memchr(piece, '\n', window));
+    size_t length;
+    size_t consumed;
+    if (lf != nullptr) {
+      const size_t at = static_cast<size_t>(lf - piece);
+      if (at > 0 && piece[at - 1] == '\r') {
+        // CR LF reads as LF: the piece limit counts the pair as one byte.
+        length = at - 1;
+        consumed = at + 1;
+      } else if (at < kPieceLimit) {
+        length = at;
+        consumed = at + 1;
+      } else {
+        length = kPieceLimit;
+        consumed = kPieceLimit;
+      }
+    } else {
+      length = available < kPieceLimit ? available : kPieceLimit;
+      consumed = length;
+    }
+    ParsePiece(piece, length);
+    begin += consumed;
+  }
+}
+
+void C_CUIniFile::ParsePiece(char* piece, size_t length) {
+  // Pieces are C texts to the rest of the system: a NUL byte ends one.
+  if (const void* nul = std::memchr(piece, '\0', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(nul) - piece);
+  }
+  if (const void* semicolon = std::memchr(piece, ';', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(semicolon) - piece);
+  }
+  size_t start = 0;
+  while (start < length && IsTrimmed(piece[start])) ++start;
+  while (length > start && IsTrimmed(piece[length - 1])) --length;
+  if (start == length) return;
+  char* line = piece + start;
+  length -= start;
+
+  if (line[0] == '[' && line[length - 1] == ']') {
+    size_t name_begin = 0;
+    while (name_begin < length && line[name_begin] == '[') ++name_begin;
+    size_t name_end = length;
+    while (name_end > name_begin && line[name_end - 1] == ']') --name_end;
+    const std::string name(line + name_begin, name_end - name_begin);
+    current_section_ = AddSection(name.c_str());
+    return;
+  }
+
+  auto* equals = static_cast<char*>(std::memchr(line, '=', length));
+  if (equals == nullptr) return;
+  size_t key_length = static_cast<size_t>(equals - line);
+  while (key_length > 0 && IsBlank(line[key_length - 1])) --key_length;
+  const char* value = equals + 1;
+  const char* line_end = line + length;
+  while (value < line_end && IsBlank(*value)) ++value;
+  // The key ends at or before the "=", inside this piece, so it can be
+  // terminated in place for the lookup.
+  line[key_length] = '\0';
+  StoreParsed(line, key_length, value, static_cast<size_t>(line_end - value));
+}
+
+void C_CUIniFile::StoreParsed(const char* key, size_t key_length, const char* value,
+                              size_t value_length) {
+  if (current_section_ < 0) {
+    SetBadIndexError(current_section_);
+    return;
+  }
+  Section& section = *sections_[static_cast<size_t>(current_section_)];
+  const uint32_t hash = SymbolHash(key, key_length);
+  SymbolRecord probe{const_cast<char*>(key), nullptr};
+  auto* existing = static_cast<SymbolRecord*>(section.keys.LookupHashed(&probe, hash));
+  if (existing != nullptr) {
+    FreeValue(*existing);
+    char* copy = arena_->Allocate(value_length + 1);
+    std::memcpy(copy, value, value_length);
+    copy[value_length] = '\0';
+    existing->value = copy;
+  } else {
+    SymbolRecord* record = NewRecord(key, key_length, value, value_length);
+    if (section.keys.InsertHashed(record, hash) == kInsertAdded) section.keys.AddKeyCount();
+  }
+  error_code_ = kIniNoError;
+}
+
+SymbolRecord* C_CUIniFile::NewRecord(const char* key, size_t key_length, const char* value,
+                                     size_t value_length) {
+  char* block = arena_->Allocate(sizeof(SymbolRecord) + key_length + value_length + 2);
+  auto* record = reinterpret_cast<SymbolRecord*>(block);
+  char* key_copy = block + sizeof(SymbolRecord);
+  std::memcpy(key_copy, key, key_length);
+  key_copy[key_length] = '\0';
+  char* value_copy = key_copy + key_length + 1;
+  std::memcpy(value_copy, value, value_length);
+  value_copy[value_length] = '\0';
+  record->key = key_copy;
+  record->value = value_copy;
+  return record;
+}
+
+void C_CUIniFile::FreeValue(SymbolRecord& record) {
+  if (record.value != nullptr && heap_values_.erase(record.value) != 0) delete[] record.value;
+  record.value = nullptr;
+}
+
+void C_CUIniFile::ReplaceValue(SymbolRecord& record, const char* value) {
+  char* copy = HeapCopy(value);
+  FreeValue(record);
+  heap_values_.insert(copy);
+  record.value = copy;
+}
+
+void C_CUIniFile::ReleaseSectionValues(Section& section) {
+  if (heap_values_.empty()) return;
+  for (void* entry = section.keys.GetFirst(); entry != nullptr;
+       entry = section.keys.GetNextEntry()) {
+    FreeValue(*static_cast<SymbolRecord*>(entry));
+  }
+}
+
+// --- Sections and keys ---------------------------------------------------------
+
+C_CUIniFile::Section* C_CUIniFile::SectionByName(const char* name) {
+  const std::string upper = UpperName(name);
+  const auto found = name_index_.find(upper);
+  return found == name_index_.end() ? nullptr : found->second;
+}
+
+int32_t C_CUIniFile::FindSection(const char* section) {
+  const Section* found = SectionByName(section);
+  if (found == nullptr) {
+    error_code_ = kIniSectionNotFound;
+    error_section_ = section;
+    return -1;
+  }
+  error_code_ = kIniNoError;
+  return found->index;
+}
+
+int32_t C_CUIniFile::AddSection(const char* name) {
+  const int32_t existing = FindSection(name);
+  if (existing >= 0) return existing;
+  auto section = std::make_unique<Section>(OrEmpty(name));
+  section->index = static_cast<int32_t>(sections_.size());
+  Section* raw = section.get();
+  sections_.push_back(std::move(section));
+  name_index_.emplace(std::string_view(raw->upper_name), raw);
+  return raw->index;
+}
+
+void C_CUIniFile::SetBadIndexError(int32_t section_index) {
+  error_code_ = kIniSectionNotFound;
+  error_section_.Format("Section Index(%d)", section_index);
+}
+
+SymbolRecord* C_CUIniFile::FindKey(int32_t section_index, const char* key) {
+  if (section_index < 0 || section_index >= GetSectionCount()) {
+    SetBadIndexError(section_index);
+    return nullptr;
+  }
+  Section& section = *sections_[static_cast<size_t>(section_index)];
+  SymbolRecord probe{const_cast<char*>(OrEmpty(key)), nullptr};
+  auto* record = static_cast<SymbolRecord*>(section.keys.Lookup(&probe));
+  if (record == nullptr) {
+    error_code_ = kIniKeyNotFound;
+    error_section_ = section.name;
+    error_key_ = key;
+    return nullptr;
+  }
+  error_code_ = kIniNoError;
+  return record;
+}
+
+int32_t C_CUIniFile::GetKeyCount(const char* section) {
+  const Section* found = SectionByName(section);
+  return found == nullptr ? -1 : found->keys.key_count();
+}
+
+int32_t C_CUIniFile::GetSectionCount() { return static_cast<int32_t>(sections_.size()); }
+
+const char* C_CUIniFile::GetSectionName(int32_t index) {
+  if (index < 0 || index >= GetSectionCount()) return nullptr;
+  return sections_[static_cast<size_t>(index)]->name.c_str();
+}
+
+int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char* value,
+                              int32_t create_flag, int32_t path_flag) {
+  C_CUString text = OrEmpty(value);
+  if (path_flag != 0) {
+    const std::string folder = IniFolderWithoutLastComponent(file_name_.c_str());
+    std::string relative = IniRelativePath(folder.c_str(), text.c_str());
+    if (relative.empty()) relative = text;
+    text = relative + "," + text;
+  }
+  SymbolRecord* record = FindKey(section_index, key);
+  if (record != nullptr) {
+    ReplaceValue(*record, text.c_str());
+    error_code_ = kIniNoError;
+    return 1;
+  }
+  if (create_flag == 0 || section_index < 0 || section_index >= GetSectionCount()) return 0;
+  Section& section = *sections_[static_cast<size_t>(section_index)];
+  const char* key_text = OrEmpty(key);
+  SymbolRecord* fresh = NewRecord(key_text, std::strlen(key_text), text.c_str(), text.size());
+  if (section.keys.Insert(fresh) == kInsertAdded) section.keys.AddKeyCount();
+  error_code_ = kIniNoError;
+  return 1;
+}
+
+// --- Reads ---------------------------------------------------------------------
+
+int32_t C_CUIniFile::ReadValue(const char* section, const char* key, C_CUString& out,
+                               int32_t check_kind, int32_t report_mode) {
+  out.clear();
+  Section* found = SectionByName(section);
+  if (found == nullptr) {
+    C_CUString message;
+    message.Format("No section [%s] found!%s:%d", OrEmpty(section), kSourcePath, kSourceLine);
+    IniReport(report_mode, message.c_str());
+    error_code_ = kIniSectionNotFound;
+    error_section_ = section;
+    error_key_ = key;
+    return 0;
+  }
+  SymbolRecord probe{const_cast<char*>(OrEmpty(key)), nullptr};
+  const auto* record = static_cast<const SymbolRecord*>(found->keys.Lookup(&probe));
+  if (record == nullptr) {
+    error_code_ = kIniKeyNotFound;
+    error_section_ = section;
+    error_key_ = key;
+    return 0;
+  }
+  const char* value = OrEmpty(record->value);
+  if (check_kind == 0) {
+    out = value;
+    error_code_ = kIniNoError;
+    return 1;
+  }
+
+  const std::string base = IniBaseFolder(file_name_.c_str());
+  C_CUTokenizer tokenizer(value);
+  std::string first = tokenizer.GetToken(1);
+  std::string second = tokenizer.GetToken(2);
+  if (IniResolvePath(base.c_str(), &first, check_kind, 0)) {
+    out = first;
+    error_code_ = kIniNoError;
+    return 1;
+  }
+  const bool second_ok = IniResolvePath(base.c_str(), &second, check_kind, report_mode);
+  if (!second_ok && (check_kind == 5 || check_kind == 6)) {
+    error_code_ = check_kind == 5 ? kIniNotAFile : kIniNotAFolder;
+    error_section_ = section;
+    error_key_ = key;
+    error_value_ = second;
+    return 0;
+  }
+  out = second;
+  error_code_ = kIniNoError;
+  return 1;
+}
+
+int32_t C_CUIniFile::ReadList(const char* section, const char* key_prefix, C_CUStringList& out,
+                              int32_t check_kind, int32_t report_mode) {
+  out.RemoveAll();
+  C_CUString key;
+  C_CUString value;
+  for (int32_t n = 1; n > 0; ++n) {
+    key.Format("%s%d", OrEmpty(key_prefix), n);
+    if (ReadValue(section, key.c_str(), value, check_kind, 0) != 0) {
+      out.Add(value.c_str());
+      continue;
+    }
+    if (error_code_ == kIniNotAFile || error_code_ == kIniNotAFolder) {
+      IniReport(report_mode, GetErrorText());
+      continue;
+    }
+    break;
+  }
+  return 1;
+}
+
+const char* C_CUIniFile::GetString(const char* section, const char* key, int32_t check_kind,
+                                   int32_t report_mode) {
+  if (ReadValue(section, key, value_buffer_, check_kind, report_mode) == 0) return nullptr;
+  return value_buffer_.c_str();
+}
+
+I_CUStringList* C_CUIniFile::GetStringList(const char* section, const char* key_prefix,
+                                           int32_t check_kind, int32_t report_mode) {
+  list_buffer_.RemoveAll();
+  ReadList(section, key_prefix, list_buffer_, check_kind, report_mode);
+  return &list_buffer_;
+}
+
+int32_t C_CUIniFile::GetInt(const char* section, const char* key, int32_t default_value) {
+  C_CUString text;
+  if (ReadValue(section, key, text, 0, 0) == 0) return default_value;
+  return LeadingInt(text.c_str());
+}
+
+double C_CUIniFile::GetDouble(const char* section, const char* key, double default_value) {
+  C_CUString text;
+  if (ReadValue(section, key, text, 0, 0) == 0) return default_value;
+  return LeadingDouble(text.c_str());
+}
+
+// --- Writes --------------------------------------------------------------------
+
+int32_t C_CUIniFile::SetString(const char* section, const char* key, const char* value,
+                               int32_t create_flag, int32_t path_flag, int32_t /*unused*/) {
+  int32_t index = FindSection(section);
+  if (index < 0) {
+    if (create_flag == 0) return 0;
+    index = AddSection(section);
+  }
+  return SetValue(index, key, value, create_flag, path_flag);
+}
+
+int32_t C_CUIniFile::SetStringList(const char* section, const char* key_prefix,
+                                   I_CUStringList* list, int32_t create_flag, int32_t path_flag,
+                                   int32_t /*ignored*/) {
+  if (list == nullptr) return 0;
+  C_CUString key;
+  int32_t n = 1;
+  list->Reset();
+  for (const char* text = list->GetNext(); text != nullptr; text = list->GetNext(), ++n) {
+    key.Format("%s%d", OrEmpty(key_prefix), n);
+    if (SetString(section, key.c_str(), text, create_flag, path_flag, 0) == 0) return 0;
+  }
+  for (; n > 0; ++n) {
+    key.Format("%s%d", OrEmpty(key_prefix), n);
+    if (ClearKey(section, key.c_str()) == 0) break;
+  }
+  error_code_ = kIniNoError;
+  return 1;
+}
+
+int32_t C_CUIniFile::SetInt(const char* section, const char* key, int32_t value,
+                            int32_t create_flag) {
+  C_CUString text;
+  text.Format("%d", value);
+  return SetString(section, key, text.c_str(), create_flag, 0, 0);
+}
+
+int32_t C_CUIniFile::SetDouble(const char* section, const char* key, double value,
+                               int32_t create_flag) {
+  C_CUString text;
+  text.Format("%e", value);
+  return SetString(section, key, text.c_str(), create_flag, 0, 0);
+}
+
+int32_t C_CUIniFile::ClearKey(const char* section, const char* key) {
+  const int32_t index = FindSection(section);
+  if (index < 0) return 0;
+  SymbolRecord* record = FindKey(index, key);
+  if (record == nullptr) return 0;
+  FreeValue(*record);
+  return 1;
+}
+
+int32_t C_CUIniFile::DeleteSection(const char* section) {
+  const int32_t index = FindSection(section);
+  if (index < 0) return 0;
+  Section& doomed = *sections_[static_cast<size_t>(index)];
+  ReleaseSectionValues(doomed);
+  name_index_.erase(std::string_view(doomed.upper_name));
+  sections_.erase(sections_.begin() + index);
+  for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
+    sections_[i]->index = static_cast<int32_t>(i);
+  }
+  if (current_section_ == index) {
+    current_section_ = -1;
+  } else if (current_section_ > index) {
+    --current_section_;
+  }
+  return 1;
+}
+
+const char* C_CUIniFile::GetKeyName(const char* section, int32_t index) {
+  const int32_t section_index = FindSection(section);
+  if (section_index < 0) return nullptr;
+  const int32_t count = GetKeyCount(section);
+  if (index < 0 || index >= count) return nullptr;
+  Section& found = *sections_[static_cast<size_t>(section_index)];
+  const auto* record =
+      static_cast<const SymbolRecord*>(found.keys.GetEntryAt(static_cast<uint32_t>(index)));
+  return record == nullptr ? nullptr : record->key;
+}
+
+// --- Errors --------------------------------------------------------------------
+
+int32_t C_CUIniFile::GetErrorCode() { return error_code_; }
+
+const char* C_CUIniFile::GetErrorText() {
+  switch (error_code_) {
+    case kIniNoError:
+      error_text_ = "No error.";
+      break;
+    case kIniSectionNotFound:
+      error_text_.Format("Unable to locate specified section [%s]\nin file '%s'",
+                         error_section_.c_str(), file_name_.c_str());
+      break;
+    case kIniKeyNotFound:
+      error_text_.Format("Unable to locate specified label '%s' of section [%s]\nin file '%s'",
+                         error_key_.c_str(), error_section_.c_str(), file_name_.c_str());
+      break;
+    case kIniNotAFile:
+      error_text_.Format("Key value is not an existing file: '%s:[%s][%s]=%s'", file_name_.c_str(),
+                         error_section_.c_str(), error_key_.c_str(), error_value_.c_str());
+      break;
+    case kIniNotAFolder:
+      error_text_.Format("Key value is not an existing directory: '%s:[%s][%s]=%s'",
+                         file_name_.c_str(), error_section_.c_str(), error_key_.c_str(),
+                         error_value_.c_str());
+      break;
+    default:
+      break;
+  }
+  return error_text_.c_str();
+}
