@@ -220,7 +220,8 @@ TEST(CUStringList, CopyAndAssignmentAreIndependent) {
   EXPECT_EQ(TextsOf(copy), (Texts{"a", "b"}));
   EXPECT_EQ(TextsOf(assigned), (Texts{"a", "b"}));
   EXPECT_EQ(assigned.IdAt(1), 2u);  // identifiers restarted
-  assigned = assigned;
+  C_CUStringList& same = assigned;
+  assigned = same;  // self-assignment keeps the strings
   EXPECT_EQ(TextsOf(assigned), (Texts{"a", "b"}));
 }
 
