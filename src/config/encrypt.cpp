@@ -1,9 +1,630 @@
 #include "config/encrypt.h"
 
-// Interim: every file reads as plain until the cipher lands.
-bool IsEncryptedConfigFile(const char*) { return false; }
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
-int32_t DecryptConfigToTempFile(const char*, const char*, std::string* temp_path) {
-  if (temp_path != nullptr) temp_path->clear();
-  return kEncryptCannotOpenInput;
+#include "config/encrypt_stream.h"
+#include "config/pc1.h"
+#include "platform/os.h"
+
+namespace {
+
+// Counts and lengths are stored as (NOT value) XOR kScrambleMask. Fixed for
+// good: files written with another mask cannot be read.
+constexpr uint16_t kScrambleMask = 0x6C3B;
+
+constexpr uint16_t kTagName = 0x0100;
+constexpr uint16_t kTagEnd = 0x0101;
+constexpr uint16_t kTagCount = 0x0200;
+constexpr uint16_t kTagPassword = 0x0201;
+constexpr char kMagic[4] = {'W', 'E', 'N', 'C'};
+constexpr size_t kMaxKeyText = 255;
+
+// The key every existing database file was written with.
+constexpr char kDefaultKeyText[] = "QxTrvLmaPoKez";
+
+// Read once: the key may come from the process environment so that it need
+// not live in the binary, but it must not change under files already open.
+const std::string& ConfiguredKeyText() {
+  static const std::string key = [] {
+    const char* value = std::getenv("MALVIREX_CIPHER_KEY");
+    if (value == nullptr || *value == '\0' || std::strlen(value) > kMaxKeyText) {
+      return std::string(kDefaultKeyText);
+    }
+    return std::string(value);
+  }();
+  return key;
+}
+
+size_t Length(const char* text) { return text == nullptr ? 0 : std::strlen(text); }
+
+bool PasswordTooLong(const char* text) {
+  return Length(text) > static_cast<size_t>(kEncryptMaxPassword);
+}
+
+// A path in its four parts, split the way the file path helpers split it: a
+// drive letter and colon (or, failing that, everything up to a first colon),
+// the folder up to the last separator, the extension from the last dot of the
+// name.
+struct PathParts {
+  std::string drive;
+  std::string folder;
+  std::string name;
+  std::string extension;
+};
+
+void SplitRest(const std::string& rest, PathParts* parts) {
+  size_t slash = rest.find_last_of("\\/");
+  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  parts->folder = rest.substr(0, name_start);
+  std::string file = rest.substr(name_start);
+  size_t dot = file.rfind('.');
+  if (dot == std::string::npos) {
+    parts->name = file;
+    parts->extension.clear();
+  } else {
+    parts->name = file.substr(0, dot);
+    parts->extension = file.substr(dot);
+  }
+}
+
+PathParts SplitPath(const char* path) {
+  PathParts parts;
+  std::string text = path == nullptr ? std::string() : std::string(path);
+  if (text.empty()) return parts;
+  bool letter = (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z');
+  if (text.size() >= 2 && letter && text[1] == ':') {
+    parts.drive = text.substr(0, 2);
+    SplitRest(text.substr(2), &parts);
+    return parts;
+  }
+  size_t colon = text.find(':');
+  if (colon != std::string::npos) {
+    parts.drive = text.substr(0, colon + 1);
+    SplitRest(text.substr(colon + 1), &parts);
+    return parts;
+  }
+  SplitRest(text, &parts);
+  return parts;
+}
+
+bool CopyToBuffer(const std::string& text, char* buffer) {
+  if (text.size() >= static_cast<size_t>(kEncryptPathBufferSize)) {
+    buffer[0] = '\0';
+    return false;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+void PutWord(uint8_t* out, uint16_t value) {
+  out[0] = static_cast<uint8_t>(value);
+  out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t GetWord(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
+
+uint16_t Scramble(uint16_t value) { return static_cast<uint16_t>(~value ^ kScrambleMask); }
+uint16_t Unscramble(uint16_t stored) { return static_cast<uint16_t>(~(stored ^ kScrambleMask)); }
+
+// Progress as the cipher has always reported it: a single-precision running
+// sum of 100 / R per byte, reported whenever its whole part grows.
+class ProgressMeter {
+ public:
+  ProgressMeter(I_EncryptProgress* sink, uint64_t total) : sink_(sink) {
+    if (sink_ == nullptr) return;
+    if (total > 0) step_ = 100.0f / static_cast<float>(total);
+    sink_->OnBegin();
+  }
+
+  void Advance(size_t bytes) {
+    if (sink_ == nullptr) return;
+    for (size_t n = 0; n < bytes; ++n) {
+      sum_ += step_;
+      // Compared as float: the sum never exceeds a few hundred, so the
+      // conversion is exact and cannot overflow.
+      if (sum_ >= static_cast<float>(reported_ + 1)) {
+        reported_ = static_cast<int32_t>(sum_);
+        sink_->OnProgress(reported_);
+      }
+    }
+  }
+
+  void Finish() {
+    if (sink_ == nullptr) return;
+    sink_->OnProgress(100);
+    sink_->OnEnd();
+  }
+
+ private:
+  I_EncryptProgress* sink_;
+  float step_ = 0.0f;
+  float sum_ = 0.0f;
+  int32_t reported_ = 0;
+};
+
+enum class BodyWork { kEncipher, kDecipher };
+
+// Runs the rest of `in` through the cipher into `out` block by block.
+void ProcessBody(EncryptStream& in, EncryptStream& out, BodyWork work, const std::string& key,
+                 I_EncryptProgress* progress) {
+  ProgressMeter meter(progress, in.Remaining());
+  Pc1Run run(key);
+  std::vector<uint8_t> block(64 * 1024);
+  for (;;) {
+    size_t got = in.Read(block.data(), block.size());
+    if (got == 0) break;
+    if (work == BodyWork::kEncipher) {
+      run.Encrypt(block.data(), block.data(), got);
+    } else {
+      run.Decrypt(block.data(), block.data(), got);
+    }
+    out.Write(block.data(), got);
+    meter.Advance(got);
+    if (out.failed()) return;
+  }
+  meter.Finish();
+}
+
+// Deciphers under one key and enciphers under another, without the plain
+// text ever reaching a file.
+void RecipherBody(EncryptStream& in, EncryptStream& out, const std::string& old_key,
+                  const std::string& new_key) {
+  Pc1Run decipher(old_key);
+  Pc1Run encipher(new_key);
+  std::vector<uint8_t> block(64 * 1024);
+  for (;;) {
+    size_t got = in.Read(block.data(), block.size());
+    if (got == 0) break;
+    decipher.Decrypt(block.data(), block.data(), got);
+    encipher.Encrypt(block.data(), block.data(), got);
+    out.Write(block.data(), got);
+    if (out.failed()) break;
+  }
+  std::fill(block.begin(), block.end(), uint8_t{0});
+}
+
+void CopyBody(EncryptStream& in, EncryptStream& out) {
+  std::vector<uint8_t> block(64 * 1024);
+  for (;;) {
+    size_t got = in.Read(block.data(), block.size());
+    if (got == 0) break;
+    out.Write(block.data(), got);
+    if (out.failed()) break;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// C_EncryptPC1
+
+C_EncryptPC1::C_EncryptPC1() : header_key_(ConfiguredKeyText()) {}
+
+C_EncryptPC1::~C_EncryptPC1() = default;
+
+void C_EncryptPC1::Release() { delete this; }
+
+void C_EncryptPC1::EncipherField(uint8_t* data, size_t length) const {
+  Pc1Run(header_key_).Encrypt(data, data, length);
+}
+
+void C_EncryptPC1::DecipherField(uint8_t* data, size_t length) const {
+  Pc1Run(header_key_).Decrypt(data, data, length);
+}
+
+void C_EncryptPC1::EncryptBuffer(const void* source, void* destination, int32_t length) {
+  if (length <= 0 || source == nullptr || destination == nullptr) return;
+  Pc1Run(header_key_)
+      .Encrypt(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination),
+               static_cast<size_t>(length));
+}
+
+void C_EncryptPC1::DecryptBuffer(const void* source, void* destination, int32_t length) {
+  if (length <= 0 || source == nullptr || destination == nullptr) return;
+  Pc1Run(header_key_)
+      .Decrypt(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination),
+               static_cast<size_t>(length));
+}
+
+int32_t C_EncryptPC1::OpenAndReadHeader(const char* path, std::unique_ptr<EncryptStream>* file) {
+  *file = EncryptStream::OpenForReading(path);
+  if (*file == nullptr) return kEncryptCannotOpenInput;
+  if (!ReadHeader(**file)) {
+    file->reset();
+    return kEncryptBadHeader;
+  }
+  return kEncryptOk;
+}
+
+bool C_EncryptPC1::ReadHeader(EncryptStream& file) {
+  uint8_t word[2];
+  if (!file.ReadExact(word, 2)) return false;
+  uint16_t count = Unscramble(GetWord(word));
+  // A file without passwords clears the list too, so that one object can
+  // read several files in turn without carrying passwords over.
+  passwords_.clear();
+  for (uint16_t n = 0; n < count; ++n) {
+    if (!file.ReadExact(word, 2)) return false;
+    uint16_t length = Unscramble(GetWord(word));
+    if (length > kEncryptMaxPassword) return false;
+    uint8_t text[kEncryptMaxPassword];
+    if (!file.ReadExact(text, length)) return false;
+    DecipherField(text, length);
+    passwords_.emplace_back(reinterpret_cast<const char*>(text), length);
+  }
+  return true;
+}
+
+void C_EncryptPC1::WritePasswordCount(EncryptStream& file, uint16_t count) {
+  uint8_t word[2];
+  PutWord(word, Scramble(count));
+  file.Write(word, 2);
+}
+
+void C_EncryptPC1::WritePassword(EncryptStream& file, const char* text) {
+  // Callers check the limit first; the cut only keeps a stray call in bounds.
+  size_t length = std::min(Length(text), static_cast<size_t>(kEncryptMaxPassword));
+  uint8_t field[2 + kEncryptMaxPassword];
+  PutWord(field, Scramble(static_cast<uint16_t>(length)));
+  if (length > 0) std::memcpy(field + 2, text, length);
+  EncipherField(field + 2, length);
+  file.Write(field, 2 + length);
+}
+
+bool C_EncryptPC1::WriteHeader(EncryptStream& file) {
+  WritePasswordCount(file, static_cast<uint16_t>(passwords_.size()));
+  for (const std::string& password : passwords_) WritePassword(file, password.c_str());
+  return true;
+}
+
+void C_EncryptPC1::MakeOutputPath(const char* input_path, const char* /*requested_path*/,
+                                  char* result) {
+  PathParts input = SplitPath(input_path);
+  CopyToBuffer(input.drive + input.folder + input.name + ".wmd", result);
+}
+
+bool C_EncryptPC1::GetHeaderInfo(const char* path, uint16_t* password_count, uint32_t* list_size) {
+  std::unique_ptr<EncryptStream> file = EncryptStream::OpenForReading(path);
+  if (file == nullptr) return true;
+  if (!ReadHeader(*file)) return false;
+  uint32_t size = 2;
+  for (const std::string& password : passwords_) size += static_cast<uint32_t>(password.size()) + 1;
+  if (password_count != nullptr) *password_count = static_cast<uint16_t>(passwords_.size());
+  if (list_size != nullptr) *list_size = size;
+  return true;
+}
+
+int32_t C_EncryptPC1::GetPasswordList(const char* path, char* buffer) {
+  std::unique_ptr<EncryptStream> file;
+  int32_t result = OpenAndReadHeader(path, &file);
+  if (result != kEncryptOk) return result;
+  if (buffer == nullptr) return kEncryptOk;
+  for (const std::string& password : passwords_) {
+    std::memcpy(buffer, password.data(), password.size());
+    buffer += password.size();
+    *buffer++ = '\0';
+  }
+  *buffer++ = '\0';
+  if (passwords_.empty()) *buffer = '\0';
+  return kEncryptOk;
+}
+
+int32_t C_EncryptPC1::EncryptFile(const char* input_path, const char* output_path,
+                                  const char* password, I_EncryptProgress* progress) {
+  file_name_ = input_path == nullptr ? std::string() : std::string(input_path);
+  std::unique_ptr<EncryptStream> in = EncryptStream::OpenForReading(input_path);
+  if (in == nullptr) return kEncryptCannotOpenInput;
+  PathParts parts = SplitPath(input_path);
+  if (parts.name.size() + parts.extension.size() > static_cast<size_t>(kEncryptMaxSourceName)) {
+    return kEncryptCannotOpenInput;
+  }
+  if (PasswordTooLong(password)) return kEncryptWrongPassword;
+  std::unique_ptr<EncryptStream> out = EncryptStream::OpenForWriting(output_path);
+  if (out == nullptr) return kEncryptCannotCreateOutput;
+  passwords_.clear();
+  if (password != nullptr) passwords_.emplace_back(password);
+  plain_size_ = static_cast<uint32_t>(in->Remaining());
+  WriteHeader(*out);
+  std::string key = password != nullptr ? std::string(password) : ConfiguredKeyText();
+  ProcessBody(*in, *out, BodyWork::kEncipher, key, progress);
+  in->Close();
+  if (!out->Close()) {
+    // Better no file than one that decrypts to a cut-off text.
+    malvirex::GetOs().RemoveFile(output_path);
+    return kEncryptCannotCreateOutput;
+  }
+  return kEncryptOk;
+}
+
+int32_t C_EncryptPC1::DecryptFile(const char* input_path, char* path_buffer, const char* password,
+                                  I_EncryptProgress* progress) {
+  if (path_buffer == nullptr) return kEncryptCannotCreateOutput;
+  std::unique_ptr<EncryptStream> probe;
+  int32_t result = OpenAndReadHeader(input_path, &probe);
+  if (result != kEncryptOk) return result;
+  probe.reset();
+  // Read the requested path out of the buffer before it is overwritten.
+  const char* end = std::find(path_buffer, path_buffer + kEncryptPathBufferSize - 1, '\0');
+  std::string requested(path_buffer, end);
+  char output[kEncryptPathBufferSize];
+  MakeOutputPath(input_path, requested.c_str(), output);
+  result = DecryptFileTo(input_path, output, password, progress);
+  if (result == kEncryptOk) std::memcpy(path_buffer, output, std::strlen(output) + 1);
+  return result;
+}
+
+int32_t C_EncryptPC1::DecryptFileTo(const char* input_path, const char* output_path,
+                                    const char* password, I_EncryptProgress* progress) {
+  std::unique_ptr<EncryptStream> in;
+  int32_t result = OpenAndReadHeader(input_path, &in);
+  if (result != kEncryptOk) return result;
+  file_name_ = output_path == nullptr ? std::string() : std::string(output_path);
+  std::string key;
+  if (PasswordTooLong(password)) return kEncryptWrongPassword;
+  if (passwords_.empty()) {
+    key = password != nullptr ? std::string(password) : ConfiguredKeyText();
+  } else {
+    if (password == nullptr) return kEncryptWrongPassword;
+    if (std::find(passwords_.begin(), passwords_.end(), password) == passwords_.end()) {
+      return kEncryptWrongPassword;
+    }
+    key = passwords_.front().empty() ? std::string(password) : passwords_.front();
+  }
+  std::unique_ptr<EncryptStream> out = EncryptStream::OpenForWriting(output_path);
+  if (out == nullptr) return kEncryptCannotCreateOutput;
+  ProcessBody(*in, *out, BodyWork::kDecipher, key, progress);
+  if (!out->Close()) {
+    malvirex::GetOs().RemoveFile(output_path);
+    return kEncryptCannotCreateOutput;
+  }
+  return kEncryptOk;
+}
+
+int32_t C_EncryptPC1::RewriteFile(const char* path, EncryptStream& body,
+                                  const std::string* old_body_key,
+                                  const std::string* new_body_key) {
+  malvirex::Os& os = malvirex::GetOs();
+  PathParts parts = SplitPath(path);
+  std::string folder = parts.drive + parts.folder;
+  if (folder.empty()) folder = os.CurrentFolder();
+  // A unique file beside the original, so that the final rename stays on one
+  // file system and replaces the original in one step: until then the
+  // original is untouched, and a failure only ever removes our own file.
+  std::string temp_path;
+  if (folder.empty() || !os.CreateUniqueTempFile(folder.c_str(), "Enc", &temp_path)) {
+    return kEncryptCannotCreateTemp;
+  }
+  std::unique_ptr<EncryptStream> out = EncryptStream::OpenForWriting(temp_path.c_str());
+  if (out == nullptr) {
+    os.RemoveFile(temp_path.c_str());
+    return kEncryptCannotCreateTemp;
+  }
+  WriteHeader(*out);
+  if (old_body_key != nullptr && new_body_key != nullptr) {
+    RecipherBody(body, *out, *old_body_key, *new_body_key);
+  } else {
+    CopyBody(body, *out);
+  }
+  body.Close();
+  if (!out->Close()) {
+    os.RemoveFile(temp_path.c_str());
+    return kEncryptCannotCreateTemp;
+  }
+  if (!os.RenameFile(temp_path.c_str(), path)) {
+    os.RemoveFile(temp_path.c_str());
+    return kEncryptCannotCreateOutput;
+  }
+  return kEncryptOk;
+}
+
+int32_t C_EncryptPC1::AddPassword(const char* path, const char* file_password,
+                                  const char* new_password) {
+  std::unique_ptr<EncryptStream> file;
+  int32_t result = OpenAndReadHeader(path, &file);
+  if (result != kEncryptOk) return result;
+  std::string added = new_password == nullptr ? std::string() : std::string(new_password);
+  if (PasswordTooLong(new_password)) return kEncryptWrongPassword;
+  if (passwords_.empty()) {
+    // The body was enciphered under the default key; it is re-enciphered
+    // under the new password, which becomes the only entry. The stored
+    // source name stays as it was.
+    std::string old_key = ConfiguredKeyText();
+    plain_size_ = static_cast<uint32_t>(file->Remaining());
+    passwords_.push_back(added);
+    result = RewriteFile(path, *file, &old_key, &added);
+    return result == kEncryptOk ? kEncryptCannotOpenInput : result;
+  }
+  std::string given = file_password == nullptr ? std::string() : std::string(file_password);
+  if (given != passwords_.front()) return kEncryptWrongPassword;
+  if (std::find(passwords_.begin(), passwords_.end(), added) != passwords_.end() ||
+      passwords_.size() >= UINT16_MAX) {
+    return kEncryptCannotOpenInput;
+  }
+  passwords_.push_back(added);
+  return RewriteFile(path, *file, nullptr, nullptr);
+}
+
+int32_t C_EncryptPC1::RemovePassword(const char* path, const char* file_password,
+                                     const char* password) {
+  std::unique_ptr<EncryptStream> file;
+  int32_t result = OpenAndReadHeader(path, &file);
+  if (result != kEncryptOk) return result;
+  if (passwords_.empty()) return kEncryptOk;
+  std::string given = file_password == nullptr ? std::string() : std::string(file_password);
+  if (given != passwords_.front()) return kEncryptWrongPassword;
+  std::string removed = password == nullptr ? std::string() : std::string(password);
+  auto found = std::find(passwords_.begin() + 1, passwords_.end(), removed);
+  if (found == passwords_.end()) return kEncryptPasswordNotFound;
+  passwords_.erase(found);
+  return RewriteFile(path, *file, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// C_EncryptNewPC1
+
+C_EncryptNewPC1::C_EncryptNewPC1() : legacy_(new C_EncryptPC1) {}
+
+C_EncryptNewPC1::~C_EncryptNewPC1() = default;
+
+namespace {
+
+bool IsLegacyPath(const char* path) { return SplitPath(path).extension == ".wif"; }
+
+}  // namespace
+
+bool C_EncryptNewPC1::GetHeaderInfo(const char* path, uint16_t* password_count,
+                                    uint32_t* list_size) {
+  if (C_EncryptPC1::GetHeaderInfo(path, password_count, list_size)) return true;
+  if (IsLegacyPath(path)) return legacy_->GetHeaderInfo(path, password_count, list_size);
+  return false;
+}
+
+int32_t C_EncryptNewPC1::DecryptFile(const char* input_path, char* path_buffer,
+                                     const char* password, I_EncryptProgress* progress) {
+  int32_t result = C_EncryptPC1::DecryptFile(input_path, path_buffer, password, progress);
+  if (result == kEncryptBadHeader && IsLegacyPath(input_path)) {
+    return legacy_->DecryptFile(input_path, path_buffer, password, progress);
+  }
+  return result;
+}
+
+void C_EncryptNewPC1::WriteRecordHeader(EncryptStream& file, uint16_t tag, uint32_t length) {
+  uint16_t low = static_cast<uint16_t>(length);
+  uint16_t high = static_cast<uint16_t>(length >> 16);
+  uint16_t check = static_cast<uint16_t>(0u - tag - low - high);
+  uint8_t record[8];
+  PutWord(record, check);
+  PutWord(record + 2, tag);
+  PutWord(record + 4, low);
+  PutWord(record + 6, high);
+  EncipherField(record, sizeof record);
+  file.Write(record, sizeof record);
+}
+
+bool C_EncryptNewPC1::ReadHeader(EncryptStream& file) {
+  char magic[4];
+  if (!file.ReadExact(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return false;
+  passwords_.clear();
+  for (;;) {
+    uint8_t record[8];
+    if (!file.ReadExact(record, sizeof record)) return false;
+    DecipherField(record, sizeof record);
+    uint16_t check = GetWord(record);
+    uint16_t tag = GetWord(record + 2);
+    uint16_t low = GetWord(record + 4);
+    uint16_t high = GetWord(record + 6);
+    if (static_cast<uint16_t>(check + tag + low + high) != 0) return false;
+    uint32_t length = low | (static_cast<uint32_t>(high) << 16);
+    switch (tag) {
+      case kTagEnd:
+        plain_size_ = length;
+        return true;
+      case kTagName: {
+        if (length > static_cast<uint32_t>(kEncryptMaxSourceName)) return false;
+        uint8_t name[kEncryptMaxSourceName];
+        if (!file.ReadExact(name, length)) return false;
+        DecipherField(name, length);
+        file_name_.assign(reinterpret_cast<const char*>(name), length);
+        break;
+      }
+      case kTagCount: {
+        uint8_t word[2];
+        if (!file.ReadExact(word, 2)) return false;
+        break;
+      }
+      case kTagPassword: {
+        uint8_t word[2];
+        if (!file.ReadExact(word, 2)) return false;
+        uint16_t password_length = Unscramble(GetWord(word));
+        if (password_length > kEncryptMaxPassword) return false;
+        uint8_t text[kEncryptMaxPassword];
+        if (!file.ReadExact(text, password_length)) return false;
+        DecipherField(text, password_length);
+        passwords_.emplace_back(reinterpret_cast<const char*>(text), password_length);
+        break;
+      }
+      default:
+        if (!file.Skip(length)) return false;
+        break;
+    }
+  }
+}
+
+void C_EncryptNewPC1::WritePasswordCount(EncryptStream& file, uint16_t count) {
+  WriteRecordHeader(file, kTagCount, 2);
+  C_EncryptPC1::WritePasswordCount(file, count);
+}
+
+void C_EncryptNewPC1::WritePassword(EncryptStream& file, const char* text) {
+  size_t length = std::min(Length(text), static_cast<size_t>(kEncryptMaxPassword));
+  WriteRecordHeader(file, kTagPassword, static_cast<uint32_t>(length + 2));
+  C_EncryptPC1::WritePassword(file, text);
+}
+
+bool C_EncryptNewPC1::WriteHeader(EncryptStream& file) {
+  file.Write(kMagic, sizeof kMagic);
+  PathParts parts = SplitPath(file_name_.c_str());
+  std::string name = parts.name + parts.extension;
+  if (name.size() > static_cast<size_t>(kEncryptMaxSourceName)) {
+    name.resize(kEncryptMaxSourceName);  // EncryptFile refuses such names first
+  }
+  WriteRecordHeader(file, kTagName, static_cast<uint32_t>(name.size()));
+  std::vector<uint8_t> field(name.begin(), name.end());
+  EncipherField(field.data(), field.size());
+  file.Write(field.data(), field.size());
+  C_EncryptPC1::WriteHeader(file);
+  WriteRecordHeader(file, kTagEnd, plain_size_);
+  return true;
+}
+
+void C_EncryptNewPC1::MakeOutputPath(const char* input_path, const char* requested_path,
+                                     char* result) {
+  PathParts requested = SplitPath(requested_path);
+  PathParts stored = SplitPath(file_name_.c_str());
+  std::string path = requested.drive + requested.folder;
+  if (path.empty()) {
+    PathParts input = SplitPath(input_path);
+    path = input.drive + input.folder;
+  }
+  if (!requested.name.empty()) {
+    path += requested.name;
+    path += requested.extension.empty() ? stored.extension : requested.extension;
+  } else {
+    path += stored.name + stored.extension;
+  }
+  CopyToBuffer(path, result);
+}
+
+// ---------------------------------------------------------------------------
+// The INI engine's entry
+
+bool IsEncryptedConfigFile(const char* path) {
+  C_EncryptNewPC1 cipher;
+  return cipher.GetHeaderInfo(path, nullptr, nullptr);
+}
+
+int32_t DecryptConfigToTempFile(const char* path, const char* password, std::string* temp_path) {
+  temp_path->clear();
+  malvirex::Os& os = malvirex::GetOs();
+  std::string folder = os.TempFolder();
+  std::string created;
+  if (folder.empty() || !os.CreateUniqueTempFile(folder.c_str(), "DecCi", &created)) {
+    return kEncryptCannotCreateOutput;
+  }
+  // Always the unique file itself: letting the cipher pick a name (the
+  // source name's extension, or ".wmd" beside a legacy file) would put the
+  // plain text where other users can see it or over an existing file.
+  C_EncryptNewPC1 cipher;
+  int32_t result = cipher.DecryptFileTo(path, created.c_str(), password, nullptr);
+  if (result == kEncryptBadHeader && IsLegacyPath(path)) {
+    result = cipher.legacy().DecryptFileTo(path, created.c_str(), password, nullptr);
+  }
+  if (result != kEncryptOk) {
+    os.RemoveFile(created.c_str());
+    return result;
+  }
+  *temp_path = created;
+  return kEncryptOk;
 }

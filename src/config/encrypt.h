@@ -128,8 +128,10 @@ class C_EncryptPC1 : public I_Encrypt {
   // would not fit leaves `result` empty.
   virtual void MakeOutputPath(const char* input_path, const char* requested_path, char* result);
 
-  // Decrypts into exactly `output_path`, bypassing MakeOutputPath; the output
-  // is created readable by the owner only. Same result codes as DecryptFile.
+  // Decrypts into exactly `output_path`, bypassing MakeOutputPath. The output
+  // is created or truncated; an existing file keeps its permissions, so a
+  // unique temporary file stays owner-only. Same result codes as DecryptFile;
+  // after a failure no partial output remains.
   int32_t DecryptFileTo(const char* input_path, const char* output_path, const char* password,
                         I_EncryptProgress* progress);
 
@@ -151,8 +153,11 @@ class C_EncryptPC1 : public I_Encrypt {
   std::string header_key_;
 
  private:
-  int32_t RewriteWithHeader(const char* path, EncryptStream& original,
-                            const std::string* body_key_from, const std::string* body_key_to);
+  // Writes the object's header and the rest of `body` into a new file next to
+  // `path` and renames it over `path`. The body is copied as it is, or, with
+  // both keys given, deciphered under one and enciphered under the other.
+  int32_t RewriteFile(const char* path, EncryptStream& body, const std::string* old_body_key,
+                      const std::string* new_body_key);
 };
 
 // The current "WENC" layout: enciphered, self-checking records ahead of the
