@@ -2,32 +2,40 @@
 
 #include <cstdlib>
 
-#include "platform/os.h"
+#include "common/cu_string.h"
+#include "platform/file_path.h"
+#include "platform/msg_handler.h"
+#include "platform/path_logic.h"
 
-void IniReport(int32_t /*report_mode*/, const char* /*text*/) {}
+void IniReport(int32_t report_mode, const char* text) {
+  ProcessMsgHandler().Report(report_mode, "Error", "%s", 0, text != nullptr ? text : "");
+}
 
 std::string IniBaseFolder(const char* file_name) {
-  std::string path = file_name != nullptr ? file_name : "";
-  const size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  C_FilePath parts(file_name);
+  return parts.DriveAndFolder();
 }
 
 std::string IniFolderWithoutLastComponent(const char* file_name) {
-  std::string folder = IniBaseFolder(file_name);
-  if (!folder.empty()) folder.pop_back();
+  std::string folder = file_name != nullptr ? file_name : "";
+  malvirex::RemoveLastComponent(&folder);
   return folder;
 }
 
-std::string IniRelativePath(const char* /*folder*/, const char* /*file*/) { return {}; }
-
-bool IniResolvePath(const char* base_folder, std::string* path, int32_t kind,
-                    int32_t /*report_mode*/) {
-  if (path->empty() || ((*path)[0] != '\\' && (*path)[0] != '/')) {
-    *path = std::string(base_folder) + *path;
+std::string IniRelativePath(const char* folder, const char* file) {
+  std::string relative;
+  if (!malvirex::RelativePathTo(folder != nullptr ? folder : "", file != nullptr ? file : "",
+                                &relative)) {
+    relative.clear();
   }
-  if (kind == 4 || kind == 6) return malvirex::GetOs().FolderExists(path->c_str());
-  if (kind == 3 || kind == 5) return malvirex::GetOs().FileExists(path->c_str());
-  return true;
+  return relative;
+}
+
+bool IniResolvePath(const char* base_folder, std::string* path, int32_t kind, int32_t report_mode) {
+  C_CUString resolved(*path);
+  const int32_t result = ResolvePath(base_folder, resolved, kind, report_mode);
+  *path = resolved;
+  return result != 0;
 }
 
 std::string ReadIniSetting(const char* name, const char* fallback) {
