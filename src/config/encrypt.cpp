@@ -347,7 +347,7 @@ int32_t C_EncryptPC1::DecryptFile(const char* input_path, char* path_buffer, con
   probe.reset();
   // Read the requested path out of the buffer before it is overwritten.
   const char* end = std::find(path_buffer, path_buffer + kEncryptPathBufferSize - 1, '\0');
-  std::string requested(path_buffer, end);
+  std::string requested(static_cast<const char*>(path_buffer), end);
   char output[kEncryptPathBufferSize];
   MakeOutputPath(input_path, requested.c_str(), output);
   result = DecryptFileTo(input_path, output, password, progress);
