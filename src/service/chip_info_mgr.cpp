@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "chipdb/chip_item_list_info.h"
+#include "chipdb/synth_lib_info.h"
+
 C_ChipInfoMgr::C_ChipInfoMgr() = default;
 
 C_ChipInfoMgr::~C_ChipInfoMgr() = default;
@@ -36,37 +39,59 @@ int32_t C_ChipInfoMgr::Load(const char* path) {
   return 1;
 }
 
-// The steps below belong to the chip database; until its loaders are wired in
-// they have nothing to read and succeed.
-
-int32_t C_ChipInfoMgr::LoadChipItemLists() { return 1; }
+int32_t C_ChipInfoMgr::LoadChipItemLists() { return ProcessChipItemListInfoMgr().Load(main_file_); }
 
 int32_t C_ChipInfoMgr::LoadSeries() { return 1; }
 
-int32_t C_ChipInfoMgr::LoadModules() { return 1; }
+int32_t C_ChipInfoMgr::LoadModules() { return module_mgr_.Load(main_file_); }
 
 // The groups named by "Interchang_Chip_Info".
-int32_t C_ChipInfoMgr::LoadInterchangeGroups() { return 1; }
+int32_t C_ChipInfoMgr::LoadInterchangeGroups() {
+  return interchange_group_mgr_.Load(main_file_, "Interchang_Chip_Info");
+}
 
 // The groups named by "PartNo_Group_Info".
-int32_t C_ChipInfoMgr::LoadPartNoGroups() { return 1; }
+int32_t C_ChipInfoMgr::LoadPartNoGroups() {
+  return part_no_group_mgr_.Load(main_file_, "PartNo_Group_Info");
+}
 
 // Queries find nothing until the object model they search is loaded.
 
 I_ChipItemInfoObserver* C_ChipInfoMgr::GetChipItemInfo(const char*) { return nullptr; }
 
-int32_t C_ChipInfoMgr::GetModuleChipItems(const char*, I_CUStringList*, uint32_t, uint32_t) {
-  return 0;
+// A manager that is not loaded, or a null output list, finds nothing.
+
+int32_t C_ChipInfoMgr::GetModuleChipItems(const char* module, I_CUStringList* out,
+                                          uint32_t project_type_first,
+                                          uint32_t project_type_second) {
+  if (loaded_ == 0 || out == nullptr) return 0;
+  return module_mgr_.GetModuleChipItems(module, *out, project_type_first, project_type_second);
 }
 
-const char* C_ChipInfoMgr::GetModuleCaption(const char*) { return nullptr; }
-
-int32_t C_ChipInfoMgr::GetInterchangeGroup(const char*, I_CUStringList*, uint32_t, uint32_t) {
-  return 0;
+const char* C_ChipInfoMgr::GetModuleCaption(const char* module) {
+  if (loaded_ == 0) return nullptr;
+  return module_mgr_.GetModuleCaption(module);
 }
 
-int32_t C_ChipInfoMgr::GetPartNoGroup(const char*, I_CUStringList*, uint32_t, uint32_t) {
-  return 0;
+int32_t C_ChipInfoMgr::GetInterchangeGroup(const char* chip_item, I_CUStringList* out,
+                                           uint32_t project_type_first,
+                                           uint32_t project_type_second) {
+  if (loaded_ == 0 || out == nullptr) return 0;
+  return interchange_group_mgr_.GetGroupChipItems(chip_item, *out, project_type_first,
+                                                  project_type_second);
 }
 
-I_SynthLibInfo* C_ChipInfoMgr::GetSynthLibInfo(const char*) { return nullptr; }
+int32_t C_ChipInfoMgr::GetPartNoGroup(const char* chip_item, I_CUStringList* out,
+                                      uint32_t project_type_first, uint32_t project_type_second) {
+  if (loaded_ == 0 || out == nullptr) return 0;
+  return part_no_group_mgr_.GetGroupChipItems(chip_item, *out, project_type_first,
+                                              project_type_second);
+}
+
+// Not gated on the loaded flag: a library any manager already loaded is
+// found, and otherwise this manager's main file is tried.
+I_SynthLibInfo* C_ChipInfoMgr::GetSynthLibInfo(const char* name) {
+  C_SynthLibInfoMgr& libraries = ProcessSynthLibInfoMgr();
+  libraries.LoadByName(main_file_, name);
+  return libraries.FindByName(name);
+}

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "chipdb/interchange_group.h"
+#include "chipdb/module_info.h"
 #include "config/ini_file.h"
 #include "malvirex/chip_info_mgr.h"
 
@@ -67,6 +69,9 @@ class C_ChipInfoMgr : public I_ChipInfoMgr {
   uint32_t ref_count_ = 0;
   int32_t loaded_ = 0;
   C_CUIniFile main_file_;
+  C_ModuleInfoMgr module_mgr_;
+  C_InterchangeGroupMgr interchange_group_mgr_;
+  C_InterchangeGroupMgr part_no_group_mgr_;
 };
 
 #endif  // MALVIREX_SERVICE_CHIP_INFO_MGR_H_
