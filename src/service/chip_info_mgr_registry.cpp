@@ -1,50 +1,14 @@
 #include "service/chip_info_mgr_registry.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
-#include <vector>
 
+#include "platform/path_logic.h"
 #include "platform/text.h"
 
 namespace {
 
 std::unique_ptr<C_ChipInfoMgr> MakeChipInfoMgr() { return std::make_unique<C_ChipInfoMgr>(); }
-
-// Removes "." and ".." components of a "\"-separated path, as the platform's
-// canonicalisation does: ".." drops the component before it and never climbs
-// above the root (the drive, or a leading "\"); a trailing "\" is kept.
-std::string RemoveDotComponents(std::string_view path) {
-  std::string_view root;
-  if (path.size() >= 2 && path[1] == ':') {
-    root = path.substr(0, path.size() >= 3 && path[2] == '\\' ? 3 : 2);
-  } else if (!path.empty() && path[0] == '\\') {
-    root = path.substr(0, path.size() >= 2 && path[1] == '\\' ? 2 : 1);
-  }
-  std::string_view rest = path.substr(root.size());
-  const bool trailing_separator = !rest.empty() && rest.back() == '\\';
-
-  std::vector<std::string_view> parts;
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find('\\'), rest.size());
-    const std::string_view part = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    if (!part.empty()) parts.push_back(part);
-  }
-
-  std::string result(root);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i != 0) result += '\\';
-    result += parts[i];
-  }
-  if (trailing_separator && !parts.empty()) result += '\\';
-  return result;
-}
 
 }  // namespace
 
@@ -58,8 +22,7 @@ bool C_ChipInfoMgrRegistry::MakeKey(const char* path, std::string* key) {
   std::string working(malvirex::TextView(path));
   std::replace(working.begin(), working.end(), '/', '\\');
   malvirex::AsciiUpperInPlace(working);
-  *key = RemoveDotComponents(working);
-  if (key->size() >= kPathBufferSize) {
+  if (!malvirex::CanonicalizePath(working, key)) {
     key->clear();
     return false;
   }

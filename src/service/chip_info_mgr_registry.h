@@ -36,12 +36,10 @@ class C_ChipInfoMgrRegistry {
 
   size_t GetCount() const { return managers_.size(); }
 
-  // The key of a path: "/" turned into "\", ASCII letters upper-cased, "."
-  // and ".." components removed. False (key emptied) when the result would
-  // not fit in kPathBufferSize characters with its terminator.
+  // The key of a path: "/" turned into "\", ASCII letters upper-cased, then
+  // canonicalised by the platform's path logic. False (key emptied) when the
+  // canonical form does not fit in a path buffer.
   static bool MakeKey(const char* path, std::string* key);
-
-  static constexpr size_t kPathBufferSize = 260;
 
  private:
   Factory factory_;

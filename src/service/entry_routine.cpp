@@ -20,7 +20,15 @@ int32_t EntryRoutine(void* module, uint32_t reason, void*) {
 
 }  // namespace malvirex
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+// The loader's entry point; the CRT runs the library's static destructors
+// after its process detach call returns.
+extern "C" int __stdcall DllMain(void* module, unsigned long reason, void* reserved) {
+  return malvirex::EntryRoutine(module, static_cast<uint32_t>(reason), reserved);
+}
+
+#else
 namespace {
 
 // Stands in for the Windows loader's calls of the entry routine. Its

@@ -105,7 +105,9 @@ TEST_F(LibraryTest, ChipInfoMgrAnswersByPosition) {
   EXPECT_EQ(slots.get_module_caption(manager, "NOSUCHMODULE"), nullptr);
   EXPECT_EQ(slots.get_interchange_group(manager, "NOSUCHITEM", nullptr, 0, 0), 0);
   EXPECT_EQ(slots.get_part_no_group(manager, "NOSUCHITEM", nullptr, 0, 0), 0);
-  EXPECT_EQ(slots.get_synth_lib_info(manager, "NOSUCHLIB"), nullptr);
+  // The library belongs to the process-wide manager: asked again, the same.
+  void* synth_lib = slots.get_synth_lib_info(manager, "NOSUCHLIB");
+  EXPECT_EQ(slots.get_synth_lib_info(manager, "nosuchlib"), synth_lib);
 
   // One extra reference and two Releases: the second destroys the manager
   // (the leak checker of the sanitizer build sees it if it does not).
