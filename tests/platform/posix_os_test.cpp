@@ -1,0 +1,320 @@
+// The POSIX backend against a real file system, in a fresh temporary tree.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/os.h"
+#include "platform/platform_test_util.h"
+
+namespace malvirex {
+namespace {
+
+using malvirex::testing::ReadWholeFile;
+using malvirex::testing::TempFolder;
+
+std::string ToBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+class PosixOsTest : public ::testing::Test {
+ protected:
+  PosixOsTest() {
+    tree_.WriteFile("Home/Ann/db/chip.ini", "[Main]\n");
+    tree_.WriteFile("dup/aBC", "second");
+    tree_.WriteFile("dup/Abc", "first");
+    tree_.MakeFolder("Home/Ann/Empty");
+  }
+
+  std::string ReadAll(const std::string& path) {
+    void* file = os_.OpenFile(path.c_str(), FileMode::kReadBinary);
+    if (file == nullptr) return "<not opened>";
+    char buffer[256];
+    const uint32_t read = os_.ReadBlock(file, buffer, sizeof buffer);
+    os_.CloseFile(file);
+    return std::string(buffer, read);
+  }
+
+  Os& os_ = NativeOs();
+  TempFolder tree_;
+};
+
+TEST_F(PosixOsTest, WindowsStylePathsMatchComponentsIgnoringCase) {
+  const std::string root = ToBackslashes(tree_.path());
+  EXPECT_EQ(ReadAll(root + "\\HOME\\ANN\\DB\\CHIP.INI"), "[Main]\n");
+  EXPECT_EQ(ReadAll(tree_.path() + "/home/ann/DB\\Chip.Ini"), "[Main]\n");
+  // Several spellings match: the first in byte order wins.
+  EXPECT_EQ(ReadAll(root + "\\DUP\\ABC"), "first");
+  EXPECT_EQ(ReadAll(root + "\\dup\\aBC"), "second");  // exact spelling first
+
+  EXPECT_TRUE(os_.FileExists((root + "\\HOME\\ANN\\DB\\CHIP.INI").c_str()));
+  EXPECT_FALSE(os_.FileExists((root + "\\HOME\\ANN\\DB").c_str()));
+  EXPECT_TRUE(os_.FolderExists((root + "\\home\\ann\\db\\").c_str()));
+  EXPECT_FALSE(os_.FolderExists((root + "\\HOME\\ANN\\DB\\CHIP.INI").c_str()));
+  EXPECT_FALSE(os_.FileExists((root + "\\HOME\\BOB\\DB\\CHIP.INI").c_str()));
+  EXPECT_FALSE(os_.FileExists(""));
+}
+
+TEST_F(PosixOsTest, DrivePrefixNamesNothing) {
+  const std::string path = "C:" + tree_.path() + "/Home/Ann/db/chip.ini";
+  EXPECT_FALSE(os_.FileExists(path.c_str()));
+  EXPECT_EQ(os_.OpenFile(path.c_str(), FileMode::kReadText), nullptr);
+  EXPECT_EQ(os_.LastErrorCode(), static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(os_.OpenFile(path.c_str(), FileMode::kWriteText), nullptr);
+}
+
+TEST_F(PosixOsTest, RelativePathsStartAtTheCurrentFolder) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(tree_.path());
+  const std::string text = ReadAll("HOME\\ANN\\DB\\CHIP.INI");
+  const std::string current = os_.CurrentFolder();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(text, "[Main]\n");
+  EXPECT_EQ(std::filesystem::canonical(current), std::filesystem::canonical(tree_.path()));
+}
+
+TEST_F(PosixOsTest, NewFilesKeepTheirSpellingInExistingFolders) {
+  const std::string root = ToBackslashes(tree_.path());
+  void* file = os_.OpenFile((root + "\\HOME\\ann\\DB\\New.Txt").c_str(), FileMode::kWriteText);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(os_.WriteBlock(file, "abc", 3), 3u);
+  EXPECT_TRUE(os_.CloseFile(file));
+  EXPECT_EQ(ReadWholeFile(tree_ / "Home/Ann/db/New.Txt"), "abc");
+
+  // An existing file in another spelling is the one written.
+  file = os_.OpenFile((root + "\\HOME\\ANN\\DB\\CHIP.INI").c_str(), FileMode::kWriteBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(os_.CloseFile(file));
+  EXPECT_EQ(ReadWholeFile(tree_ / "Home/Ann/db/chip.ini"), "");
+  EXPECT_FALSE(std::filesystem::exists(tree_ / "Home/Ann/db/CHIP.INI"));
+
+  // A missing folder is not created.
+  EXPECT_EQ(os_.OpenFile((root + "\\NoSuch\\x.txt").c_str(), FileMode::kWriteText), nullptr);
+}
+
+TEST_F(PosixOsTest, FoldersDoNotOpenAsFiles) {
+  EXPECT_EQ(os_.OpenFile((tree_ / "Home").c_str(), FileMode::kReadText), nullptr);
+  EXPECT_EQ(os_.LastErrorCode(), static_cast<uint32_t>(EISDIR));
+  EXPECT_FALSE(os_.RemoveFile((tree_ / "Home/Ann/Empty").c_str()));
+  EXPECT_TRUE(std::filesystem::exists(tree_ / "Home/Ann/Empty"));
+  FileInfo info;
+  EXPECT_FALSE(os_.QueryFileInfo((tree_ / "Home").c_str(), &info));
+}
+
+TEST_F(PosixOsTest, ReadLineTakesPiecesOfTheBufferSize) {
+  tree_.WriteFile("lines.txt", "abcdef\r\nxy");
+  void* file = os_.OpenFile((tree_ / "LINES.TXT").c_str(), FileMode::kReadText);
+  ASSERT_NE(file, nullptr);
+  char buffer[5];
+  std::vector<std::string> pieces;
+  while (os_.ReadLine(file, buffer, sizeof buffer)) pieces.push_back(buffer);
+  EXPECT_STREQ(buffer, "");
+  os_.CloseFile(file);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"abcd", "ef\r\n", "xy"}));
+  EXPECT_FALSE(os_.ReadLine(nullptr, buffer, sizeof buffer));
+}
+
+TEST_F(PosixOsTest, BlocksSeekAndTell) {
+  void* file = os_.OpenFile((tree_ / "data.bin").c_str(), FileMode::kWriteBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(os_.WriteBlock(file, "0123456789", 10), 10u);
+  EXPECT_EQ(os_.Tell(file), 10);
+  ASSERT_TRUE(os_.CloseFile(file));
+
+  file = os_.OpenFile((tree_ / "DATA.BIN").c_str(), FileMode::kUpdateBinary);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(os_.Seek(file, -4, SeekOrigin::kEnd));
+  EXPECT_EQ(os_.Tell(file), 6);
+  char buffer[8] = {};
+  EXPECT_EQ(os_.ReadBlock(file, buffer, sizeof buffer), 4u);
+  EXPECT_STREQ(buffer, "6789");
+  ASSERT_TRUE(os_.Seek(file, 2, SeekOrigin::kBegin));
+  EXPECT_EQ(os_.WriteBlock(file, "xy", 2), 2u);
+  ASSERT_TRUE(os_.CloseFile(file));
+  EXPECT_EQ(ReadWholeFile(tree_ / "data.bin"), "01xy456789");
+
+  FileInfo info;
+  ASSERT_TRUE(os_.QueryFileInfo((tree_ / "Data.Bin").c_str(), &info));
+  EXPECT_EQ(info.size, 10);
+  // 2001-01-01 in 100 ns units since 1601: any file written now is later.
+  EXPECT_GT(info.last_write_time, 126227808000000000ULL);
+  EXPECT_GT(info.creation_time, 0u);
+}
+
+TEST_F(PosixOsTest, RenameReplacesTheTargetAndRemoveDeletes) {
+  tree_.WriteFile("a.tmp", "new");
+  tree_.WriteFile("Target.ini", "old");
+  ASSERT_TRUE(os_.RenameFile((tree_ / "A.TMP").c_str(), (tree_ / "TARGET.INI").c_str()));
+  EXPECT_EQ(ReadWholeFile(tree_ / "Target.ini"), "new");
+  EXPECT_FALSE(std::filesystem::exists(tree_ / "a.tmp"));
+  EXPECT_FALSE(os_.RenameFile((tree_ / "a.tmp").c_str(), (tree_ / "b.tmp").c_str()));
+
+  EXPECT_TRUE(os_.RemoveFile((tree_ / "target.INI").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(tree_ / "Target.ini"));
+  EXPECT_FALSE(os_.RemoveFile((tree_ / "target.INI").c_str()));
+}
+
+TEST_F(PosixOsTest, TemporaryFilesArePrivateAndUnique) {
+  std::string first;
+  std::string second;
+  ASSERT_TRUE(os_.CreateUniqueTempFile(tree_.path().c_str(), "DecCi", &first));
+  ASSERT_TRUE(os_.CreateUniqueTempFile(tree_.path().c_str(), "DecCi", &second));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(tree_.path() + "/DecCi", 0), 0u) << first;
+  struct stat st;
+  ASSERT_EQ(stat(first.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 0);
+
+  std::string path = "stale";
+  EXPECT_FALSE(os_.CreateUniqueTempFile((tree_ / "missing").c_str(), "DecCi", &path));
+  EXPECT_EQ(path, "");
+  EXPECT_FALSE(os_.CreateUniqueTempFile(tree_.path().c_str(), "../escape", &path));
+}
+
+TEST_F(PosixOsTest, TempFolderFollowsTmpdir) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  setenv("TMPDIR", tree_.path().c_str(), 1);
+  EXPECT_EQ(os_.TempFolder(), tree_.path() + "/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(os_.TempFolder(), "/tmp/");
+  if (saved != nullptr) setenv("TMPDIR", saved_value.c_str(), 1);
+}
+
+TEST_F(PosixOsTest, MissingSharedBlockReadsAsZerosAndLeavesNothing) {
+  const std::string name = "malvirex_h1_missing_" + std::to_string(getpid());
+  void* block = os_.OpenSharedBlock(name.c_str(), 24);
+  ASSERT_NE(block, nullptr);
+  const void* view = os_.MapSharedView(block);
+  ASSERT_NE(view, nullptr);
+  const unsigned char zeros[24] = {};
+  EXPECT_EQ(std::memcmp(view, zeros, sizeof zeros), 0);
+  os_.UnmapSharedView(block, view);
+  os_.CloseSharedBlock(block);
+  const int fd = shm_open(("/" + name).c_str(), O_RDONLY, 0);
+  EXPECT_LT(fd, 0);
+  if (fd >= 0) close(fd);
+}
+
+TEST_F(PosixOsTest, ExistingSharedBlockIsMappedReadOnly) {
+  const std::string name = "malvirex_h1_block_" + std::to_string(getpid());
+  const int fd = shm_open(("/" + name).c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(fd, 0);
+  unsigned char content[24];
+  for (int i = 0; i < 24; ++i) content[i] = static_cast<unsigned char>(i + 1);
+  ASSERT_EQ(write(fd, content, 12), 12);
+
+  // Too small for the requested view: refused rather than faulting later.
+  void* block = os_.OpenSharedBlock(name.c_str(), 24);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(os_.MapSharedView(block), nullptr);
+  os_.CloseSharedBlock(block);
+
+  ASSERT_EQ(write(fd, content + 12, 12), 12);
+  block = os_.OpenSharedBlock(name.c_str(), 24);
+  ASSERT_NE(block, nullptr);
+  const void* view = os_.MapSharedView(block);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::memcmp(view, content, sizeof content), 0);
+  os_.UnmapSharedView(block, view);
+  os_.CloseSharedBlock(block);
+  close(fd);
+  shm_unlink(("/" + name).c_str());
+  EXPECT_EQ(os_.ProcessId(), static_cast<uint32_t>(getpid()));
+}
+
+TEST_F(PosixOsTest, MessageBoxIsOneRecordOnStandardError) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(os_.ShowMessageBox(nullptr, "Load 'x' failed !\r\nError Code 2: gone", "Title", 0x30),
+            kMessageBoxResultOk);
+  os_.ShowMessageBox(nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Title] Load 'x' failed !\r\nError Code 2: gone\n[] \n");
+
+  ::testing::internal::CaptureStdout();
+  os_.WriteStdout("100% done", 9);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "100% done");
+  MSG_RECORD record = {};
+  EXPECT_EQ(os_.SendWindowMessage(nullptr, 0x464, 0, reinterpret_cast<intptr_t>(&record)), 0);
+}
+
+TEST_F(PosixOsTest, SystemInformationAndOwnModule) {
+  OsVersion version;
+  ASSERT_TRUE(os_.QueryVersion(&version));
+  EXPECT_EQ(version.platform_id, kPlatformWindowsNt);
+  EXPECT_GE(version.major, 2u);
+  EXPECT_EQ(version.build, 0u);
+  EXPECT_EQ(version.service_pack, "");
+
+  std::string value = "stale";
+  EXPECT_FALSE(os_.ReadRegistryValue("SYSTEM\\CurrentControlSet\\Control\\ProductOptions",
+                                     "ProductType", &value));
+  EXPECT_EQ(value, "");
+
+  EXPECT_NE(os_.OwnModule(), nullptr);
+  const std::string own = os_.OwnModulePath();
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own.front(), '/');
+  EXPECT_TRUE(os_.FileExists(own.c_str()));
+  EXPECT_EQ(os_.ModulePath(os_.OwnModule()), own);
+  EXPECT_EQ(os_.ModulePath(nullptr), "");
+  EXPECT_TRUE(os_.FileExists(os_.ExecutablePath().c_str()));
+
+  std::string text = "stale";
+  EXPECT_FALSE(os_.LoadStringResource(40960, &text));
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(PosixOsTest, DynamicLibraries) {
+  void* library = os_.LoadDynamicLibrary("libm.so.6");
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(os_.FindExport(library, "cos"), nullptr);
+  EXPECT_EQ(os_.FindExport(library, "no_such_export"), nullptr);
+  EXPECT_NE(os_.LastErrorText().find("no_such_export"), std::string::npos);
+  EXPECT_NE(os_.ModulePath(library).find("libm"), std::string::npos);
+  os_.FreeDynamicLibrary(library);
+
+  EXPECT_EQ(os_.LoadDynamicLibrary((tree_ / "NoSuch\\libx.so").c_str()), nullptr);
+  EXPECT_FALSE(os_.LastErrorText().empty());
+  EXPECT_EQ(os_.FindExport(nullptr, "cos"), nullptr);
+}
+
+// Tests replace single calls of the backend to inject faults.
+class FullDiskOs : public OsWrapper {
+ public:
+  uint32_t WriteBlock(void*, const void*, uint32_t size) override { return size / 2; }
+};
+
+TEST_F(PosixOsTest, OverridesReplaceTheBackendAndNest) {
+  EXPECT_EQ(&GetOs(), &NativeOs());
+  FullDiskOs full_disk;
+  {
+    ScopedOsOverride outer(full_disk);
+    EXPECT_EQ(&GetOs(), &full_disk);
+    void* file = GetOs().OpenFile((tree_ / "out.bin").c_str(), FileMode::kWriteBinary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetOs().WriteBlock(file, "abcd", 4), 2u);
+    GetOs().CloseFile(file);
+    {
+      OsWrapper plain;
+      ScopedOsOverride inner(plain);
+      EXPECT_EQ(&GetOs(), &plain);
+    }
+    EXPECT_EQ(&GetOs(), &full_disk);
+  }
+  EXPECT_EQ(&GetOs(), &NativeOs());
+}
+
+}  // namespace
+}  // namespace malvirex
