@@ -78,6 +78,7 @@ class C_StLHashT {
   uint32_t GetMask() const { return mask_; }
   uint32_t GetEntryCount() const { return static_cast<uint32_t>(entries_.size()); }
   uint32_t GetGrowThreshold() const { return grow_threshold_; }
+  uint16_t GetLoadFactor() const { return load_factor_; }
 
  private:
   bool Grow();
