@@ -35,7 +35,7 @@ class C_FileAttributesLib {
   C_FileAttributesLib();
   C_FileAttributesLib(const C_FileAttributesLib&) = delete;
   C_FileAttributesLib& operator=(const C_FileAttributesLib&) = delete;
-  virtual ~C_FileAttributesLib();
+  ~C_FileAttributesLib();
 
   // The file's length, or -1 when it cannot be read (or does not fit in 31
   // bits). Through the companion library's export of the same name when it is

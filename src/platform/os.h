@@ -126,7 +126,8 @@ class Os {
   // readable and writable by the current user only. On success `*path` holds
   // its full path and the file exists, closed; on failure `*path` is empty.
   virtual bool CreateUniqueTempFile(const char* folder, const char* prefix, std::string* path) = 0;
-  // The current folder, without a trailing separator; empty on failure.
+  // The current folder, without a trailing separator unless it is a root;
+  // empty on failure.
   virtual std::string CurrentFolder() = 0;
 
   // --- Dynamic libraries ----------------------------------------------------
