@@ -1,0 +1,121 @@
+#include "config/multi_ini_file.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/cu_string.h"
+#include "config/property_file_source.h"
+#include "platform/file_path.h"
+#include "platform/path_logic.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr char kIncludeSection[] = "ItemPropInclude";
+constexpr char kIncludeKey[] = "FileList";
+constexpr std::string_view kIncludeSeparators = ", \t";
+
+std::string CanonicalFileName(const char* path) {
+  std::string working(malvirex::TextView(path));
+  std::replace(working.begin(), working.end(), '/', '\\');
+  malvirex::AsciiUpperInPlace(working);
+  std::string canonical;
+  // A name too long to canonicalise is still a usable identity for the
+  // cycle check as it stands.
+  if (!malvirex::CanonicalizePath(working, &canonical)) return working;
+  return canonical;
+}
+
+// Tokens of `text` separated by runs of `separators`; leading separators are
+// skipped and no empty token is produced.
+std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> tokens;
+  size_t position = 0;
+  while (position < text.size()) {
+    const size_t start = text.find_first_not_of(separators, position);
+    if (start == std::string_view::npos) break;
+    const size_t end = std::min(text.find_first_of(separators, start), text.size());
+    tokens.push_back(text.substr(start, end - start));
+    position = end;
+  }
+  return tokens;
+}
+
+}  // namespace
+
+C_CUMultiIniFile::~C_CUMultiIniFile() = default;
+
+int32_t C_CUMultiIniFile::SetIniFile(I_CUIniFile* file) {
+  file_ = file;
+  return 1;
+}
+
+I_CUIniFile* C_CUMultiIniFile::GetIniFile() { return file_; }
+
+int32_t C_CUMultiIniFile::SetVisitedList(VisitedList* visited) {
+  visited_ = visited;
+  return 1;
+}
+
+int32_t C_CUMultiIniFile::LoadIncludes() {
+  if (includes_read_ != 0 || file_ == nullptr) return has_includes_;
+  includes_read_ = 1;
+  has_includes_ = 0;
+
+  const char* file_name = file_->GetFileName();
+  const std::string canonical = CanonicalFileName(file_name);
+  VisitedList& visited = Visited();
+  for (const std::string& seen : visited) {
+    if (malvirex::EqualsNoCase(seen, canonical)) return 0;
+  }
+  visited.push_back(canonical);
+
+  C_CUString list(file_->GetString(kIncludeSection, kIncludeKey, 0, 0));
+  list.Trim();
+  if (list.size() < 2 || list.front() != '{' || list.back() != '}') return 0;
+  const std::vector<std::string_view> names =
+      SplitTokens(std::string_view(list).substr(1, list.size() - 2), kIncludeSeparators);
+  if (names.empty()) return 0;
+
+  // Relative names are taken from the folder of the including file; a file
+  // that was itself named relatively has no folder of its own to offer, so
+  // the library's folder stands in.
+  C_CUString base_folder;
+  if (!malvirex::IsRelativePath(malvirex::TextView(file_name))) {
+    base_folder = C_FilePath(file_name).DriveAndFolder();
+  } else {
+    base_folder = GetModuleFolder(true);
+  }
+
+  malvirex::PropertyFileSource* source = malvirex::GetPropertyFileSource();
+  for (std::string_view name : names) {
+    std::string path;
+    if (!malvirex::CombinePath(base_folder, name, &path)) continue;
+    I_CUIniFile* included = source != nullptr ? source->GetPropertyFile(path.c_str()) : nullptr;
+    if (included == nullptr) continue;
+    auto include = std::make_unique<C_CUMultiIniFile>();
+    include->SetVisitedList(&visited);
+    include->SetIniFile(included);
+    includes_.push_back(std::move(include));
+  }
+  has_includes_ = includes_.empty() ? 0 : 1;
+  return has_includes_;
+}
+
+const char* C_CUMultiIniFile::GetString(const char* section, const char* key) {
+  if (LoadIncludes() != 0) {
+    for (const auto& include : includes_) {
+      if (const char* value = include->GetString(section, key); value != nullptr) return value;
+    }
+  }
+  return file_ != nullptr ? file_->GetString(section, key, 0, 0) : nullptr;
+}
+
+const char* C_CUMultiIniFile::GetFirstKey(const char* section, int32_t) {
+  if (LoadIncludes() != 0) {
+    for (const auto& include : includes_) {
+      if (const char* name = include->GetFirstKey(section, 0); name != nullptr) return name;
+    }
+  }
+  return file_ != nullptr ? file_->GetKeyName(section, 0) : nullptr;
+}

@@ -1,0 +1,69 @@
+// A tree of item property files read as one source of keys.
+//
+// A file may name further files in its section "ItemPropInclude", key
+// "FileList", as "{name, name ...}" (names separated by ",", blanks or tabs;
+// absolute, or relative to the folder of the including file). A read searches
+// the included files first, depth-first in list order, and the attached file
+// last. Included files are obtained from the installed PropertyFileSource on
+// the first read; one that cannot be obtained is skipped silently.
+//
+// Every object of one tree records the files it expands into one visited
+// list, the root's own: a file met again is still searched where it appears,
+// but its own list is not expanded a second time, which ends include cycles.
+//
+// Ownership: the attached files belong to their cache (the property store)
+// and outlive the tree; the include objects belong to the object that read
+// them. Not thread-safe.
+#ifndef MALVIREX_CONFIG_MULTI_INI_FILE_H_
+#define MALVIREX_CONFIG_MULTI_INI_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "malvirex/ini_file.h"
+
+class C_CUMultiIniFile {
+ public:
+  // Canonical file names ("/" as "\", upper-cased, "." and ".." removed).
+  using VisitedList = std::vector<std::string>;
+
+  C_CUMultiIniFile() = default;
+  C_CUMultiIniFile(const C_CUMultiIniFile&) = delete;
+  C_CUMultiIniFile& operator=(const C_CUMultiIniFile&) = delete;
+
+  // Attaches the file (null detaches); always 1. The file is not owned.
+  virtual int32_t SetIniFile(I_CUIniFile* file);
+  virtual I_CUIniFile* GetIniFile();
+  // The value of the key in the first file of the tree that has it, or null.
+  // The text belongs to the file that answered and is valid until that
+  // file's next read: copy it before reading again.
+  virtual const char* GetString(const char* section, const char* key);
+  // The first key name of the section in the first file of the tree that
+  // has one, or null. Valid as long as the answering file's section is
+  // unchanged. The second argument is not used.
+  virtual const char* GetFirstKey(const char* section, int32_t unused);
+  // Destroys the include objects; the attached files are left to their owner.
+  virtual ~C_CUMultiIniFile();
+
+  // Makes this object record into `visited` (owned by the root of the tree,
+  // which must outlive this object) instead of its own list; null goes back
+  // to the own list. Always 1.
+  int32_t SetVisitedList(VisitedList* visited);
+
+ private:
+  // Reads the include list on the first call with a file attached; true when
+  // the include objects are to be searched.
+  int32_t LoadIncludes();
+  VisitedList& Visited() { return visited_ != nullptr ? *visited_ : own_visited_; }
+
+  int32_t includes_read_ = 0;
+  int32_t has_includes_ = 0;
+  std::vector<std::unique_ptr<C_CUMultiIniFile>> includes_;
+  I_CUIniFile* file_ = nullptr;
+  VisitedList* visited_ = nullptr;
+  VisitedList own_visited_;
+};
+
+#endif  // MALVIREX_CONFIG_MULTI_INI_FILE_H_

@@ -1,0 +1,61 @@
+#include "service/chip_prop_loader.h"
+
+#include <string>
+
+#include "platform/file_path.h"
+#include "platform/library_loader.h"
+#include "platform/os.h"
+#include "platform/path_logic.h"
+
+namespace {
+
+constexpr char kLoaderTitle[] = "ChipProp Loader";
+constexpr char kEntryName[] = "GetServiceInstance";
+constexpr int32_t kIniFileService = 12;
+
+}  // namespace
+
+C_ChipPropLoader::~C_ChipPropLoader() {
+  if (module_ != nullptr) malvirex::GetOs().FreeDynamicLibrary(module_);
+}
+
+void C_ChipPropLoader::EnsureLoaded() {
+  if (module_ != nullptr) return;
+  const C_CUString folder = GetModuleFolder(true);
+  std::string path;
+  if (!malvirex::CombinePath(folder.c_str(), kChipPropLibraryName, &path)) return;
+  // Silent: without the library the local store answers.
+  module_ = LoadLibraryWithMessage(path.c_str(), kLoaderTitle, nullptr, false);
+  if (module_ == nullptr) return;
+  entry_ = reinterpret_cast<GetServiceInstanceFn>(
+      GetProcAddressWithMessage(module_, kEntryName, kLoaderTitle, nullptr, false));
+}
+
+I_CUIniFile* C_ChipPropLoader::GetPropertyFile(const char* path) {
+  EnsureLoaded();
+  if (entry_ != nullptr) {
+    void* file = nullptr;
+    if (entry_(kIniFileService, path, nullptr, &file) != 0) return static_cast<I_CUIniFile*>(file);
+  }
+  return local_store_.LoadIniFile(path);
+}
+
+namespace malvirex {
+
+ChipPropLoaderHolder::ChipPropLoaderHolder() { SetPropertyFileSource(this); }
+
+ChipPropLoaderHolder::~ChipPropLoaderHolder() {
+  if (GetPropertyFileSource() == this) SetPropertyFileSource(nullptr);
+}
+
+I_CUIniFile* ChipPropLoaderHolder::GetPropertyFile(const char* path) {
+  if (client_ == nullptr) client_ = std::make_unique<C_ChipPropLoader>();
+  return client_->GetPropertyFile(path);
+}
+
+ChipPropLoaderHolder& ProcessChipPropLoaderHolder() {
+  static ChipPropLoaderHolder holder;
+  return holder;
+}
+
+}  // namespace malvirex
