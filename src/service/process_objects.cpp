@@ -3,20 +3,23 @@
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb/synth_lib_info.h"
 #include "platform/msg_handler.h"
+#include "property/chip_property_store.h"
 #include "service/chip_info_mgr_registry.h"
+#include "service/chip_prop_loader.h"
 #include "service/sfr_cache.h"
 
 namespace malvirex {
 
-// Positions 2 (the chip property store), 6 (the part-number holder), the
-// companion library holder of position 7 and position 8 (the property loader
-// client holder) join this sequence where their accessors come into being.
+// Position 6 (the part-number holder) and the companion library holder of
+// position 7 join this sequence where their accessors come into being.
 void ConstructProcessObjects() {
   ProcessChipInfoMgrRegistry();
+  ProcessChipPropertyStore();
   ProcessSfrCache();
   ProcessChipItemListInfoMgr();
   ProcessSynthLibInfoMgr();
   ProcessMsgHandler();
+  ProcessChipPropLoaderHolder();
 }
 
 }  // namespace malvirex

@@ -1,5 +1,6 @@
 #include "service/process_services.h"
 
+#include "property/chip_property_store.h"
 #include "service/sfr_cache.h"
 
 namespace malvirex {
@@ -9,7 +10,9 @@ namespace malvirex {
 // wired in, the services have nothing to hand out and store null, which is
 // how a service reports that it cannot produce its object.
 
-I_ItemProperty* ItemPropertyService(const char*, const char*) { return nullptr; }
+I_ItemProperty* ItemPropertyService(const char* property_file, const char* chip_item) {
+  return ProcessChipPropertyStore().GetItemProperty(property_file, chip_item);
+}
 
 I_PartNoInfoMgr* PartNoInfoMgrService() { return nullptr; }
 
@@ -17,7 +20,10 @@ I_SFRInfo* SfrInfoService(const char*, const char* chip_item) {
   return ProcessSfrCache().Find(chip_item);
 }
 
-I_CUIniFile* IniFileService(const char*) { return nullptr; }
+// The store's failure text is not for the host: a null result says enough.
+I_CUIniFile* IniFileService(const char* path) {
+  return ProcessChipPropertyStore().LoadIniFile(path);
+}
 
 void DetachProcessServices() { ProcessSfrCache().DestroyObjects(); }
 
