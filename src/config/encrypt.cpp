@@ -144,6 +144,18 @@ class ProgressMeter {
   int32_t reported_ = 0;
 };
 
+// A copy of a text argument. Callers may pass this object's own password or
+// file name, which reading a header replaces; every operation works on copies.
+class TextArg {
+ public:
+  explicit TextArg(const char* text) : given_(text != nullptr), text_(given_ ? text : "") {}
+  const char* get() const { return given_ ? text_.c_str() : nullptr; }
+
+ private:
+  bool given_;
+  std::string text_;
+};
+
 enum class BodyWork { kEncipher, kDecipher };
 
 // Runs the rest of `in` through the cipher into `out` block by block.
@@ -286,6 +298,8 @@ void C_EncryptPC1::MakeOutputPath(const char* input_path, const char* /*requeste
 }
 
 bool C_EncryptPC1::GetHeaderInfo(const char* path, uint16_t* password_count, uint32_t* list_size) {
+  TextArg path_copy(path);
+  path = path_copy.get();
   std::unique_ptr<EncryptStream> file = EncryptStream::OpenForReading(path);
   if (file == nullptr) return true;
   if (!ReadHeader(*file)) return false;
@@ -297,6 +311,8 @@ bool C_EncryptPC1::GetHeaderInfo(const char* path, uint16_t* password_count, uin
 }
 
 int32_t C_EncryptPC1::GetPasswordList(const char* path, char* buffer) {
+  TextArg path_copy(path);
+  path = path_copy.get();
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);
   if (result != kEncryptOk) return result;
@@ -313,6 +329,12 @@ int32_t C_EncryptPC1::GetPasswordList(const char* path, char* buffer) {
 
 int32_t C_EncryptPC1::EncryptFile(const char* input_path, const char* output_path,
                                   const char* password, I_EncryptProgress* progress) {
+  TextArg input_path_copy(input_path);
+  input_path = input_path_copy.get();
+  TextArg output_path_copy(output_path);
+  output_path = output_path_copy.get();
+  TextArg password_copy(password);
+  password = password_copy.get();
   file_name_ = input_path == nullptr ? std::string() : std::string(input_path);
   std::unique_ptr<EncryptStream> in = EncryptStream::OpenForReading(input_path);
   if (in == nullptr) return kEncryptCannotOpenInput;
@@ -340,6 +362,10 @@ int32_t C_EncryptPC1::EncryptFile(const char* input_path, const char* output_pat
 
 int32_t C_EncryptPC1::DecryptFile(const char* input_path, char* path_buffer, const char* password,
                                   I_EncryptProgress* progress) {
+  TextArg input_path_copy(input_path);
+  input_path = input_path_copy.get();
+  TextArg password_copy(password);
+  password = password_copy.get();
   if (path_buffer == nullptr) return kEncryptCannotCreateOutput;
   std::unique_ptr<EncryptStream> probe;
   int32_t result = OpenAndReadHeader(input_path, &probe);
@@ -357,6 +383,12 @@ int32_t C_EncryptPC1::DecryptFile(const char* input_path, char* path_buffer, con
 
 int32_t C_EncryptPC1::DecryptFileTo(const char* input_path, const char* output_path,
                                     const char* password, I_EncryptProgress* progress) {
+  TextArg input_path_copy(input_path);
+  input_path = input_path_copy.get();
+  TextArg output_path_copy(output_path);
+  output_path = output_path_copy.get();
+  TextArg password_copy(password);
+  password = password_copy.get();
   std::unique_ptr<EncryptStream> in;
   int32_t result = OpenAndReadHeader(input_path, &in);
   if (result != kEncryptOk) return result;
@@ -421,6 +453,12 @@ int32_t C_EncryptPC1::RewriteFile(const char* path, EncryptStream& body,
 
 int32_t C_EncryptPC1::AddPassword(const char* path, const char* file_password,
                                   const char* new_password) {
+  TextArg path_copy(path);
+  path = path_copy.get();
+  TextArg file_password_copy(file_password);
+  file_password = file_password_copy.get();
+  TextArg new_password_copy(new_password);
+  new_password = new_password_copy.get();
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);
   if (result != kEncryptOk) return result;
@@ -448,6 +486,12 @@ int32_t C_EncryptPC1::AddPassword(const char* path, const char* file_password,
 
 int32_t C_EncryptPC1::RemovePassword(const char* path, const char* file_password,
                                      const char* password) {
+  TextArg path_copy(path);
+  path = path_copy.get();
+  TextArg file_password_copy(file_password);
+  file_password = file_password_copy.get();
+  TextArg password_copy(password);
+  password = password_copy.get();
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);
   if (result != kEncryptOk) return result;
@@ -476,6 +520,8 @@ bool IsLegacyPath(const char* path) { return SplitPath(path).extension == ".wif"
 
 bool C_EncryptNewPC1::GetHeaderInfo(const char* path, uint16_t* password_count,
                                     uint32_t* list_size) {
+  TextArg path_copy(path);
+  path = path_copy.get();
   if (C_EncryptPC1::GetHeaderInfo(path, password_count, list_size)) return true;
   if (IsLegacyPath(path)) return legacy_->GetHeaderInfo(path, password_count, list_size);
   return false;
@@ -483,6 +529,10 @@ bool C_EncryptNewPC1::GetHeaderInfo(const char* path, uint16_t* password_count,
 
 int32_t C_EncryptNewPC1::DecryptFile(const char* input_path, char* path_buffer,
                                      const char* password, I_EncryptProgress* progress) {
+  TextArg input_path_copy(input_path);
+  input_path = input_path_copy.get();
+  TextArg password_copy(password);
+  password = password_copy.get();
   int32_t result = C_EncryptPC1::DecryptFile(input_path, path_buffer, password, progress);
   if (result == kEncryptBadHeader && IsLegacyPath(input_path)) {
     return legacy_->DecryptFile(input_path, path_buffer, password, progress);

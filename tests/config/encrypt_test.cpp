@@ -425,6 +425,27 @@ TEST_F(EncryptTest, LegacyObjectReusedForAFileWithoutPasswords) {
   EXPECT_EQ(ReadAll(Path("b.wmd")), TextBytes("without"));
 }
 
+TEST_F(EncryptTest, ArgumentsMayPointIntoTheObjectsOwnState) {
+  // Reading a header replaces the list and the name that these point into.
+  C_EncryptNewPC1 cipher;
+  std::string enc = Encrypted(cipher, "own.ini", TextBytes("own"), "pw", "own.enc");
+  ASSERT_TRUE(cipher.GetHeaderInfo(enc.c_str(), nullptr, nullptr));
+  ASSERT_EQ(cipher.passwords().size(), 1u);
+  char buffer[kEncryptPathBufferSize];
+  std::snprintf(buffer, sizeof buffer, "%s", Path("own.out").c_str());
+  EXPECT_EQ(cipher.DecryptFile(enc.c_str(), buffer, cipher.passwords()[0].c_str(), nullptr),
+            kEncryptOk);
+  // DecryptFile left the output path as the file name.
+  EXPECT_EQ(cipher.EncryptFile(cipher.file_name().c_str(), Path("again.enc").c_str(),
+                               cipher.passwords()[0].c_str(), nullptr),
+            kEncryptOk);
+  EXPECT_EQ(cipher.AddPassword(enc.c_str(), cipher.passwords()[0].c_str(), "second"), kEncryptOk);
+  EXPECT_EQ(cipher.RemovePassword(enc.c_str(), cipher.passwords()[0].c_str(),
+                                  cipher.passwords()[1].c_str()),
+            kEncryptOk);
+  EXPECT_EQ(ReadAll(Path("own.out")), TextBytes("own"));
+}
+
 // --- Password changes -----------------------------------------------------------
 
 TEST_F(EncryptTest, AddAndRemovePasswords) {
