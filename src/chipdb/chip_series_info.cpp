@@ -1,0 +1,202 @@
+#include "chipdb/chip_series_info.h"
+
+#include <cstring>
+
+#include "chipdb/chip_item_debugger_info.h"
+#include "chipdb/chip_item_info.h"
+#include "chipdb/chip_item_list_info.h"
+#include "chipdb/chip_series_program_info.h"
+#include "chipdb/key_readers.h"
+#include "common/cu_string_list.h"
+#include "config/ini_file.h"
+
+namespace {
+
+const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+C_ChipSeriesInfo::C_ChipSeriesInfo() : program_info_(std::make_unique<C_ChipSeriesProgramInfo>()) {}
+
+C_ChipSeriesInfo::~C_ChipSeriesInfo() {
+  debugger_info_.reset();
+  item_map_.clear();
+  program_info_.reset();
+  name_.clear();
+  // The chip items go with the list base.
+}
+
+void C_ChipSeriesInfo::GetROMCodeStartAddr(uint32_t* first, uint32_t* second) {
+  *first = rom_code_start_addr_.first;
+  *second = rom_code_start_addr_.second;
+}
+void C_ChipSeriesInfo::GetISRStartAddr(uint32_t* first, uint32_t* second) {
+  *first = isr_start_addr_.first;
+  *second = isr_start_addr_.second;
+}
+void C_ChipSeriesInfo::GetWriterCodeStartAddrInt(uint32_t* first, uint32_t* second) {
+  *first = writer_code_start_addr_int_.first;
+  *second = writer_code_start_addr_int_.second;
+}
+void C_ChipSeriesInfo::GetWriterCodeStartAddrExt(uint32_t* first, uint32_t* second) {
+  *first = writer_code_start_addr_ext_.first;
+  *second = writer_code_start_addr_ext_.second;
+}
+void C_ChipSeriesInfo::GetTestCodeStartAddr(uint32_t* first, uint32_t* second) {
+  *first = test_code_start_addr_.first;
+  *second = test_code_start_addr_.second;
+}
+uint32_t C_ChipSeriesInfo::GetTestCodeSize() { return test_code_size_; }
+void C_ChipSeriesInfo::GetUserCodeStartAddr(uint32_t* first, uint32_t* second) {
+  *first = user_code_start_addr_.first;
+  *second = user_code_start_addr_.second;
+}
+void C_ChipSeriesInfo::GetExtROMCodeStartAddr(uint32_t* first, uint32_t* second) {
+  *first = ext_rom_code_start_addr_.first;
+  *second = ext_rom_code_start_addr_.second;
+}
+uint32_t C_ChipSeriesInfo::GetMaxExtROMSize() { return max_ext_rom_size_; }
+uint32_t C_ChipSeriesInfo::GetBankType() { return bank_type_; }
+uint32_t C_ChipSeriesInfo::GetCommonBankSize() { return common_bank_size_; }
+uint32_t C_ChipSeriesInfo::GetCommonBankStartAddr() { return common_bank_start_addr_; }
+uint32_t C_ChipSeriesInfo::GetCommonBankEndAddr() { return common_bank_end_addr_; }
+uint32_t C_ChipSeriesInfo::GetGeneralBankSize() { return general_bank_size_; }
+uint32_t C_ChipSeriesInfo::GetGeneralBankStartAddr() { return general_bank_start_addr_; }
+uint32_t C_ChipSeriesInfo::GetGeneralBankEndAddr() { return general_bank_end_addr_; }
+uint32_t C_ChipSeriesInfo::GetInstructionCountUnit() { return instruction_count_unit_; }
+I_ChipItemDebuggerInfo* C_ChipSeriesInfo::GetDebuggerInfo() { return debugger_info_.get(); }
+
+int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
+  file_ = &file;
+  file.ReadValue(section, "Name", name_, 0, 1);
+
+  auto pair = [&](const char* key, Pair& out) {
+    ReadNumberPair(file, section, key, &out.first, 0, &out.second, 0);
+  };
+  pair("ROMCodeStartAddr", rom_code_start_addr_);
+  pair("ISRStartAddr", isr_start_addr_);
+  pair("WriterCodeStartAddrInt", writer_code_start_addr_int_);
+  pair("WriterCodeStartAddrExt", writer_code_start_addr_ext_);
+  pair("TestCodeStartAddr", test_code_start_addr_);
+  ReadNumber(file, section, "TestCodeSize", &test_code_size_, 0);
+  pair("UserCodeStartAddr", user_code_start_addr_);
+  pair("ExtROMCodeStartAddr", ext_rom_code_start_addr_);
+  ReadNumber(file, section, "MaxExtROMSize", &max_ext_rom_size_, 0);
+  bank_type_ = static_cast<uint32_t>(file.GetInt(section, "BankType", 0));
+  ReadNumber(file, section, "CommonBankSize", &common_bank_size_, 0);
+  ReadNumber(file, section, "CommonBankStartAddr", &common_bank_start_addr_, 0);
+  ReadNumber(file, section, "CommonBankEndAddr", &common_bank_end_addr_, 0);
+  ReadNumber(file, section, "GeneralBankSize", &general_bank_size_, 0);
+  ReadNumber(file, section, "GeneralBankStartAddr", &general_bank_start_addr_, 0);
+  ReadNumber(file, section, "GeneralBankEndAddr", &general_bank_end_addr_, 0);
+  ReadNumber(file, section, "InstructionCountUnit", &instruction_count_unit_, 1);
+
+  C_CUStringList list_names;
+  file.ReadList(section, "ChipItemList", list_names, 0, 1);
+  const C_ChipItemListInfoMgr& lists = ProcessChipItemListInfoMgr();
+  for (int32_t i = 0; i < list_names.Count(); ++i) {
+    const C_ChipItemListInfo* list = lists.FindByName(list_names.StringAt(i));
+    if (list == nullptr) return 0;
+    for (int32_t j = 0; j < list->Count(); ++j) {
+      // An entry already present (perhaps holding a loaded item) is kept.
+      item_map_.try_emplace(list->StringAt(j), nullptr);
+    }
+  }
+
+  C_CUString program_section;
+  file.ReadValue(section, "ProgramInfoSection", program_section, 0, 0);
+  if (program_info_->LoadProgramInfo(file, program_section.c_str()) != 1) return 0;
+
+  debugger_info_.reset();
+  C_CUString debugger_section;
+  file.ReadValue(section, "DebuggerInfoSection", debugger_section, 0, 0);
+  if (!debugger_section.empty()) {
+    debugger_info_ = std::make_unique<C_ChipItemDebuggerInfo>();
+    debugger_info_->Load(file, debugger_section.c_str());
+  }
+  return 1;
+}
+
+C_ChipItemInfo* C_ChipSeriesInfo::FindChipItem(const char* name) {
+  auto entry = item_map_.find(std::string_view(TextOrEmpty(name)));
+  if (entry == item_map_.end()) return nullptr;
+  if (entry->second != nullptr) return entry->second;
+  if (file_ == nullptr) return nullptr;
+  auto* item = new C_ChipItemInfo();
+  // Loading a chip item cannot fail; what it could not read keeps defaults.
+  item->Load(*file_, entry->first.c_str());
+  Add(item);
+  entry->second = item;
+  return item;
+}
+
+bool C_ChipSeriesInfo::ListsChipItem(const char* name) const {
+  return item_map_.find(std::string_view(TextOrEmpty(name))) != item_map_.end();
+}
+
+C_ChipSeriesInfoMgr::C_ChipSeriesInfoMgr() = default;
+
+C_ChipSeriesInfoMgr::~C_ChipSeriesInfoMgr() = default;
+
+int32_t C_ChipSeriesInfoMgr::Load(C_CUIniFile& file) {
+  file_ = &file;
+  C_CUStringList series_sections;
+  file.ReadList("Chip_Info", "ChipSeries", series_sections, 0, 1);
+  RemoveAll();
+  C_CUStringList list_sections;
+  C_CUStringList chip_items;
+  for (int32_t i = 0; i < series_sections.Count(); ++i) {
+    const char* series_section = series_sections.StringAt(i);
+    file.ReadList(series_section, "ChipItemList", list_sections, 0, 1);
+    for (int32_t j = 0; j < list_sections.Count(); ++j) {
+      file.ReadList(list_sections.StringAt(j), "ChipItem", chip_items, 0, 1);
+      for (int32_t k = 0; k < chip_items.Count(); ++k) {
+        item_index_.insert_or_assign(std::string(chip_items.StringAt(k)), series_section);
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t C_ChipSeriesInfoMgr::FindChipItem(const char* name, C_ChipSeriesInfo** series,
+                                          C_ChipItemInfo** item) {
+  for (C_ChipSeriesInfo* loaded : *this) {
+    if (C_ChipItemInfo* found = loaded->FindChipItem(name); found != nullptr) {
+      *series = loaded;
+      *item = found;
+      return 1;
+    }
+  }
+  if (file_ == nullptr) return 0;
+  auto entry = item_index_.find(std::string_view(TextOrEmpty(name)));
+  if (entry == item_index_.end()) return 0;
+
+  auto* fresh = new C_ChipSeriesInfo();
+  if (fresh->Load(*file_, entry->second.c_str()) != 1) {
+    delete fresh;
+    return 0;
+  }
+  Add(fresh);
+  C_ChipItemInfo* found = fresh->FindChipItem(name);
+  if (found == nullptr) return 0;
+  *series = fresh;
+  *item = found;
+  return 1;
+}
+
+int32_t C_ChipSeriesInfoMgr::FindChipItemOfPart(const char* part_name, C_ChipSeriesInfo** series,
+                                                C_ChipItemInfo** item) {
+  const C_CUString name = ChipItemNameOfPart(part_name);
+  return FindChipItem(name.c_str(), series, item);
+}
+
+const char* C_ChipSeriesInfoMgr::FindSeriesSection(const char* name) const {
+  auto entry = item_index_.find(std::string_view(TextOrEmpty(name)));
+  return entry == item_index_.end() ? nullptr : entry->second.c_str();
+}
+
+C_CUString ChipItemNameOfPart(const char* part_name) {
+  const char* text = TextOrEmpty(part_name);
+  const char* dash = std::strchr(text, '-');
+  return dash == nullptr ? C_CUString(text) : C_CUString(text, static_cast<size_t>(dash - text));
+}
