@@ -6,18 +6,20 @@
 #include "property/chip_property_store.h"
 #include "service/chip_info_mgr_registry.h"
 #include "service/chip_prop_loader.h"
+#include "service/part_no_holder.h"
 #include "service/sfr_cache.h"
 
 namespace malvirex {
 
-// Position 6 (the part-number holder) and the companion library holder of
-// position 7 join this sequence where their accessors come into being.
+// The companion library holder of position 7 joins this sequence where its
+// accessor comes into being.
 void ConstructProcessObjects() {
   ProcessChipInfoMgrRegistry();
   ProcessChipPropertyStore();
   ProcessSfrCache();
   ProcessChipItemListInfoMgr();
   ProcessSynthLibInfoMgr();
+  ProcessPartNoInfoMgrHolder();
   ProcessMsgHandler();
   ProcessChipPropLoaderHolder();
 }
