@@ -41,7 +41,7 @@ int32_t C_ChipInfoMgr::Load(const char* path) {
 
 int32_t C_ChipInfoMgr::LoadChipItemLists() { return ProcessChipItemListInfoMgr().Load(main_file_); }
 
-int32_t C_ChipInfoMgr::LoadSeries() { return 1; }
+int32_t C_ChipInfoMgr::LoadSeries() { return series_mgr_.Load(main_file_); }
 
 int32_t C_ChipInfoMgr::LoadModules() { return module_mgr_.Load(main_file_); }
 
@@ -58,6 +58,12 @@ int32_t C_ChipInfoMgr::LoadPartNoGroups() {
 // Queries find nothing until the object model they search is loaded.
 
 I_ChipItemInfoObserver* C_ChipInfoMgr::GetChipItemInfo(const char*) { return nullptr; }
+
+int32_t C_ChipInfoMgr::FindChipItem(const char* part_name, C_ChipSeriesInfo** series,
+                                    C_ChipItemInfo** item) {
+  if (loaded_ == 0) return 0;
+  return series_mgr_.FindChipItemOfPart(part_name, series, item);
+}
 
 // A manager that is not loaded, or a null output list, finds nothing.
 

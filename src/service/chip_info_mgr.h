@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "chipdb/chip_series_info.h"
 #include "chipdb/interchange_group.h"
 #include "chipdb/module_info.h"
 #include "config/ini_file.h"
@@ -54,6 +55,13 @@ class C_ChipInfoMgr : public I_ChipInfoMgr {
   C_CUIniFile& GetMainFile() { return main_file_; }
   void SetReleaseHook(ReleaseHook hook) { release_hook_ = std::move(hook); }
 
+  // The chip item lookup behind GetChipItemInfo: the part name cut at its
+  // first "-", case-sensitive, reading its series on first use. 0 (nothing
+  // stored) when the manager is not loaded or no series lists the name; the
+  // series and item belong to the manager.
+  int32_t FindChipItem(const char* part_name, C_ChipSeriesInfo** series, C_ChipItemInfo** item);
+  C_ChipSeriesInfoMgr& GetSeriesMgr() { return series_mgr_; }
+
  private:
   // The steps of Load after the main file is parsed, in the order Load runs
   // them. Each returns 1 on success and 0 on failure; the result of
@@ -69,6 +77,7 @@ class C_ChipInfoMgr : public I_ChipInfoMgr {
   uint32_t ref_count_ = 0;
   int32_t loaded_ = 0;
   C_CUIniFile main_file_;
+  C_ChipSeriesInfoMgr series_mgr_;
   C_ModuleInfoMgr module_mgr_;
   C_InterchangeGroupMgr interchange_group_mgr_;
   C_InterchangeGroupMgr part_no_group_mgr_;

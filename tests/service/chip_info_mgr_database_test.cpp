@@ -126,6 +126,27 @@ TEST_F(ChipInfoMgrDatabaseTest, QueriesOfAnUnloadedManagerFindNothing) {
   EXPECT_EQ(out.Count(), 0);
 }
 
+TEST_F(ChipInfoMgrDatabaseTest, ChipItemLookupCutsThePartName) {
+  C_ChipInfoMgr mgr;
+  C_ChipSeriesInfo* series = nullptr;
+  C_ChipItemInfo* item = nullptr;
+  EXPECT_EQ(mgr.FindChipItem("A1", &series, &item), 0);
+  ASSERT_EQ(mgr.Load(Write("chip.ini", kDb).c_str()), 1);
+  EXPECT_EQ(mgr.GetSeriesMgr().Count(), 0);
+  const struct {
+    const char* part;
+    int32_t found;
+  } cases[] = {{"A1-2", 1}, {"B1", 1}, {"a1", 0}, {"-A1", 0}, {"Z", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    series = nullptr;
+    item = nullptr;
+    EXPECT_EQ(mgr.FindChipItem(c.part, &series, &item), c.found);
+    EXPECT_EQ(item != nullptr, c.found == 1);
+  }
+  EXPECT_EQ(mgr.GetSeriesMgr().Count(), 1);
+}
+
 TEST_F(ChipInfoMgrDatabaseTest, SynthesisLibrariesAreSharedByAllManagers) {
   C_ChipInfoMgr first;
   C_ChipInfoMgr second;
