@@ -2,6 +2,7 @@
 
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb/synth_lib_info.h"
+#include "platform/library_loader.h"
 #include "platform/msg_handler.h"
 #include "property/chip_property_store.h"
 #include "service/chip_info_mgr_registry.h"
@@ -11,8 +12,8 @@
 
 namespace malvirex {
 
-// The companion library holder of position 7 joins this sequence where its
-// accessor comes into being.
+// The order is the documented construction order; function-level statics are
+// destroyed in reverse, so unloading tears them down last-built first.
 void ConstructProcessObjects() {
   ProcessChipInfoMgrRegistry();
   ProcessChipPropertyStore();
@@ -20,6 +21,7 @@ void ConstructProcessObjects() {
   ProcessChipItemListInfoMgr();
   ProcessSynthLibInfoMgr();
   ProcessPartNoInfoMgrHolder();
+  ProcessFileAttributesLib();
   ProcessMsgHandler();
   ProcessChipPropLoaderHolder();
 }
