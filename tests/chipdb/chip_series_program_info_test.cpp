@@ -12,6 +12,7 @@
 
 #include "chipdb_test_db.h"
 #include "malvirex/host_objects.h"
+#include "platform/os.h"
 
 namespace {
 
@@ -404,6 +405,58 @@ TEST(OptionValueHookTest, LoadedOptionalFunctionsReachTheHook) {
   ASSERT_NE(option, nullptr);
   EXPECT_EQ(option->GetValue2(), 7u);
   EXPECT_EQ(hook.last_, option);
+}
+
+// Records the block calls and fails the ones it is told to.
+class BlockRecordingOs : public malvirex::OsWrapper {
+ public:
+  void* OpenSharedBlock(const char* name, uint32_t size) override {
+    names_.emplace_back(name != nullptr ? name : "");
+    size_ = size;
+    if (fail_open_) return nullptr;
+    return target().OpenSharedBlock(name, size);
+  }
+  const void* MapSharedView(void* block) override {
+    if (fail_map_) return nullptr;
+    return target().MapSharedView(block);
+  }
+  void UnmapSharedView(void* block, const void* view) override {
+    ++unmaps_;
+    target().UnmapSharedView(block, view);
+  }
+  void CloseSharedBlock(void* block) override {
+    ++closes_;
+    target().CloseSharedBlock(block);
+  }
+  uint32_t ProcessId() override { return 0xAB12u; }
+
+  bool fail_open_ = false;
+  bool fail_map_ = false;
+  std::vector<std::string> names_;
+  uint32_t size_ = 0;
+  int unmaps_ = 0;
+  int closes_ = 0;
+};
+
+TEST(OptionValueHookTest, BlockIsNamedAfterTheProcessAndAlwaysClosed) {
+  C_ChipSeriesProgramInfo::C_OptionFunctionInfo option("Sleep", 1, 20, 3);
+  const struct {
+    bool fail_open, fail_map;
+    int unmaps, closes;
+  } cases[] = {{false, false, 1, 1}, {true, false, 0, 0}, {false, true, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fail_open << c.fail_map);
+    BlockRecordingOs os;
+    os.fail_open_ = c.fail_open;
+    os.fail_map_ = c.fail_map;
+    malvirex::ScopedOsOverride override_os(os);
+    EXPECT_EQ(option.GetValue2(), 20u);
+    EXPECT_EQ(os.names_,
+              std::vector<std::string>{"Quorvex~{E628A762-579F-4f88-AB12-9C03-F543E1097653}"});
+    EXPECT_EQ(os.size_, 24u);
+    EXPECT_EQ(os.unmaps_, c.unmaps);
+    EXPECT_EQ(os.closes_, c.closes);
+  }
 }
 
 }  // namespace
