@@ -39,7 +39,10 @@ inline void ExerciseCipher(C_EncryptPC1& cipher, const char* name, const uint8_t
     std::vector<char> list(list_size);
     cipher.GetPasswordList(input.c_str(), list.data());
   }
-  const char* first = cipher.passwords().empty() ? nullptr : cipher.passwords()[0].c_str();
+  // A copy: every header read replaces the list.
+  const bool has_first = !cipher.passwords().empty();
+  const std::string first_text = has_first ? cipher.passwords()[0] : std::string();
+  const char* first = has_first ? first_text.c_str() : nullptr;
   cipher.DecryptFileTo(input.c_str(), (folder / "fixed.out").string().c_str(), first, nullptr);
 
   char buffer[kEncryptPathBufferSize];

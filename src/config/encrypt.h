@@ -135,6 +135,8 @@ class C_EncryptPC1 : public I_Encrypt {
   int32_t DecryptFileTo(const char* input_path, const char* output_path, const char* password,
                         I_EncryptProgress* progress);
 
+  // The state of the last header read or written; references stay valid
+  // until the next operation that reads or writes a header.
   const std::vector<std::string>& passwords() const { return passwords_; }
   const std::string& file_name() const { return file_name_; }
   uint32_t plain_size() const { return plain_size_; }
