@@ -16,7 +16,7 @@ constexpr int32_t kIniFileService = 12;
 }  // namespace
 
 C_ChipPropLoader::~C_ChipPropLoader() {
-  if (module_ != nullptr) malvirex::GetOs().FreeDynamicLibrary(module_);
+  if (module_ != nullptr && !module_is_self_) malvirex::GetOs().FreeDynamicLibrary(module_);
 }
 
 void C_ChipPropLoader::EnsureLoaded() {
@@ -29,6 +29,15 @@ void C_ChipPropLoader::EnsureLoaded() {
   if (module_ == nullptr) return;
   entry_ = reinterpret_cast<GetServiceInstanceFn>(
       GetProcAddressWithMessage(module_, kEntryName, kLoaderTitle, nullptr, false));
+  // Normally the file is this very library. A reference of our own to it
+  // would keep the host's unload from unloading it, and giving that reference
+  // back from our own exit code would unmap the code that is running; so it
+  // is given back at once, and the host's reference keeps the module alive
+  // for as long as this client can be called.
+  if (entry_ == &GetServiceInstance) {
+    module_is_self_ = true;
+    malvirex::GetOs().FreeDynamicLibrary(module_);
+  }
 }
 
 I_CUIniFile* C_ChipPropLoader::GetPropertyFile(const char* path) {
@@ -42,7 +51,12 @@ I_CUIniFile* C_ChipPropLoader::GetPropertyFile(const char* path) {
 
 namespace malvirex {
 
-ChipPropLoaderHolder::ChipPropLoaderHolder() { SetPropertyFileSource(this); }
+ChipPropLoaderHolder::ChipPropLoaderHolder() {
+  // The client frees its library through the backend when the holder goes at
+  // exit; making sure the backend exists now makes it outlive the holder.
+  NativeOs();
+  SetPropertyFileSource(this);
+}
 
 ChipPropLoaderHolder::~ChipPropLoaderHolder() {
   if (GetPropertyFileSource() == this) SetPropertyFileSource(nullptr);

@@ -10,8 +10,12 @@
 //
 // States: not loaded (module null; every call tries the load again), loaded
 // without entry (the module is kept and never reloaded; the local store
-// answers), loaded with entry. The loaded module is freed once when the
-// client is destroyed. Not thread-safe.
+// answers), loaded with entry. A module that is some other library is freed
+// once when the client is destroyed; when the module turns out to be this
+// library itself (its entry is our own GetServiceInstance), the reference the
+// load took is given back at once instead, so that the client never keeps its
+// own library loaded nor frees it while it is being unloaded. Not
+// thread-safe.
 #ifndef MALVIREX_SERVICE_CHIP_PROP_LOADER_H_
 #define MALVIREX_SERVICE_CHIP_PROP_LOADER_H_
 
@@ -52,6 +56,7 @@ class C_ChipPropLoader {
  private:
   void* module_ = nullptr;
   GetServiceInstanceFn entry_ = nullptr;
+  bool module_is_self_ = false;
   C_ChipPropertyStore local_store_;
 };
 

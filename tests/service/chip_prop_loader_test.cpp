@@ -147,12 +147,19 @@ TEST_F(ChipPropLoaderTest, ServiceTwelveAnswersWheneverItKnowsTheService) {
 TEST_F(ChipPropLoaderTest, OwnExportReachesTheProcessWideStore) {
   os_.library_present = true;
   os_.entry = reinterpret_cast<void*>(&GetServiceInstance);
-  C_ChipPropLoader loader;
-  I_CUIniFile* file = loader.GetPropertyFile(path_.c_str());
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file, static_cast<I_CUIniFile*>(
-                      malvirex::ProcessChipPropertyStore().LoadIniFile(path_.c_str())));
-  EXPECT_EQ(loader.GetPropertyFile((folder_ / "Missing.cfg").c_str()), nullptr);
+  {
+    C_ChipPropLoader loader;
+    I_CUIniFile* file = loader.GetPropertyFile(path_.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file, static_cast<I_CUIniFile*>(
+                        malvirex::ProcessChipPropertyStore().LoadIniFile(path_.c_str())));
+    EXPECT_EQ(loader.GetPropertyFile((folder_ / "Missing.cfg").c_str()), nullptr);
+    EXPECT_EQ(os_.load_paths.size(), 1u);
+    EXPECT_EQ(loader.module(), &os_.fake_module);
+    // Loading ourselves gives the reference back at once, never at exit.
+    EXPECT_EQ(os_.frees, 1);
+  }
+  EXPECT_EQ(os_.frees, 1);
 }
 
 // Service 9 end to end: the include list of the item property file is read
