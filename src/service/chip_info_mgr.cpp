@@ -4,6 +4,7 @@
 
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb/synth_lib_info.h"
+#include "query/chip_item_info_observer.h"
 
 C_ChipInfoMgr::C_ChipInfoMgr() = default;
 
@@ -57,7 +58,12 @@ int32_t C_ChipInfoMgr::LoadPartNoGroups() {
 
 // Queries find nothing until the object model they search is loaded.
 
-I_ChipItemInfoObserver* C_ChipInfoMgr::GetChipItemInfo(const char*) { return nullptr; }
+I_ChipItemInfoObserver* C_ChipInfoMgr::GetChipItemInfo(const char* chip_item) {
+  C_ChipSeriesInfo* series = nullptr;
+  C_ChipItemInfo* item = nullptr;
+  if (FindChipItem(chip_item, &series, &item) == 0) return nullptr;
+  return new C_ChipItemInfoObserver(*series, *item);
+}
 
 int32_t C_ChipInfoMgr::FindChipItem(const char* part_name, C_ChipSeriesInfo** series,
                                     C_ChipItemInfo** item) {
