@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/property_file_source.h"
 #include "platform/os.h"
 #include "platform/platform_test_util.h"
 #include "platform/text.h"
@@ -152,6 +153,34 @@ TEST(ChipPropertyStoreMessageTest, PosixMessageBoxGoesToStandardErrorOnce) {
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written,
             "[Error] Cannot find ini file " + malvirex::AsciiUpper(Backslashed(missing)) + "\n");
+}
+
+// The bundled database: an item inheriting through the included common file.
+TEST(ChipPropertyStoreSampleTest, ReadsTheBundledDatabase) {
+  class StoreSource : public malvirex::PropertyFileSource {
+   public:
+    I_CUIniFile* GetPropertyFile(const char* path) override { return store.LoadIniFile(path); }
+    C_ChipPropertyStore store;
+  } source;
+  malvirex::ScopedPropertyFileSource installed(&source);
+  RecordingOs os;
+  malvirex::ScopedOsOverride override(os);
+  C_ChipPropertyStore store;
+  C_ItemProperty* item = store.GetItemProperty(MALVIREX_SAMPLE_DB "/ChipProperty.cfg", "VX1020");
+  EXPECT_EQ(item->Exists(), 1);
+  EXPECT_EQ(item->IsA("ChipBase"), 1);
+  // The nearest ancestor that has a key wins.
+  EXPECT_STREQ(item->GetValue("Description"), "Low-cost speech controller");
+  EXPECT_STREQ(item->GetValue("ICEAdapter"), "VX-ICE2");
+  EXPECT_EQ(item->GetBool("HasWatchdog"), 1);
+  EXPECT_EQ(item->GetBool("HasLVD"), 1);  // its own TRUE over the base's FALSE
+  EXPECT_EQ(item->GetNumber("PinCount"), 16u);
+  int32_t count = 0;
+  I_ItemProperty* const* compatible = item->GetItemList("PinCompatible", &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(compatible[1]->GetName(), "VX1040");
+  EXPECT_STREQ(item->GetItem("Writer")->GetName(), "Writer_Basic");
+  EXPECT_TRUE(os.boxes.empty());
 }
 
 }  // namespace
