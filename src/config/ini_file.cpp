@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "config/encrypt.h"
 #include "config/ini_platform.h"
+#include "config/ini_scan.h"
 #include "platform/os.h"
 
 namespace {
@@ -99,8 +100,8 @@ class C_CUIniFile::Arena {
 };
 
 struct C_CUIniFile::Section {
-  explicit Section(const char* section_name)
-      : name(section_name), upper_name(UpperName(section_name)), keys(nullptr) {}
+  Section(const char* section_name, std::string upper)
+      : name(section_name), upper_name(std::move(upper)), keys(nullptr) {}
   C_CUString name;
   std::string upper_name;
   // Records live in the file's arena; the table releases nothing itself.
@@ -197,7 +198,7 @@ void C_CUIniFile::ParseFile(void* file) {
   // CR that does not count towards the limit.
   constexpr size_t kLookahead = kPieceLimit + 1;
   const size_t capacity = kReadBlock + kLookahead;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::unique_ptr<char[]> buffer(new char[capacity + kScanPadding]());
   char* data = buffer.get();
   size_t begin = 0;
   size_t end = 0;
@@ -215,12 +216,11 @@ void C_CUIniFile::ParseFile(void* file) {
     if (begin == end) break;
     char* piece = data + begin;
     const size_t available = end - begin;
-    const size_t window = available < kLookahead ? available : kLookahead;
-    const auto* lf = static_cast<const char*>(std::memchr(piece, '\n', window));
+    const LineScan scan = ScanLine(piece, available < kLookahead ? available : kLookahead);
     size_t length;
     size_t consumed;
-    if (lf != nullptr) {
-      const size_t at = static_cast<size_t>(lf - piece);
+    if (scan.newline < available && scan.newline < kLookahead) {
+      const size_t at = scan.newline;
       if (at > 0 && piece[at - 1] == '\r') {
         // CR LF reads as LF: the piece limit counts the pair as one byte.
         length = at - 1;
@@ -236,19 +236,17 @@ void C_CUIniFile::ParseFile(void* file) {
       length = available < kPieceLimit ? available : kPieceLimit;
       consumed = length;
     }
-    ParsePiece(piece, length);
+    const size_t stop = scan.stop < length ? scan.stop : length;
+    ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop);
     begin += consumed;
   }
 }
 
-void C_CUIniFile::ParsePiece(char* piece, size_t length) {
-  // Pieces are C texts to the rest of the system: a NUL byte ends one.
-  if (const void* nul = std::memchr(piece, '\0', length)) {
-    length = static_cast<size_t>(static_cast<const char*>(nul) - piece);
-  }
-  if (const void* semicolon = std::memchr(piece, ';', length)) {
-    length = static_cast<size_t>(static_cast<const char*>(semicolon) - piece);
-  }
+void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals) {
+  // `length` already ends the text at a NUL byte (pieces are C texts to the
+  // rest of the system) or at the ";" of a comment; `equals` is the first
+  // "=" before that, or `length`.
+  const size_t end = length;
   size_t start = 0;
   while (start < length && IsTrimmed(piece[start])) ++start;
   while (length > start && IsTrimmed(piece[length - 1])) --length;
@@ -266,11 +264,13 @@ void C_CUIniFile::ParsePiece(char* piece, size_t length) {
     return;
   }
 
-  auto* equals = static_cast<char*>(std::memchr(line, '=', length));
-  if (equals == nullptr) return;
-  size_t key_length = static_cast<size_t>(equals - line);
+  if (equals >= end) return;
+  // Trimming removed no "=", so the first one is still inside the line.
+  size_t key_length = equals - start;
   while (key_length > 0 && IsBlank(line[key_length - 1])) --key_length;
-  const char* value = equals + 1;
+  const char* value = line + key_length;
+  while (*value != '=') ++value;
+  ++value;
   const char* line_end = line + length;
   while (value < line_end && IsBlank(*value)) ++value;
   // The key ends at or before the "=", inside this piece, so it can be
@@ -287,8 +287,9 @@ void C_CUIniFile::StoreParsed(const char* key, size_t key_length, const char* va
   }
   Section& section = *sections_[static_cast<size_t>(current_section_)];
   const uint32_t hash = SymbolHash(key, key_length);
+  const uint32_t fingerprint = KeyFingerprint(key, key_length);
   SymbolRecord probe{const_cast<char*>(key), nullptr};
-  auto* existing = static_cast<SymbolRecord*>(section.keys.LookupHashed(&probe, hash));
+  auto* existing = static_cast<SymbolRecord*>(section.keys.LookupHashed(&probe, hash, fingerprint));
   if (existing != nullptr) {
     FreeValue(*existing);
     char* copy = arena_->Allocate(value_length + 1);
@@ -297,7 +298,8 @@ void C_CUIniFile::StoreParsed(const char* key, size_t key_length, const char* va
     existing->value = copy;
   } else {
     SymbolRecord* record = NewRecord(key, key_length, value, value_length);
-    if (section.keys.InsertHashed(record, hash) == kInsertAdded) section.keys.AddKeyCount();
+    if (section.keys.InsertAbsentHashed(record, hash, fingerprint) == kInsertAdded)
+      section.keys.AddKeyCount();
   }
   error_code_ = kIniNoError;
 }
@@ -357,9 +359,16 @@ int32_t C_CUIniFile::FindSection(const char* section) {
 }
 
 int32_t C_CUIniFile::AddSection(const char* name) {
-  const int32_t existing = FindSection(name);
-  if (existing >= 0) return existing;
-  auto section = std::make_unique<Section>(OrEmpty(name));
+  // FindSection, with the upper-cased name kept for the new record.
+  std::string upper = UpperName(name);
+  const auto found = name_index_.find(upper);
+  if (found != name_index_.end()) {
+    error_code_ = kIniNoError;
+    return found->second->index;
+  }
+  error_code_ = kIniSectionNotFound;
+  error_section_ = name;
+  auto section = std::make_unique<Section>(OrEmpty(name), std::move(upper));
   section->index = static_cast<int32_t>(sections_.size());
   Section* raw = section.get();
   sections_.push_back(std::move(section));

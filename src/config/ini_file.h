@@ -129,7 +129,7 @@ class C_CUIniFile : public I_CUIniFile {
 
   Section* SectionByName(const char* name);
   void ParseFile(void* file);
-  void ParsePiece(char* piece, size_t length);
+  void ParsePiece(char* piece, size_t length, size_t equals);
   void StoreParsed(const char* key, size_t key_length, const char* value, size_t value_length);
   SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
                           size_t value_length);

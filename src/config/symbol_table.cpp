@@ -1,14 +1,20 @@
 #include "config/symbol_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define MALVIREX_SYMBOL_SSE2 1
+#endif
 
 namespace {
 
 // Tables up to this size are scanned; a section of a chip database usually
 // holds a few dozen keys, and a bucket array of 1024 heads per section would
 // cost more memory than the section's text.
-constexpr uint32_t kScanLimit = 16;
+constexpr uint32_t kScanLimit = 64;
 
 constexpr uint32_t kMaxBuckets = 1u << 30;
 constexpr uint32_t kGrowLimit = 1u << 24;
@@ -17,6 +23,31 @@ constexpr uint32_t kCappedThreshold = 1u << 28;
 // Bytes enter sign-extended: the byte 0xE9 adds 0xFFFFFFE9, not 0xE9.
 inline uint32_t SignedByte(const char* k, size_t i) {
   return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(k[i])));
+}
+
+inline uint32_t Load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof(word));
+  return word;
+}
+
+// The first `count` (0 to 3) bytes as the low bytes of a little-endian word.
+inline uint32_t LoadPartial(const char* p, size_t count) {
+  uint32_t word = 0;
+  switch (count) {
+    case 3:
+      word |= static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+      [[fallthrough]];
+    case 2:
+      word |= static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8;
+      [[fallthrough]];
+    case 1:
+      word |= static_cast<uint32_t>(static_cast<unsigned char>(p[0]));
+      [[fallthrough]];
+    default:
+      break;
+  }
+  return word;
 }
 
 inline void Mix(uint32_t& a, uint32_t& b, uint32_t& c) {
@@ -72,6 +103,23 @@ inline size_t ProbeStart(uint32_t bucket, uint32_t shift) {
 
 }  // namespace
 
+uint32_t KeyFingerprint(const char* key, size_t length) {
+  // Setting bit 5 of every byte folds the ASCII letters together and keeps
+  // equal what was equal; the first and last four bytes and the length tell
+  // most keys of one bucket apart.
+  uint32_t first;
+  uint32_t last;
+  if (length >= 4) {
+    first = Load32(key);
+    last = Load32(key + length - 4);
+  } else {
+    first = last = LoadPartial(key, length);
+  }
+  first |= 0x20202020u;
+  last |= 0x20202020u;
+  return (first * 0x9E3779B1u) ^ (last * 0x85EBCA6Bu) ^ static_cast<uint32_t>(length);
+}
+
 uint32_t SymbolHash(const char* text) {
   if (text == nullptr) text = "";
   return SymbolHash(text, std::strlen(text));
@@ -84,6 +132,17 @@ uint32_t SymbolHash(const char* text, size_t length) {
   const char* k = text;
   size_t len = length;
   while (len >= 12) {
+    const uint32_t w[3] = {Load32(k), Load32(k + 4), Load32(k + 8)};
+    if (((w[0] | w[1] | w[2]) & 0x80808080u) == 0 && std::endian::native == std::endian::little) {
+      // No byte needs sign extension: the three words are the bytes' sums.
+      a += w[0];
+      b += w[1];
+      c += w[2];
+      Mix(a, b, c);
+      k += 12;
+      len -= 12;
+      continue;
+    }
     a += SignedByte(k, 0) + (SignedByte(k, 1) << 8) + (SignedByte(k, 2) << 16) +
          (SignedByte(k, 3) << 24);
     b += SignedByte(k, 4) + (SignedByte(k, 5) << 8) + (SignedByte(k, 6) << 16) +
@@ -95,42 +154,60 @@ uint32_t SymbolHash(const char* text, size_t length) {
     len -= 12;
   }
   c += static_cast<uint32_t>(length);
-  switch (len) {
-    case 11:
-      c += SignedByte(k, 10) << 24;
-      [[fallthrough]];
-    case 10:
-      c += SignedByte(k, 9) << 16;
-      [[fallthrough]];
-    case 9:
-      c += SignedByte(k, 8) << 8;
-      [[fallthrough]];
-    case 8:
-      b += SignedByte(k, 7) << 24;
-      [[fallthrough]];
-    case 7:
-      b += SignedByte(k, 6) << 16;
-      [[fallthrough]];
-    case 6:
-      b += SignedByte(k, 5) << 8;
-      [[fallthrough]];
-    case 5:
-      b += SignedByte(k, 4);
-      [[fallthrough]];
-    case 4:
-      a += SignedByte(k, 3) << 24;
-      [[fallthrough]];
-    case 3:
-      a += SignedByte(k, 2) << 16;
-      [[fallthrough]];
-    case 2:
-      a += SignedByte(k, 1) << 8;
-      [[fallthrough]];
-    case 1:
-      a += SignedByte(k, 0);
-      [[fallthrough]];
-    default:
-      break;
+  uint32_t w[3] = {0, 0, 0};
+  if (len >= 8) {
+    w[0] = Load32(k);
+    w[1] = Load32(k + 4);
+    w[2] = LoadPartial(k + 8, len - 8);
+  } else if (len >= 4) {
+    w[0] = Load32(k);
+    w[1] = LoadPartial(k + 4, len - 4);
+  } else {
+    w[0] = LoadPartial(k, len);
+  }
+  if (((w[0] | w[1] | w[2]) & 0x80808080u) == 0 && std::endian::native == std::endian::little) {
+    // Bytes 8 to 10 of the tail sit one byte up in c, above the length.
+    a += w[0];
+    b += w[1];
+    c += w[2] << 8;
+  } else {
+    switch (len) {
+      case 11:
+        c += SignedByte(k, 10) << 24;
+        [[fallthrough]];
+      case 10:
+        c += SignedByte(k, 9) << 16;
+        [[fallthrough]];
+      case 9:
+        c += SignedByte(k, 8) << 8;
+        [[fallthrough]];
+      case 8:
+        b += SignedByte(k, 7) << 24;
+        [[fallthrough]];
+      case 7:
+        b += SignedByte(k, 6) << 16;
+        [[fallthrough]];
+      case 6:
+        b += SignedByte(k, 5) << 8;
+        [[fallthrough]];
+      case 5:
+        b += SignedByte(k, 4);
+        [[fallthrough]];
+      case 4:
+        a += SignedByte(k, 3) << 24;
+        [[fallthrough]];
+      case 3:
+        a += SignedByte(k, 2) << 16;
+        [[fallthrough]];
+      case 2:
+        a += SignedByte(k, 1) << 8;
+        [[fallthrough]];
+      case 1:
+        a += SignedByte(k, 0);
+        [[fallthrough]];
+      default:
+        break;
+    }
   }
   Mix(a, b, c);
   return c;
@@ -172,35 +249,71 @@ bool C_StLHashT::Grow() {
 void C_StLHashT::RebuildIndex(size_t capacity) {
   uint32_t bits = 0;
   while ((size_t{1} << bits) < capacity) ++bits;
+  std::vector<IndexCell> old(size_t{1} << bits, IndexCell{0, 0, 0});
+  old.swap(index_);
   index_shift_ = 32 - bits;
-  index_.assign(size_t{1} << bits, 0);
-  for (uint32_t slot = 0; slot < entries_.size(); ++slot) PlaceInIndex(slot);
+  if (old.empty()) {
+    for (uint32_t slot = 0; slot < entries_.size(); ++slot) {
+      PlaceInIndex(IndexCell{slot + 1, hashes_[slot], Fingerprint(entries_[slot])});
+    }
+    return;
+  }
+  // The order of cells along a probe sequence does not matter: a bucket
+  // holds at most one entry equal to a probe, and walks sort by slot.
+  for (const IndexCell& cell : old) {
+    if (cell.slot_plus_one != 0) PlaceInIndex(cell);
+  }
 }
 
-void C_StLHashT::PlaceInIndex(uint32_t slot) {
+void C_StLHashT::PlaceInIndex(IndexCell placed) {
   const size_t cap_mask = index_.size() - 1;
-  size_t cell = ProbeStart(hashes_[slot] & mask_, index_shift_);
-  while (index_[cell] != 0) cell = (cell + 1) & cap_mask;
-  index_[cell] = slot + 1;
+  size_t cell = ProbeStart(placed.hash & mask_, index_shift_);
+  while (index_[cell].slot_plus_one != 0) cell = (cell + 1) & cap_mask;
+  index_[cell] = placed;
 }
 
 uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash) const {
+  return FindSlot(probe, hash, index_.empty() ? 0 : Fingerprint(probe));
+}
+
+uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const {
   const uint32_t bucket = hash & mask_;
   if (index_.empty()) {
     const size_t count = entries_.size();
-    for (size_t slot = 0; slot < count; ++slot) {
+    size_t slot = 0;
+#if defined(MALVIREX_SYMBOL_SSE2)
+    // Four bucket numbers at a time; the lanes come in slot order.
+    const __m128i lane_mask = _mm_set1_epi32(static_cast<int>(mask_));
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(bucket));
+    for (; slot + 4 <= count; slot += 4) {
+      const __m128i hashes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes_.data() + slot));
+      auto hits = static_cast<uint32_t>(_mm_movemask_ps(
+          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(hashes, lane_mask), wanted))));
+      while (hits != 0) {
+        const size_t hit = slot + static_cast<size_t>(std::countr_zero(hits));
+        if (IsEqual(entries_[hit], probe)) return static_cast<uint32_t>(hit + 1);
+        hits &= hits - 1;
+      }
+    }
+#endif
+    for (; slot < count; ++slot) {
       if ((hashes_[slot] & mask_) == bucket && IsEqual(entries_[slot], probe)) {
         return static_cast<uint32_t>(slot + 1);
       }
     }
     return 0;
   }
+  // Entries that IsEqual would match have the same fingerprint, so the
+  // comparison (which reads the entry itself) is made for those only.
   const size_t cap_mask = index_.size() - 1;
   for (size_t cell = ProbeStart(bucket, index_shift_);; cell = (cell + 1) & cap_mask) {
-    const uint32_t stored = index_[cell];
-    if (stored == 0) return 0;
-    const uint32_t slot = stored - 1;
-    if ((hashes_[slot] & mask_) == bucket && IsEqual(entries_[slot], probe)) return stored;
+    const IndexCell stored = index_[cell];
+    if (stored.slot_plus_one == 0) return 0;
+    if ((stored.hash & mask_) == bucket && stored.fingerprint == fingerprint &&
+        IsEqual(entries_[stored.slot_plus_one - 1], probe)) {
+      return stored.slot_plus_one;
+    }
   }
 }
 
@@ -211,20 +324,45 @@ void* C_StLHashT::Lookup(const void* probe) const { return LookupHashed(probe, H
 uint16_t C_StLHashT::InsertHashed(void* entry, uint32_t hash) {
   if (entries_.size() > grow_threshold_ && !Grow()) return kInsertFailed;
   if (FindSlot(entry, hash) != 0) return kInsertDuplicate;
+  return Append(entry, hash);
+}
+
+uint16_t C_StLHashT::InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint) {
+  // Growth only splits buckets, so an entry missing from its bucket before
+  // the growth is missing from its (smaller) bucket after it.
+  if (entries_.size() > grow_threshold_ && !Grow()) return kInsertFailed;
+  return Append(entry, hash, fingerprint);
+}
+
+uint16_t C_StLHashT::Append(void* entry, uint32_t hash) {
+  return Append(entry, hash,
+                index_.empty() && entries_.size() < kScanLimit ? 0 : Fingerprint(entry));
+}
+
+uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   if (entries_.size() >= 0xFFFFFFFEu) return kInsertFailed;
+  if (entries_.empty()) {
+    entries_.reserve(8);
+    hashes_.reserve(8);
+  }
   entries_.push_back(entry);
   hashes_.push_back(hash);
   const uint32_t slot = static_cast<uint32_t>(entries_.size() - 1);
   if (index_.empty()) {
-    if (entries_.size() > kScanLimit) RebuildIndex(size_t{4} * entries_.size());
-  } else if (entries_.size() * 2 > index_.size()) {
-    RebuildIndex(index_.size() * 2);
+    if (entries_.size() > kScanLimit) RebuildIndex(size_t{2} * entries_.size());
   } else {
-    PlaceInIndex(slot);
+    // At three quarters full the index doubles, keeping probe runs short.
+    if (entries_.size() * 4 > index_.size() * 3) RebuildIndex(index_.size() * 2);
+    PlaceInIndex(IndexCell{slot + 1, hash, fingerprint});
   }
   walk_order_valid_ = false;
   walking_ = false;
   return kInsertAdded;
+}
+
+void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
+  const uint32_t found = FindSlot(probe, hash, fingerprint);
+  return found == 0 ? nullptr : entries_[found - 1];
 }
 
 void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash) const {
@@ -264,6 +402,14 @@ void* C_StLHashT::GetEntryAt(uint32_t position) {
   if (position >= entries_.size()) return nullptr;
   if (!walk_order_valid_) BuildWalkOrder();
   return entries_[walk_order_[position]];
+}
+
+uint32_t C_StLHashT::Fingerprint(const void* /*entry*/) const { return 0; }
+
+uint32_t C_SymbolTab::Fingerprint(const void* entry) const {
+  const char* key = static_cast<const SymbolRecord*>(entry)->key;
+  if (key == nullptr) key = "";
+  return KeyFingerprint(key, std::strlen(key));
 }
 
 uint32_t C_SymbolTab::Hash(const void* entry) const {

@@ -28,6 +28,10 @@ struct SymbolRecord {
 // release function for tables whose records are allocated one by one.
 void ReleaseSymbolRecord(void* entry);
 
+// The fingerprint C_SymbolTab gives a key of `length` bytes: equal for keys
+// that are equal ignoring ASCII case.
+uint32_t KeyFingerprint(const char* key, size_t length);
+
 // Result values of C_StLHashT::Insert.
 inline constexpr uint16_t kInsertFailed = 0;
 inline constexpr uint16_t kInsertDuplicate = 1;
@@ -54,6 +58,9 @@ class C_StLHashT {
   virtual uint32_t Hash(const void* entry) const = 0;
   virtual bool IsEqual(const void* stored, const void* probe) const = 0;
   virtual ~C_StLHashT();
+  // Equal for entries that IsEqual finds equal; lets large tables skip most
+  // comparisons. The default (0 for all) compares every entry of a bucket.
+  virtual uint32_t Fingerprint(const void* entry) const;
 
   // kInsertAdded: the table now owns entry. kInsertDuplicate: an equal entry
   // in the same bucket is stored; entry is not kept. kInsertFailed: growth
@@ -65,6 +72,11 @@ class C_StLHashT {
   // The same, with the caller's Hash(entry) already known.
   uint16_t InsertHashed(void* entry, uint32_t hash);
   void* LookupHashed(const void* probe, uint32_t hash) const;
+  // With Fingerprint(probe) already known too.
+  void* LookupHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const;
+  // Insert for an entry that LookupHashed has just failed to find: the same
+  // result as Insert (growth included) without looking for it again.
+  uint16_t InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint);
 
   // Table-order walk; null at the end (and for an empty table). Any
   // insertion invalidates the walk.
@@ -81,10 +93,19 @@ class C_StLHashT {
   uint16_t GetLoadFactor() const { return load_factor_; }
 
  private:
+  struct IndexCell {
+    uint32_t slot_plus_one;
+    uint32_t hash;
+    uint32_t fingerprint;
+  };
+
   bool Grow();
+  uint16_t Append(void* entry, uint32_t hash);
+  uint16_t Append(void* entry, uint32_t hash, uint32_t fingerprint);
   void RebuildIndex(size_t capacity);
-  void PlaceInIndex(uint32_t slot);
+  void PlaceInIndex(IndexCell cell);
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
+  uint32_t FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const;
   void BuildWalkOrder();
 
   uint32_t bucket_count_;
@@ -96,9 +117,10 @@ class C_StLHashT {
   std::vector<void*> entries_;
   std::vector<uint32_t> hashes_;
   // Open-addressed index over the entries, probed from the entry's bucket
-  // number; each cell holds slot+1, 0 when empty. Empty for small tables,
-  // which are scanned instead.
-  std::vector<uint32_t> index_;
+  // number; a cell holds slot+1 (0 when empty) and the entry's hash, so that
+  // probing never leaves the index. Empty for small tables, which are
+  // scanned instead.
+  std::vector<IndexCell> index_;
   uint32_t index_shift_ = 32;
   // Slot numbers in table order; rebuilt by GetFirst after a change.
   std::vector<uint32_t> walk_order_;
@@ -115,6 +137,7 @@ class C_SymbolTab : public C_StLHashT {
   uint32_t Hash(const void* entry) const override;
   bool IsEqual(const void* stored, const void* probe) const override;
   ~C_SymbolTab() override = default;
+  uint32_t Fingerprint(const void* entry) const override;
 
   // Raised by the INI engine for every record it adds; never lowered. Kept
   // in 32 bits so a section of more than 32767 keys still counts (and

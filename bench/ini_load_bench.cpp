@@ -1,0 +1,246 @@
+// Loading chip-database-shaped INI files: the INI engine beside inih (with a
+// handler that stores every value) and SimpleIni, and a floor that only
+// reads the file and finds each line and its first "=".
+//
+// Counters: bytes_per_second is the file's size over the load time; peak_x is
+// the peak of the bytes held through operator new during one load (the
+// loaded file still alive), over the file's size on disk.
+// Byte strings as they are: the engine does no conversion either.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+#include <benchmark/benchmark.h>
+#include <ini.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "config/ini_file.h"
+
+// --- Counting allocator --------------------------------------------------------
+
+namespace {
+std::atomic<size_t> g_live_bytes{0};
+std::atomic<size_t> g_peak_bytes{0};
+
+void* CountedAlloc(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  const size_t live = g_live_bytes += malloc_usable_size(p);
+  size_t peak = g_peak_bytes.load();
+  while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
+  }
+  return p;
+}
+
+void CountedFree(void* p) {
+  if (p == nullptr) return;
+  g_live_bytes -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t size) { return CountedAlloc(size); }
+void* operator new[](size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- Generated files -----------------------------------------------------------
+
+struct GeneratedFiles {
+  GeneratedFiles() {
+    folder = fs::temp_directory_path() / ("ini_load_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  ~GeneratedFiles() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  fs::path folder;
+  std::map<std::string, std::string> paths;
+};
+
+GeneratedFiles& Files() {
+  static GeneratedFiles files;
+  return files;
+}
+
+// Sections of 10 to 40 keys of a chip item, every few hundred sections a
+// chip list of thousands of numbered keys; whole-line and trailing comments,
+// blank lines, varied blanks around "=".
+std::string Generate(size_t target_bytes, bool crlf) {
+  std::mt19937 rng(12345);
+  const char* eol = crlf ? "\r\n" : "\n";
+  std::string text;
+  text.reserve(target_bytes + 4096);
+  static const char* const kKeys[] = {"PinName",      "PortConfig", "RomStart", "RamSize",
+                                      "OptionValue",  "IcePath",    "WakeUp",   "KeyMatrix",
+                                      "ReservedAddr", "SynthLib",   "Bank",     "Caption"};
+  static const char* const kBlanks[] = {"", " ", "  ", "\t", " \t"};
+  size_t section = 0;
+  while (text.size() < target_bytes) {
+    ++section;
+    if (section % 300 == 0) {
+      text += "[ChipList_" + std::to_string(section) + "]" + eol;
+      const int count = 2000 + static_cast<int>(rng() % 3000);
+      for (int i = 1; i <= count; ++i) {
+        text += "ChipItem" + std::to_string(i) + "=CHIP" + std::to_string(rng() % 100000) + eol;
+      }
+      text += eol;
+      continue;
+    }
+    if (rng() % 4 == 0) text += std::string("; chip item ") + std::to_string(section) + eol;
+    text += "[Chip_" + std::to_string(section) + "]" + eol;
+    const int keys = 10 + static_cast<int>(rng() % 31);
+    for (int k = 0; k < keys; ++k) {
+      text += kKeys[rng() % 12];
+      text += std::to_string(k);
+      text += kBlanks[rng() % 5];
+      text += "=";
+      text += kBlanks[rng() % 5];
+      switch (rng() % 4) {
+        case 0:
+          text += "0x" + std::to_string(rng() % 0xFFFF) + "," + std::to_string(rng() % 64);
+          break;
+        case 1:
+          text += "P" + std::to_string(rng() % 8) + "." + std::to_string(rng() % 8);
+          break;
+        case 2:
+          text += "lib\\speech" + std::to_string(rng() % 50) + ".bin,C:\\db\\lib\\x.bin";
+          break;
+        default:
+          text += std::to_string(rng() % 1000000);
+          break;
+      }
+      if (rng() % 6 == 0) text += " ; note";
+      text += eol;
+    }
+    if (rng() % 3 == 0) text += eol;
+  }
+  return text;
+}
+
+const std::string& FilePath(size_t megabytes, bool crlf) {
+  const std::string name = std::to_string(megabytes) + (crlf ? "mb_crlf.ini" : "mb_lf.ini");
+  auto& paths = Files().paths;
+  auto found = paths.find(name);
+  if (found != paths.end()) return found->second;
+  const std::string path = (Files().folder / name).string();
+  const std::string text = Generate(megabytes << 20, crlf);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return paths.emplace(name, path).first->second;
+}
+
+// --- Runs ------------------------------------------------------------------------
+
+template <typename LoadFn>
+void RunLoad(benchmark::State& state, LoadFn load) {
+  const size_t megabytes = static_cast<size_t>(state.range(0));
+  const bool crlf = state.range(1) != 0;
+  const std::string& path = FilePath(megabytes, crlf);
+  const auto file_size = static_cast<double>(fs::file_size(path));
+  size_t peak = 0;
+  for (auto _ : state) {
+    const size_t base = g_live_bytes.load();
+    g_peak_bytes = base;
+    load(path);
+    peak = std::max(peak, g_peak_bytes.load() - base);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(file_size));
+  state.counters["peak_x"] = static_cast<double>(peak) / file_size;
+  state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+void BM_Malvirex(benchmark::State& state) {
+  RunLoad(state, [](const std::string& path) {
+    C_CUIniFile ini(path.c_str());
+    if (!ini.Load()) std::abort();
+    benchmark::DoNotOptimize(ini.GetSectionCount());
+  });
+}
+
+using InihStore = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+
+int InihHandler(void* user, const char* section, const char* name, const char* value) {
+  (*static_cast<InihStore*>(user))[section][name] = value;
+  return 1;
+}
+
+void BM_Inih(benchmark::State& state) {
+  RunLoad(state, [](const std::string& path) {
+    InihStore store;
+    if (ini_parse(path.c_str(), InihHandler, &store) < 0) std::abort();
+    benchmark::DoNotOptimize(store.size());
+  });
+}
+
+void BM_SimpleIni(benchmark::State& state) {
+  RunLoad(state, [](const std::string& path) {
+    CSimpleIniA ini;
+    if (ini.LoadFile(path.c_str()) < 0) std::abort();
+    benchmark::DoNotOptimize(&ini);
+  });
+}
+
+void BM_MemchrFloor(benchmark::State& state) {
+  RunLoad(state, [](const std::string& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    static char buffer[1 << 18];
+    size_t lines = 0;
+    size_t equals = 0;
+    size_t carry = 0;
+    for (;;) {
+      const size_t got = std::fread(buffer + carry, 1, sizeof(buffer) - carry, in);
+      const size_t end = carry + got;
+      if (end == 0) break;
+      size_t begin = 0;
+      for (;;) {
+        const auto* lf = static_cast<const char*>(std::memchr(buffer + begin, '\n', end - begin));
+        if (lf == nullptr) break;
+        const size_t stop = static_cast<size_t>(lf - buffer);
+        if (std::memchr(buffer + begin, '=', stop - begin) != nullptr) ++equals;
+        ++lines;
+        begin = stop + 1;
+      }
+      carry = end - begin;
+      std::memmove(buffer, buffer + begin, carry);
+      if (got == 0) break;
+    }
+    std::fclose(in);
+    benchmark::DoNotOptimize(lines + equals);
+  });
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t mb : {1, 8, 64}) {
+    for (int64_t crlf : {0, 1}) b->Args({mb, crlf});
+  }
+  b->ArgNames({"MB", "crlf"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Malvirex)->Apply(Sizes);
+BENCHMARK(BM_Inih)->Apply(Sizes);
+BENCHMARK(BM_SimpleIni)->Apply(Sizes);
+BENCHMARK(BM_MemchrFloor)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
