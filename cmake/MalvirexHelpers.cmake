@@ -9,7 +9,30 @@ if(MALVIREX_SANITIZE)
 endif()
 
 if(WIN32)
-  set(MALVIREX_SYSTEM_LIBS)
+  # The backend's calls beyond the kernel: message boxes and window messages,
+  # the registry.
+  set(MALVIREX_SYSTEM_LIBS user32 advapi32)
+  # Every program and library of ours carries its own copy of the compiler's
+  # runtime (libgcc, libstdc++ and winpthread), so that a host needs nothing
+  # but the system's DLLs beside ours.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  # SSE2 is the floor of every 32-bit Windows still in use (and what MSVC
+  # assumes by default); with it, doubles are computed in 64 bits as on the
+  # native build rather than in the x87's extended precision, and the vector
+  # code of the file cipher keeps its register calling convention.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+    add_compile_options(-msse2 -mfpmath=sse)
+  endif()
+  if(CMAKE_CROSSCOMPILING AND MALVIREX_WINE)
+    # Programs run under Wine without a desktop, in a prefix of this build's
+    # own, with Wine's installers of extra runtimes switched off.
+    set(MALVIREX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(MALVIREX_WINE_ENV
+        WINEPREFIX=${MALVIREX_WINEPREFIX} WINEDEBUG=-all
+        WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d)
+    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env -u DISPLAY -u WAYLAND_DISPLAY
+        ${MALVIREX_WINE_ENV} ${MALVIREX_WINE})
+  endif()
 else()
   set(MALVIREX_SYSTEM_LIBS ${CMAKE_DL_LIBS} rt)
 endif()
@@ -56,8 +79,13 @@ endfunction()
 function(malvirex_finish_shared_library target)
   if(WIN32)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/service/malvirex.def)
+    # The .def file names the exports undecorated; the stdcall fixup binds
+    # them to the __stdcall functions (_Name@N) and --kill-at keeps the
+    # decoration out of the export table.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
-                        -Wl,--kill-at)
+                        -Wl,--kill-at -Wl,--enable-stdcall-fixup)
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS
+                          ${PROJECT_SOURCE_DIR}/src/service/malvirex.def)
     set_target_properties(${target} PROPERTIES PREFIX "")
   else()
     set(_map ${PROJECT_SOURCE_DIR}/src/service/exports.map)

@@ -1,5 +1,6 @@
 # Cross build of Malvirex.dll for 32-bit Windows with Debian's mingw-w64
-# compilers; the tests run under Wine through the cross-compiling emulator.
+# compilers; the tests run under Wine through the cross-compiling emulator
+# (cmake/MalvirexHelpers.cmake gives Wine its headless settings).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

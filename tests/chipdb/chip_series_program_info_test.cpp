@@ -1,9 +1,13 @@
 #include "chipdb/chip_series_program_info.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -322,6 +326,25 @@ class CountingHook : public I_OptionValueHook {
 // process; removed again when the object goes.
 class HookBlock {
  public:
+#if defined(_WIN32)
+  // On Windows the block is a named paging-file mapping under the name
+  // itself.
+  HookBlock() {
+    char name[128];
+    std::snprintf(name, sizeof(name), malvirex::kOptionValueHookBlockNameFormat,
+                  static_cast<unsigned>(GetCurrentProcessId()));
+    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  malvirex::kOptionValueHookBlockSize, name);
+    EXPECT_NE(mapping_, nullptr);
+    bytes_ = static_cast<unsigned char*>(
+        MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, malvirex::kOptionValueHookBlockSize));
+    EXPECT_NE(bytes_, nullptr);
+  }
+  ~HookBlock() {
+    UnmapViewOfFile(bytes_);
+    CloseHandle(mapping_);
+  }
+#else
   HookBlock() {
     char name[128];
     std::snprintf(name, sizeof(name), malvirex::kOptionValueHookBlockNameFormat,
@@ -340,6 +363,7 @@ class HookBlock {
     munmap(bytes_, malvirex::kOptionValueHookBlockSize);
     shm_unlink(object_name_.c_str());
   }
+#endif
   HookBlock(const HookBlock&) = delete;
   HookBlock& operator=(const HookBlock&) = delete;
 
@@ -353,7 +377,11 @@ class HookBlock {
   }
 
  private:
+#if defined(_WIN32)
+  HANDLE mapping_ = nullptr;
+#else
   std::string object_name_;
+#endif
   unsigned char* bytes_ = nullptr;
 };
 

@@ -1,7 +1,8 @@
 // Drives the shared library as a host does: loaded at run time, reached only
 // through its two exports and the public headers.
-#include <dlfcn.h>
+#if !defined(_WIN32)
 #include <elf.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host_library.h"
 #include "malvirex/malvirex.h"
 
 namespace {
@@ -21,13 +23,15 @@ namespace {
 class LibraryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    handle_ = dlopen(MALVIREX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    create_ = reinterpret_cast<CreateServiceInstanceFn>(dlsym(handle_, "CreateServiceInstance"));
-    get_ = reinterpret_cast<GetServiceInstanceFn>(dlsym(handle_, "GetServiceInstance"));
+    handle_ = host_test::OpenLibrary(MALVIREX_LIBRARY_PATH);
+    ASSERT_NE(handle_, nullptr) << host_test::LibraryError();
+    create_ = reinterpret_cast<CreateServiceInstanceFn>(
+        host_test::FindSymbol(handle_, "CreateServiceInstance"));
+    get_ = reinterpret_cast<GetServiceInstanceFn>(
+        host_test::FindSymbol(handle_, "GetServiceInstance"));
   }
   static void TearDownTestSuite() {
-    if (handle_ != nullptr) dlclose(handle_);
+    host_test::CloseLibrary(handle_);
     handle_ = nullptr;
   }
   void SetUp() override {
@@ -67,21 +71,23 @@ TEST_F(LibraryTest, ServiceEightAnswersEverySpellingOfOnePathWithOneManager) {
 }
 
 // The manager's table as a host written from it, never having seen our
-// headers, declares it: one function per slot, the object first.
+// headers, declares it: one function per slot, the object first, in the
+// platform's member call convention.
 struct HostChipInfoMgr {
   struct Table {
-    void (*add_ref)(void* self);
-    void (*release)(void* self);
-    int32_t (*load)(void* self, const char* path);
-    void* (*get_chip_item_info)(void* self, const char* name);
-    int32_t (*get_module_chip_items)(void* self, const char* module, void* out, uint32_t first,
-                                     uint32_t second);
-    const char* (*get_module_caption)(void* self, const char* module);
-    int32_t (*get_interchange_group)(void* self, const char* name, void* out, uint32_t first,
-                                     uint32_t second);
-    int32_t (*get_part_no_group)(void* self, const char* name, void* out, uint32_t first,
-                                 uint32_t second);
-    void* (*get_synth_lib_info)(void* self, const char* name);
+    void(MALVIREX_HOST_SLOT_CALL* add_ref)(void* self);
+    void(MALVIREX_HOST_SLOT_CALL* release)(void* self);
+    int32_t(MALVIREX_HOST_SLOT_CALL* load)(void* self, const char* path);
+    void*(MALVIREX_HOST_SLOT_CALL* get_chip_item_info)(void* self, const char* name);
+    int32_t(MALVIREX_HOST_SLOT_CALL* get_module_chip_items)(void* self, const char* module,
+                                                            void* out, uint32_t first,
+                                                            uint32_t second);
+    const char*(MALVIREX_HOST_SLOT_CALL* get_module_caption)(void* self, const char* module);
+    int32_t(MALVIREX_HOST_SLOT_CALL* get_interchange_group)(void* self, const char* name, void* out,
+                                                            uint32_t first, uint32_t second);
+    int32_t(MALVIREX_HOST_SLOT_CALL* get_part_no_group)(void* self, const char* name, void* out,
+                                                        uint32_t first, uint32_t second);
+    void*(MALVIREX_HOST_SLOT_CALL* get_synth_lib_info)(void* self, const char* name);
   };
   const Table* table;
 };
@@ -116,6 +122,10 @@ TEST_F(LibraryTest, ChipInfoMgrAnswersByPosition) {
   slots.release(manager);
   std::filesystem::remove_all(folder);
 }
+
+// The DLL's export table is checked by the win32_dll_exports test (objdump);
+// this one reads the ELF dynamic symbol table.
+#if !defined(_WIN32)
 
 // The names of the defined symbols that the library's dynamic symbol table
 // exports.
@@ -159,5 +169,7 @@ TEST(LibrarySymbolsTest, OnlyTheTwoEntryPointsAreExported) {
           : ExportedSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, Bind32>(image);
   EXPECT_EQ(names, (std::set<std::string>{"CreateServiceInstance", "GetServiceInstance"}));
 }
+
+#endif  // !defined(_WIN32)
 
 }  // namespace

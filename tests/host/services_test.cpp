@@ -1,7 +1,6 @@
 // The process-wide services 9 to 12 as a host meets them: a private copy of
 // the shared library in a folder of its own, next to its part-number file,
 // reached only through GetServiceInstance and the public interfaces.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host_library.h"
 #include "malvirex/malvirex.h"
 
 namespace {
@@ -39,7 +39,12 @@ class StderrCapture {
   explicit StderrCapture(const fs::path& file) : file_(file) {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
+#if defined(_WIN32)
+    // Untranslated, as the records are written and as ReadFile reads them.
+    const int fd = open(file_.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0600);
+#else
     const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+#endif
     dup2(fd, STDERR_FILENO);
     close(fd);
   }
@@ -104,10 +109,11 @@ SFR7={LOST, 1H}
 class ServicesHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string templ = (fs::temp_directory_path() / "malvirex_services_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const std::string templ =
+        host_test::MakeFreshFolder((fs::temp_directory_path() / "malvirex_services_").string());
+    ASSERT_FALSE(templ.empty());
     folder_ = new fs::path(templ);
-    const fs::path library = *folder_ / "libMalvirex.so";
+    const fs::path library = *folder_ / host_test::kLibraryFileName;
     fs::copy_file(MALVIREX_LIBRARY_PATH, library);
     fs::copy_file(fs::path(MALVIREX_SAMPLE_DB) / "ChipSelectInfo.cfg",
                   *folder_ / "ChipSelectInfo.cfg");
@@ -118,14 +124,15 @@ class ServicesHostTest : public ::testing::Test {
 
     // A copy, not the built file: the library looks for its part-number file
     // beside itself, and a copy is a library instance of its own.
-    handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    get_ = reinterpret_cast<GetServiceInstanceFn>(dlsym(handle_, "GetServiceInstance"));
+    handle_ = host_test::OpenLibrary(library.string());
+    ASSERT_NE(handle_, nullptr) << host_test::LibraryError();
+    get_ = reinterpret_cast<GetServiceInstanceFn>(
+        host_test::FindSymbol(handle_, "GetServiceInstance"));
   }
   static void TearDownTestSuite() {
     // Unloading runs the library's detach step; the sanitizer build checks
     // that it leaves nothing behind.
-    if (handle_ != nullptr) dlclose(handle_);
+    host_test::CloseLibrary(handle_);
     handle_ = nullptr;
     std::error_code ignored;
     if (folder_ != nullptr) fs::remove_all(*folder_, ignored);

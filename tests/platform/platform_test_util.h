@@ -23,7 +23,20 @@ class TempFolder {
  public:
   TempFolder() {
     std::string templ = (std::filesystem::temp_directory_path() / "malvirex_h1_XXXXXX").string();
+#if defined(_WIN32)
+    // No mkdtemp in the Windows C runtime: _mktemp_s fills in the name, and
+    // create_directory fails if someone took it in between.
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::string name = templ;
+      std::error_code error;
+      if (_mktemp_s(name.data(), name.size() + 1) == 0 &&
+          std::filesystem::create_directory(name, error)) {
+        path_ = name;
+      }
+    }
+#else
     if (mkdtemp(templ.data()) != nullptr) path_ = templ;
+#endif
   }
   ~TempFolder() {
     std::error_code ignored;

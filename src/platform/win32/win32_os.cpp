@@ -1,0 +1,485 @@
+// The Win32 backend of the operating-system interface: the ANSI calls of the
+// platform, with paths handed over as the library has them.
+//
+// <windows.h> stays inside this folder: its macros (LoadString, MessageBox,
+// CreateFile...) would rename members of our own classes elsewhere.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+#include "platform/win32/win32_error.h"
+
+namespace malvirex {
+namespace {
+
+using win32::RecordError;
+using win32::RecordLastError;
+
+// The string resources of the library are read into a buffer of this size.
+constexpr int kStringResourceBuffer = 2080;
+
+// Any function of this library: its address finds our own module while the
+// entry routine has not told us the handle (as in a program that links the
+// library's objects itself).
+void OwnModuleAnchor() {}
+
+struct OpenChoice {
+  DWORD access;
+  DWORD disposition;
+  int crt_flags;
+  const char* crt_mode;
+};
+
+OpenChoice ChoiceFor(FileMode mode) {
+  switch (mode) {
+    case FileMode::kReadText:
+      return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY | _O_TEXT, "rt"};
+    case FileMode::kReadBinary:
+      return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY | _O_BINARY, "rb"};
+    case FileMode::kWriteText:
+      return {GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY | _O_TEXT, "wt"};
+    case FileMode::kWriteBinary:
+      return {GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY | _O_BINARY, "wb"};
+    case FileMode::kAppendText:
+      return {GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY | _O_APPEND | _O_TEXT, "at"};
+    case FileMode::kAppendBinary:
+      return {GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY | _O_APPEND | _O_BINARY, "ab"};
+    case FileMode::kUpdateText:
+      return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR | _O_TEXT, "r+t"};
+    case FileMode::kUpdateBinary:
+      return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR | _O_BINARY, "r+b"};
+  }
+  return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY | _O_TEXT, "rt"};
+}
+
+uint64_t ToUint64(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+std::string ModuleFileName(HMODULE module) {
+  // Long enough for any ANSI path; GetModuleFileNameA cuts at the size given
+  // and says so by filling the buffer.
+  std::vector<char> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameA(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) {
+      RecordLastError();
+      return {};
+    }
+    if (length < buffer.size() - 1) return std::string(buffer.data(), length);
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// A paging-file block mapped for reading; the size is the one asked for.
+struct SharedBlock {
+  HANDLE mapping = nullptr;
+  uint32_t size = 0;
+};
+
+class Win32Os final : public Os {
+ public:
+  void* OwnModule() override {
+    if (own_module_ != nullptr) return own_module_;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&OwnModuleAnchor), &module)) {
+      RecordLastError();
+      return nullptr;
+    }
+    return module;
+  }
+
+  void SetOwnModule(void* module) override { own_module_ = module; }
+
+  std::string OwnModulePath() override {
+    void* module = OwnModule();
+    if (module == nullptr) return {};
+    return ModuleFileName(static_cast<HMODULE>(module));
+  }
+
+  std::string ModulePath(void* module) override {
+    if (module == nullptr) return {};
+    return ModuleFileName(static_cast<HMODULE>(module));
+  }
+
+  std::string ExecutablePath() override { return ModuleFileName(nullptr); }
+
+  bool LoadStringResource(uint32_t id, std::string* text) override {
+    text->clear();
+    void* module = OwnModule();
+    if (module == nullptr) return false;
+    char buffer[kStringResourceBuffer];
+    const int length = LoadStringA(static_cast<HINSTANCE>(module), id, buffer, sizeof buffer);
+    if (length <= 0) return false;
+    text->assign(buffer, static_cast<size_t>(length));
+    return true;
+  }
+
+  void* OpenFile(const char* path, FileMode mode) override {
+    if (path == nullptr || path[0] == '\0') {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    const OpenChoice choice = ChoiceFor(mode);
+    // Others may read, write and delete, as with the C runtime's own opens
+    // (which never deny sharing) and with files on POSIX.
+    HANDLE handle =
+        CreateFileA(path, choice.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, choice.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      RecordLastError();
+      return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), choice.crt_flags);
+    if (fd < 0) {
+      CloseHandle(handle);
+      RecordError(ERROR_TOO_MANY_OPEN_FILES);
+      return nullptr;
+    }
+    FILE* file = _fdopen(fd, choice.crt_mode);
+    if (file == nullptr) {
+      _close(fd);
+      RecordError(ERROR_TOO_MANY_OPEN_FILES);
+      return nullptr;
+    }
+    return file;
+  }
+
+  bool ReadLine(void* file, char* buffer, uint32_t size) override {
+    if (buffer == nullptr || size == 0) return false;
+    buffer[0] = '\0';
+    if (file == nullptr || size < 2) return false;
+    const int limit = size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
+    if (std::fgets(buffer, limit, static_cast<FILE*>(file)) == nullptr) {
+      buffer[0] = '\0';
+      return false;
+    }
+    return true;
+  }
+
+  uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
+    if (file == nullptr || buffer == nullptr) return 0;
+    const size_t read = std::fread(buffer, 1, size, static_cast<FILE*>(file));
+    if (read < size && std::ferror(static_cast<FILE*>(file))) RecordLastError();
+    return static_cast<uint32_t>(read);
+  }
+
+  uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
+    if (file == nullptr || (data == nullptr && size != 0)) return 0;
+    const size_t written = std::fwrite(data, 1, size, static_cast<FILE*>(file));
+    if (written < size) RecordLastError();
+    return static_cast<uint32_t>(written);
+  }
+
+  bool Seek(void* file, int64_t offset, SeekOrigin origin) override {
+    if (file == nullptr) return false;
+    const int whence = origin == SeekOrigin::kBegin
+                           ? SEEK_SET
+                           : (origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END);
+    if (_fseeki64(static_cast<FILE*>(file), offset, whence) != 0) {
+      RecordError(ERROR_NEGATIVE_SEEK);
+      return false;
+    }
+    return true;
+  }
+
+  int64_t Tell(void* file) override {
+    if (file == nullptr) return -1;
+    const int64_t position = _ftelli64(static_cast<FILE*>(file));
+    if (position < 0) RecordLastError();
+    return position;
+  }
+
+  bool CloseFile(void* file) override {
+    if (file == nullptr) return false;
+    if (std::fclose(static_cast<FILE*>(file)) != 0) {
+      RecordLastError();
+      return false;
+    }
+    return true;
+  }
+
+  bool RemoveFile(const char* path) override {
+    if (path == nullptr || !DeleteFileA(path)) {
+      if (path == nullptr) {
+        RecordError(ERROR_PATH_NOT_FOUND);
+      } else {
+        RecordLastError();
+      }
+      return false;
+    }
+    return true;
+  }
+
+  bool RenameFile(const char* from, const char* to) override {
+    if (from == nullptr || to == nullptr) {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) {
+      RecordLastError();
+      return false;
+    }
+    return true;
+  }
+
+  bool FileExists(const char* path) override {
+    if (path == nullptr || path[0] == '\0') return false;
+    // Opened for querying only, others allowed to read; a folder cannot be
+    // opened this way, so it does not count.
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+  }
+
+  bool FolderExists(const char* path) override {
+    if (path == nullptr || path[0] == '\0') return false;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  bool QueryFileInfo(const char* path, FileInfo* info) override {
+    if (path == nullptr || info == nullptr) {
+      RecordError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      RecordLastError();
+      return false;
+    }
+    LARGE_INTEGER size;
+    FILETIME creation;
+    FILETIME last_access;
+    FILETIME last_write;
+    const bool ok =
+        GetFileSizeEx(handle, &size) && GetFileTime(handle, &creation, &last_access, &last_write);
+    if (!ok) RecordLastError();
+    CloseHandle(handle);
+    if (!ok) return false;
+    info->size = size.QuadPart;
+    info->creation_time = ToUint64(creation);
+    info->last_access_time = ToUint64(last_access);
+    info->last_write_time = ToUint64(last_write);
+    return true;
+  }
+
+  std::string TempFolder() override {
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length >= sizeof buffer) {
+      if (length == 0) RecordLastError();
+      return {};
+    }
+    return std::string(buffer, length);
+  }
+
+  bool CreateUniqueTempFile(const char* folder, const char* prefix, std::string* path) override {
+    path->clear();
+    if (folder == nullptr || folder[0] == '\0') {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    const char* name_prefix = prefix != nullptr ? prefix : "";
+    // The prefix names a file, it must not lead elsewhere.
+    if (std::strpbrk(name_prefix, "\\/:") != nullptr) {
+      RecordError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    // GetTempFileNameA creates the file (unique number 0) and keeps the
+    // first three characters of the prefix.
+    char buffer[MAX_PATH + 1];
+    if (GetTempFileNameA(folder, name_prefix, 0, buffer) == 0) {
+      RecordLastError();
+      return false;
+    }
+    *path = buffer;
+    return true;
+  }
+
+  std::string CurrentFolder() override {
+    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) {
+      RecordLastError();
+      return {};
+    }
+    std::string folder(needed, '\0');
+    const DWORD length = GetCurrentDirectoryA(needed, folder.data());
+    if (length == 0 || length >= needed) {
+      if (length == 0) RecordLastError();
+      return {};
+    }
+    folder.resize(length);
+    return folder;
+  }
+
+  void* LoadDynamicLibrary(const char* path) override {
+    if (path == nullptr || path[0] == '\0') {
+      RecordError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    // The altered search path takes the folder of the library for the
+    // libraries it needs; the loader documents it for backslashes only.
+    std::string native = path;
+    for (char& c : native) {
+      if (c == '/') c = '\\';
+    }
+    HMODULE library = LoadLibraryExA(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr) RecordLastError();
+    return library;
+  }
+
+  void* FindExport(void* library, const char* name) override {
+    if (library == nullptr || name == nullptr) {
+      RecordError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    FARPROC address = GetProcAddress(static_cast<HMODULE>(library), name);
+    if (address == nullptr) {
+      RecordLastError();
+      return nullptr;
+    }
+    return reinterpret_cast<void*>(address);
+  }
+
+  void FreeDynamicLibrary(void* library) override {
+    if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+  }
+
+  uint32_t LastErrorCode() override { return win32::LastErrorCode(); }
+  std::string LastErrorText() override { return win32::LastErrorText(); }
+
+  void* OpenSharedBlock(const char* name, uint32_t size) override {
+    if (name == nullptr || name[0] == '\0' || size == 0) {
+      RecordError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    // Backed by the paging file: a block nobody else created is a fresh one
+    // of zeros that goes away with its last handle.
+    HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, size, name);
+    if (mapping == nullptr) {
+      RecordLastError();
+      return nullptr;
+    }
+    return new SharedBlock{mapping, size};
+  }
+
+  const void* MapSharedView(void* handle) override {
+    auto* block = static_cast<SharedBlock*>(handle);
+    if (block == nullptr) return nullptr;
+    const void* view = MapViewOfFile(block->mapping, FILE_MAP_READ, 0, 0, block->size);
+    if (view == nullptr) RecordLastError();
+    return view;
+  }
+
+  void UnmapSharedView(void* handle, const void* view) override {
+    if (handle == nullptr || view == nullptr) return;
+    UnmapViewOfFile(view);
+  }
+
+  void CloseSharedBlock(void* handle) override {
+    auto* block = static_cast<SharedBlock*>(handle);
+    if (block == nullptr) return;
+    CloseHandle(block->mapping);
+    delete block;
+  }
+
+  uint32_t ProcessId() override { return GetCurrentProcessId(); }
+
+  int32_t ShowMessageBox(void* owner, const char* text, const char* title,
+                         uint32_t style) override {
+    return MessageBoxA(static_cast<HWND>(owner), text != nullptr ? text : "",
+                       title != nullptr ? title : "", style);
+  }
+
+  intptr_t SendWindowMessage(void* window, uint32_t message, uintptr_t first,
+                             intptr_t second) override {
+    if (window == nullptr) return 0;
+    return SendMessageA(static_cast<HWND>(window), message, first, second);
+  }
+
+  void WriteStdout(const char* text, size_t length) override {
+    if (text == nullptr || length == 0) return;
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
+  }
+
+  bool QueryVersion(OsVersion* version) override {
+    if (version == nullptr) return false;
+    // The extended information first, the basic one when that is refused.
+    OSVERSIONINFOEXA extended = {};
+    extended.dwOSVersionInfoSize = sizeof extended;
+    OSVERSIONINFOA* info = reinterpret_cast<OSVERSIONINFOA*>(&extended);
+    if (!GetVersionExA(info)) {
+      extended = {};
+      extended.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+      if (!GetVersionExA(info)) {
+        RecordLastError();
+        return false;
+      }
+    }
+    version->platform_id = info->dwPlatformId;
+    version->major = info->dwMajorVersion;
+    version->minor = info->dwMinorVersion;
+    version->build = info->dwBuildNumber;
+    version->service_pack.assign(info->szCSDVersion,
+                                 strnlen(info->szCSDVersion, sizeof info->szCSDVersion));
+    return true;
+  }
+
+  bool ReadRegistryValue(const char* key, const char* name, std::string* value) override {
+    value->clear();
+    if (key == nullptr) return false;
+    HKEY handle = nullptr;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &handle);
+    if (status != ERROR_SUCCESS) {
+      RecordError(static_cast<uint32_t>(status));
+      return false;
+    }
+    DWORD type = 0;
+    DWORD size = 0;
+    status = RegQueryValueExA(handle, name, nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data;
+    if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+      data.resize(size + 1);
+      status = RegQueryValueExA(handle, name, nullptr, &type, data.data(), &size);
+    } else if (status == ERROR_SUCCESS) {
+      status = ERROR_INVALID_DATA;
+    }
+    RegCloseKey(handle);
+    if (status != ERROR_SUCCESS) {
+      RecordError(static_cast<uint32_t>(status));
+      return false;
+    }
+    // The stored text may or may not carry its terminating zero.
+    const char* text = reinterpret_cast<const char*>(data.data());
+    value->assign(text, strnlen(text, size));
+    return true;
+  }
+
+ private:
+  void* own_module_ = nullptr;
+};
+
+}  // namespace
+
+Os& NativeOs() {
+  static Win32Os os;
+  return os;
+}
+
+}  // namespace malvirex
