@@ -92,6 +92,12 @@ class C_CUIniFile::Arena {
     return result;
   }
 
+  void Release() {
+    chunks_.clear();
+    cursor_ = nullptr;
+    remaining_ = 0;
+  }
+
  private:
   static constexpr size_t kChunk = size_t{64} * 1024;
   std::vector<std::unique_ptr<char[]>> chunks_;
@@ -126,7 +132,7 @@ void C_CUIniFile::Clear() {
   sections_.clear();
   for (const char* value : heap_values_) delete[] value;
   heap_values_.clear();
-  arena_ = std::make_unique<Arena>();
+  arena_->Release();
   file_name_.clear();
   temp_file_flag_ = 0;
   error_code_ = kIniNoError;
@@ -430,7 +436,13 @@ int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char
   Section& section = *sections_[static_cast<size_t>(section_index)];
   const char* key_text = OrEmpty(key);
   SymbolRecord* fresh = NewRecord(key_text, std::strlen(key_text), text.c_str(), text.size());
-  if (section.keys.Insert(fresh) == kInsertAdded) section.keys.AddKeyCount();
+  if (section.keys.Insert(fresh) != kInsertAdded) {
+    // Only a table that may not grow any more refuses a new key (the
+    // record stays in the arena until Clear). The key is not stored, so the
+    // write fails and the key-not-found code stays.
+    return 0;
+  }
+  section.keys.AddKeyCount();
   error_code_ = kIniNoError;
   return 1;
 }

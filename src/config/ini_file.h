@@ -116,7 +116,8 @@ class C_CUIniFile : public I_CUIniFile {
   int32_t GetKeyCount(const char* section);
   // Stores value under key (as "relative,value" with path_flag). 1 when
   // stored (also when an existing key is replaced); 0 when the key is missing
-  // and create_flag is 0 or the index is bad, with FindKey's error code.
+  // and create_flag is 0 or the index is bad, with FindKey's error code, and
+  // also 0 (code 2) when the section's table refuses to grow any further.
   int32_t SetValue(int32_t section_index, const char* key, const char* value, int32_t create_flag,
                    int32_t path_flag);
   // Drops every section, empties the file name, zeroes the error code and

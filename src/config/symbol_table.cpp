@@ -249,12 +249,12 @@ bool C_StLHashT::Grow() {
 void C_StLHashT::RebuildIndex(size_t capacity) {
   uint32_t bits = 0;
   while ((size_t{1} << bits) < capacity) ++bits;
-  std::vector<IndexCell> old(size_t{1} << bits, IndexCell{0, 0, 0});
+  std::vector<IndexCell> old(size_t{1} << bits, IndexCell{0, 0});
   old.swap(index_);
   index_shift_ = 32 - bits;
   if (old.empty()) {
     for (uint32_t slot = 0; slot < entries_.size(); ++slot) {
-      PlaceInIndex(IndexCell{slot + 1, hashes_[slot], Fingerprint(entries_[slot])});
+      PlaceInIndex(IndexCell{slot + 1, Fingerprint(entries_[slot])});
     }
     return;
   }
@@ -267,7 +267,7 @@ void C_StLHashT::RebuildIndex(size_t capacity) {
 
 void C_StLHashT::PlaceInIndex(IndexCell placed) {
   const size_t cap_mask = index_.size() - 1;
-  size_t cell = ProbeStart(placed.hash & mask_, index_shift_);
+  size_t cell = ProbeStart(hashes_[placed.slot_plus_one - 1] & mask_, index_shift_);
   while (index_[cell].slot_plus_one != 0) cell = (cell + 1) & cap_mask;
   index_[cell] = placed;
 }
@@ -310,7 +310,8 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
   for (size_t cell = ProbeStart(bucket, index_shift_);; cell = (cell + 1) & cap_mask) {
     const IndexCell stored = index_[cell];
     if (stored.slot_plus_one == 0) return 0;
-    if ((stored.hash & mask_) == bucket && stored.fingerprint == fingerprint &&
+    if (stored.fingerprint == fingerprint &&
+        (hashes_[stored.slot_plus_one - 1] & mask_) == bucket &&
         IsEqual(entries_[stored.slot_plus_one - 1], probe)) {
       return stored.slot_plus_one;
     }
@@ -342,18 +343,19 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash) {
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   if (entries_.size() >= 0xFFFFFFFEu) return kInsertFailed;
   if (entries_.empty()) {
-    entries_.reserve(8);
-    hashes_.reserve(8);
+    entries_.reserve(16);
+    hashes_.reserve(16);
   }
   entries_.push_back(entry);
   hashes_.push_back(hash);
   const uint32_t slot = static_cast<uint32_t>(entries_.size() - 1);
   if (index_.empty()) {
-    if (entries_.size() > kScanLimit) RebuildIndex(size_t{2} * entries_.size());
+    if (entries_.size() > kScanLimit) RebuildIndex(size_t{4} * entries_.size());
   } else {
-    // At three quarters full the index doubles, keeping probe runs short.
-    if (entries_.size() * 4 > index_.size() * 3) RebuildIndex(index_.size() * 2);
-    PlaceInIndex(IndexCell{slot + 1, hash, fingerprint});
+    // At half full the index doubles: entries of one bucket start their
+    // probes at one cell, and runs must stay short.
+    if (entries_.size() * 2 > index_.size()) RebuildIndex(index_.size() * 2);
+    PlaceInIndex(IndexCell{slot + 1, fingerprint});
   }
   walk_order_valid_ = false;
   walking_ = false;

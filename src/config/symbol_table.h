@@ -95,7 +95,6 @@ class C_StLHashT {
  private:
   struct IndexCell {
     uint32_t slot_plus_one;
-    uint32_t hash;
     uint32_t fingerprint;
   };
 
@@ -117,9 +116,9 @@ class C_StLHashT {
   std::vector<void*> entries_;
   std::vector<uint32_t> hashes_;
   // Open-addressed index over the entries, probed from the entry's bucket
-  // number; a cell holds slot+1 (0 when empty) and the entry's hash, so that
-  // probing never leaves the index. Empty for small tables, which are
-  // scanned instead.
+  // number; a cell holds slot+1 (0 when empty) and the entry's Fingerprint,
+  // so that probing past other keys never leaves the index. Empty for small
+  // tables, which are scanned instead.
   std::vector<IndexCell> index_;
   uint32_t index_shift_ = 32;
   // Slot numbers in table order; rebuilt by GetFirst after a change.
