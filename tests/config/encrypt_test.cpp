@@ -226,7 +226,8 @@ TEST_F(EncryptTest, HeaderInfoAndPasswordList) {
   // count or length breaks a limit. C4 93 is a scrambled count of 0.
   WriteAll(Path("plain.wif"), TextBytes("\xC4\x93[Chip]\nA=1\n"));
   WriteAll(Path("text.wif"), TextBytes("[Chip]\nA=1\n"));
-  WriteAll(Path("plain.WIF"), TextBytes("[Chip]\nA=1\n"));
+  // Not "plain.WIF": on a file system that ignores case it is plain.wif.
+  WriteAll(Path("upper.WIF"), TextBytes("[Chip]\nA=1\n"));
   C_EncryptNewPC1 cipher;
   std::string enc = Encrypted(cipher, "x.ini", TextBytes("body"), "first", "x.enc");
   ASSERT_EQ(cipher.AddPassword(enc.c_str(), "first", "2nd"), kEncryptOk);
@@ -239,7 +240,7 @@ TEST_F(EncryptTest, HeaderInfoAndPasswordList) {
   };
   const Case cases[] = {
       {Path("plain.ini"), false, 99, 99},  {Path("plain.wif"), true, 0, 2},
-      {Path("plain.WIF"), false, 99, 99},  {Path("text.wif"), false, 99, 99},
+      {Path("upper.WIF"), false, 99, 99},  {Path("text.wif"), false, 99, 99},
       {Path("missing.ini"), true, 99, 99}, {enc, true, 2, 6 + 4 + 2},
   };
   for (const Case& c : cases) {
@@ -487,7 +488,7 @@ TEST_F(EncryptTest, AddPasswordToAFileWithoutPasswordReencryptsIt) {
   EXPECT_EQ(cipher.RemovePassword(enc.c_str(), "x", "y"), kEncryptOk);
   EXPECT_EQ(cipher.AddPassword(enc.c_str(), "ignored", "New"), kEncryptCannotOpenInput);
   char buffer[kEncryptPathBufferSize];
-  std::snprintf(buffer, sizeof buffer, "%s/", dir_.string().c_str());
+  std::snprintf(buffer, sizeof buffer, "%s", (dir_ / "").string().c_str());
   EXPECT_EQ(cipher.DecryptFile(enc.c_str(), buffer, nullptr, nullptr), kEncryptWrongPassword);
   ASSERT_EQ(cipher.DecryptFile(enc.c_str(), buffer, "New", nullptr), kEncryptOk);
   // The stored source name survives the re-encryption.
@@ -619,9 +620,15 @@ TEST_F(EncryptTest, DecryptToTemporaryFile) {
     }
     fs::path written(out);
     EXPECT_EQ(written.parent_path(), dir_ / "tmp");
+#if defined(_WIN32)
+    // GetTempFileNameA keeps three characters of the prefix; who may open
+    // the file is the temporary folder's access list, not mode bits.
+    EXPECT_EQ(written.filename().string().rfind("Dec", 0), 0u);
+#else
     EXPECT_EQ(written.filename().string().rfind("DecCi", 0), 0u);
     EXPECT_EQ(fs::status(written).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ(ReadAll(written), TextBytes(c.text));
     fs::remove(written);
   }

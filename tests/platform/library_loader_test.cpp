@@ -40,7 +40,11 @@ TEST_F(LibraryLoaderTest, MissingLibrary) {
 }
 
 TEST_F(LibraryLoaderTest, ExportsOfALoadedLibrary) {
+#if defined(_WIN32)
+  void* library = LoadLibraryWithMessage("msvcrt.dll", nullptr, nullptr, true);
+#else
   void* library = LoadLibraryWithMessage("libm.so.6", nullptr, nullptr, true);
+#endif
   ASSERT_NE(library, nullptr);
   EXPECT_NE(GetProcAddressWithMessage(library, "cos", nullptr, nullptr, true), nullptr);
   EXPECT_EQ(GetProcAddressWithMessage(library, "no_such_export", nullptr, nullptr, false), nullptr);

@@ -104,8 +104,17 @@ TEST(SystemInfoTest, NativeVersion) {
   ASSERT_EQ(GetOSVersionText(&platform, buffer, sizeof buffer, nullptr, nullptr), 1);
   EXPECT_EQ(platform, malvirex::kPlatformWindowsNt);
   const std::string text = buffer;
+#if defined(_WIN32)
+  // The system's own numbers, after the product type from the registry when
+  // it is a known one.
+  const size_t version = text.find("version ");
+  EXPECT_TRUE(version == 0 || text.rfind("Workstation ", 0) == 0 || text.rfind("Server ", 0) == 0)
+      << text;
+  EXPECT_NE(text.find(" (Build ", version), std::string::npos) << text;
+#else
   EXPECT_EQ(text.rfind("version ", 0), 0u) << text;
   EXPECT_NE(text.find("  (Build 0)\n"), std::string::npos) << text;
+#endif
 }
 
 }  // namespace

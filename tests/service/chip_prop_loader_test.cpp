@@ -84,7 +84,8 @@ TEST_F(ChipPropLoaderTest, WithoutTheLibraryEveryCallRetriesAndTheLocalStoreAnsw
     EXPECT_EQ(loader.GetPropertyFile(path_.c_str()), first);
     EXPECT_EQ(loader.GetPropertyFile((folder_ / "Missing.cfg").c_str()), nullptr);
     EXPECT_EQ(loader.module(), nullptr);
-    EXPECT_EQ(os_.load_paths, std::vector<std::string>(3, "/OPT/IDE/BIN/libMalvirex.so"));
+    EXPECT_EQ(os_.load_paths,
+              std::vector<std::string>(3, std::string("/OPT/IDE/BIN/") + kChipPropLibraryName));
   }
   EXPECT_TRUE(os_.boxes.empty());
   EXPECT_EQ(os_.frees, 0);
