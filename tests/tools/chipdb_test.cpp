@@ -1,0 +1,528 @@
+// The chipdb tool run as a subprocess on the sample database, as its users
+// run it: exit status, standard output and standard error are all checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using namespace std::string_literals;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path SampleDb() { return fs::path(MALVIREX_SAMPLE_DB); }
+
+// A fresh folder per test, removed afterwards.
+class ChipdbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "chipdb_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the tool with the arguments; standard input is empty unless given.
+  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+    fs::path out = dir_ / "stdout", err = dir_ / "stderr", in = dir_ / "stdin";
+    std::ofstream(in, std::ios::binary) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argv_text = {CHIPDB_EXE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result result;
+    int spawned = posix_spawn(&pid, CHIPDB_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << CHIPDB_EXE;
+      return result;
+    }
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    EXPECT_TRUE(WIFEXITED(wait_status)) << "the tool did not exit normally (crash?)";
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+  }
+
+  Json ShowJson(const std::string& item, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"show", item, "--json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Result result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    Json parsed = Json::parse(result.out, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << result.out;
+    return parsed;
+  }
+
+  fs::path dir_;
+};
+
+int CountLines(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+// Well-formed XML in the small form the map writes: balanced elements, quoted
+// attributes, escaped text. Returns the root element's name, or "" when
+// malformed.
+std::string XmlRoot(const std::string& xml) {
+  std::vector<std::string> open;
+  std::string root;
+  size_t at = 0;
+  while ((at = xml.find('<', at)) != std::string::npos) {
+    size_t end = xml.find('>', at);
+    if (end == std::string::npos) return "";
+    std::string tag = xml.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (tag.empty()) return "";
+    if (tag[0] == '?') continue;
+    if (tag[0] == '/') {
+      if (open.empty() || open.back() != tag.substr(1)) return "";
+      open.pop_back();
+      continue;
+    }
+    size_t quotes = 0;
+    for (char c : tag) quotes += c == '"';
+    if (quotes % 2 != 0) return "";
+    bool self_closing = tag.back() == '/';
+    std::string name = tag.substr(0, tag.find_first_of(" /"));
+    if (root.empty()) root = name;
+    if (!self_closing) open.push_back(name);
+  }
+  return open.empty() ? root : "";
+}
+
+TEST_F(ChipdbTest, ListFiltersByWildcards) {
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"", {"VX1005", "VX2080", "AM5180E", "AM3040", "project types: all"}, {}},
+      {"AM5?60*", {"AM5160", "AM5160_EXT", "AM5100_Series"}, {"AM5110", "VX1005", "AM3010"}},
+      {"AM51?0", {"AM5110", "AM5180E"}, {"VX1005"}},  // the series name matches
+      {"*_EXT", {"AM5160_EXT"}, {"AM5180E", "VX2010"}},
+      {"VX2000_Series", {"VX2000A", "VX2080", "1,1  2,0  2,1"}, {"VX1005"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> args = {"list"};
+    if (!c.pattern.empty()) args.push_back(c.pattern);
+    Result result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const std::string& text : c.present) EXPECT_NE(result.out.find(text), std::string::npos);
+    for (const std::string& text : c.absent) EXPECT_EQ(result.out.find(text), std::string::npos);
+  }
+  Result none = Run({"list", "NOPE*"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.out.empty());
+}
+
+// Bank counts, image sizes and windows of one item of every bank type, as the
+// bank rules give them for the sizes in ChipInfo.ini.
+TEST_F(ChipdbTest, ShowGivesTheBanksOfEveryBankType) {
+  struct Case {
+    std::string item;
+    uint32_t bank_type, count, image;
+    std::vector<std::vector<uint32_t>> windows;  // bank, start, end
+  };
+  const Case cases[] = {
+      {"VX1010", 0, 1, 0x2000, {{0, 0x0000, 0x1FFF}}},
+      {"VX2000A", 2, 1, 0x8000, {{0, 0x0000, 0x3FFF}}},
+      {"VX2010", 2, 2, 0xE000, {{0, 0x0000, 0x7FFF}, {1, 0x4000, 0x5FFF}}},
+      {"AM5110", 3, 2, 0x14000, {{0, 0x0000, 0x1FFF}, {1, 0x8000, 0xFFFF}}},
+      {"AM3020", 1, 2, 0x9000, {{0, 0x1000, 0x4FFF}, {1, 0x1000, 0x4FFF}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Json report = ShowJson(c.item);
+    const Json& banks = report["banks"];
+    EXPECT_EQ(banks["bank_type"], c.bank_type);
+    EXPECT_EQ(banks["internal"]["bank_count"], c.count);
+    EXPECT_EQ(banks["internal"]["image_size"], c.image);
+    ASSERT_EQ(banks["internal"]["windows"].size(), c.windows.size());
+    for (size_t i = 0; i < c.windows.size(); ++i) {
+      const Json& window = banks["internal"]["windows"][i];
+      EXPECT_EQ(window["bank"], c.windows[i][0]);
+      EXPECT_EQ(window["start"], c.windows[i][1]);
+      EXPECT_EQ(window["end"], c.windows[i][2]);
+    }
+    EXPECT_EQ(banks["external"]["bank_count"], 0u);
+    EXPECT_TRUE(banks["external"]["windows"].empty());
+  }
+}
+
+TEST_F(ChipdbTest, ShowGivesExternalRomBanks) {
+  Json ext = ShowJson("AM5160_EXT");
+  const Json& banks = ext["banks"];
+  EXPECT_EQ(banks["internal"]["bank_count"], 9u);
+  EXPECT_EQ(banks["external"]["rom_size"], 0x100000u);
+  EXPECT_EQ(banks["external"]["bank_count"], 32u);
+  EXPECT_EQ(banks["external"]["first_bank"], 32u);
+  ASSERT_EQ(banks["external"]["windows"].size(), 32u);
+  EXPECT_EQ(banks["external"]["windows"][0]["bank"], 32u);
+  EXPECT_EQ(banks["external"]["windows"][31]["bank"], 63u);
+  EXPECT_EQ(banks["external"]["windows"][31]["end"], 0xFFFFu);
+  EXPECT_EQ(ext["program_memory"]["ext_rom_code_start"]["first_bank"], 32u);
+  EXPECT_EQ(ext["program_memory"]["max_ext_rom_size"], 0x1000000u);
+  EXPECT_EQ(ext["series"]["section"], "AM5100_Series");
+  EXPECT_EQ(ext["debugger"]["program_memory_table_id"], 0x12u);
+
+  Json partial = ShowJson("AM5180E");
+  const Json& windows = partial["banks"]["external"]["windows"];
+  ASSERT_EQ(windows.size(), 4u);
+  EXPECT_EQ(windows[3]["bank"], 35u);
+  EXPECT_EQ(windows[3]["end"], 0xBFFFu);
+  EXPECT_EQ(partial["banks"]["internal"]["bank_count"], 17u);
+}
+
+TEST_F(ChipdbTest, ShowGivesIceBytesRangesPortsAndLibraries) {
+  Json am3010 = ShowJson("AM3010");
+  EXPECT_EQ(am3010["ice"]["config_data"], Json::array({0x30, 0x10}));
+  EXPECT_EQ(am3010["ice"]["mini_usb"], "");
+  EXPECT_EQ(am3010["debugger"], nullptr);
+
+  Json vx1020 = ShowJson("VX1020");
+  EXPECT_EQ(vx1020["ice"]["config_data"], Json::array({0x10, 0x20, 0x00, 0x01}));
+  EXPECT_EQ(vx1020["ice"]["mini_usb"], "VX10:20:OTP");
+  ASSERT_EQ(vx1020["reserved_ranges"].size(), 2u);
+  EXPECT_EQ(vx1020["reserved_ranges"][1]["start"], 0x3FF0u);
+  EXPECT_EQ(vx1020["reserved_ranges"][1]["end"], 0x3FFFu);
+  EXPECT_EQ(vx1020["ports"]["DirectTriggerPort"].size(), 2u);
+  EXPECT_FALSE(vx1020["ports"].contains("ADCPinPort"));
+
+  Json vx2020 = ShowJson("VX2020");
+  const Json& spi = vx2020["ports"]["SPIPinPort"];
+  ASSERT_EQ(spi.size(), 1u);
+  EXPECT_EQ(spi[0], (Json{{"name", "PD"},
+                          {"number1", 4},
+                          {"number2", 4},
+                          {"number3", 0xF0},
+                          {"number4", 33},
+                          {"direction", "OUT"},
+                          {"text", "SPI flash"}}));
+  EXPECT_EQ(vx2020["ports"]["UART_ReceiverPinPort"][0]["direction"], "IN");
+  EXPECT_EQ(vx2020["ports"]["PWMPinPort"].size(), 2u);
+  EXPECT_EQ(vx2020["pins"]["io"], 32u);
+  EXPECT_EQ(vx2020["program_info"]["synthesis_libraries"],
+            Json::array({"VXSpeechMelody4", "VXMidi8"}));
+  ASSERT_EQ(vx2020["synthesis_libraries"].size(), 2u);
+  EXPECT_EQ(vx2020["synthesis_libraries"][1]["alias"], "4S8P");
+  EXPECT_EQ(vx2020["synthesis_libraries"][1]["used_ram"], 0x50u);
+
+  Json am5160 = ShowJson("AM5160");
+  EXPECT_EQ(am5160["key_matrix"]["combinations"][2], Json::array({8, 16}));
+  EXPECT_EQ(am5160["debounce"]["direct_trigger_times"][3],
+            (Json{{"value", 512}, {"name", "512ms"}}));
+  EXPECT_EQ(am5160["ports"]["IRWakeupTimerSourcePinPort"].size(), 2u);
+  EXPECT_EQ(am5160["ports"]["ADCChannel"][4]["direction"], "INTERNAL");
+  EXPECT_EQ(am5160["program_info"]["ir_wakeup_delay"]["default"], 250u);
+  EXPECT_EQ(am5160["program_info"]["evo_channels"].size(), 4u);
+}
+
+TEST_F(ChipdbTest, ShowIsDeterministicAndHasText) {
+  Result first = Run({"show", "AM5160_EXT", "--json"});
+  Result second = Run({"show", "AM5160_EXT", "--json"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, second.out);
+  Result text = Run({"show", "VX2010"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("image_size: 0xE000"), std::string::npos) << text.out;
+  Result missing = Run({"show", "VX9999"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(CountLines(missing.err), 1);
+}
+
+TEST_F(ChipdbTest, MapDrawsTextAndSvg) {
+  Result text = Run({"map", "AM5180E"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* line :
+       {"common bank     0x0000-0x1FFF", "bank   0  0x0000-0x1FFF", "bank  35  0x8000-0xBFFF",
+        "0x81F00-0x81FFF", "writer code (external)   0x8000  bank 32"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line;
+  }
+  fs::path svg = dir_ / "map.svg";
+  Result written = Run({"map", "AM5160_EXT", "--svg", svg.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  std::string xml = ReadFile(svg);
+  EXPECT_EQ(XmlRoot(xml), "svg");
+  EXPECT_NE(xml.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(xml.find("bank 63"), std::string::npos);
+  EXPECT_EQ(xml.find("href"), std::string::npos);  // nothing outside the file
+  Result unwritable = Run({"map", "AM5110", "--svg", (dir_ / "no" / "map.svg").string()});
+  EXPECT_EQ(unwritable.status, 4);
+}
+
+TEST_F(ChipdbTest, ModulesAndGroups) {
+  Result modules = Run({"modules"});
+  EXPECT_EQ(modules.status, 0);
+  EXPECT_NE(modules.out.find("EvalBoard  \"Evaluation boards \""), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"module", "evalboard", "--project", "2,0"}, 0, "  VX2020\n  AM5140\n"},
+      {{"module", "EvalBoard", "--project", "3,0"}, 0, ""},
+      {{"module", "NoSuch", "--project", "1,0"}, 1, ""},
+      {{"group", "VX1020B", "--project", "1,0"},
+       0,
+       "VX1005\nVX1010\nVX1020\nVX1040\nVX1020B\nVX1080\n"},
+      {{"group", "VX1020B", "--project", "1,0", "--part-numbers"}, 1, ""},
+      {{"group", "VX1010", "--project", "1,0", "--part-numbers"},
+       0,
+       "VX1005\nVX1010\nVX1020\nVX1040\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Result result = Run(c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (!c.out.empty()) {
+      EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    }
+  }
+}
+
+TEST_F(ChipdbTest, PartNumbersRegistersAndProperties) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"partno", "--production", "vx1010-c0"}, 0, "VX1010_COB\n"},
+      {{"partno", "--production", "NONE-1"}, 1, ""},
+      {{"partno", "VX1010"}, 0, "mapped to VX1010: VX1010 VX1010_COB VX1010_DIE"},
+      {{"partno", "AM5160_EXT_BGA"}, 0, "base AM5160"},
+      {{"partno"}, 0, "VX2008"},
+      {{"sfr", "AM5160_EXT", "XROM_BANK"}, 0, "XROM_BANK 0xF202\n"},
+      {{"sfr", "AM5160_EXT", "xrom_bank"}, 1, ""},
+      {{"sfr", "AM5180E"}, 0, "XROM_WAIT        0xF204"},
+      {{"prop", "AM5160_EXT", "Package", "HasExternalROM"},
+       0,
+       "Package=LQFP64\nHasExternalROM=1\n"},
+      {{"prop", "AM5160_EXT", "NoSuchKey"}, 1, ""},
+      {{"prop", "NoSuchItem", "Package"}, 1, ""},
+      {{"prop", "AM5160_EXT", "Package", "--file", "/nonexistent/p.cfg"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);
+    Result result = Run(c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (!c.out.empty()) {
+      EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    }
+  }
+}
+
+// A library folder without ChipSelectInfo.cfg: the part-number queries say
+// so instead of answering "nothing".
+TEST_F(ChipdbTest, PartNumbersWithoutTheFileBesideTheLibrary) {
+  fs::path library = dir_ / "libMalvirex.so";
+  fs::copy_file(fs::path(CHIPDB_LIBRARY), library);
+  Result result = Run({"partno", "--library", library.string()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("ChipSelectInfo.cfg"), std::string::npos);
+}
+
+TEST_F(ChipdbTest, DumpResolvesEveryChipItem) {
+  Result json = Run({"dump", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  Json dump = Json::parse(json.out);
+  ASSERT_EQ(dump["series"].size(), 4u);
+  size_t items = 0;
+  for (const Json& series : dump["series"]) items += series["chip_items"].size();
+  EXPECT_EQ(items, 21u);
+  EXPECT_EQ(dump["series"][2]["chip_items"][4], ShowJson("AM5160_EXT"));
+  EXPECT_EQ(dump["modules"].size(), 3u);
+  Result text = Run({"dump"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("--- AM3040"), std::string::npos);
+}
+
+TEST_F(ChipdbTest, EncryptedSampleAnswersLikeThePlainFile) {
+  fs::path encrypted = SampleDb() / "ChipInfo.enc.ini";
+  ASSERT_TRUE(fs::exists(encrypted));
+  EXPECT_EQ(ReadFile(encrypted).substr(0, 4), "WENC");
+  for (const char* item : {"AM5160_EXT", "VX2010", "AM3020", "VX1005"}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(ShowJson(item, {"--db", encrypted.string()}), ShowJson(item));
+  }
+  fs::path plain = dir_ / "ChipInfo.ini";
+  Result decrypted = Run({"decrypt", encrypted.string(), plain.string()});
+  ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+  EXPECT_EQ(ReadFile(plain), ReadFile(SampleDb() / "ChipInfo.ini"));
+  // The committed copy is what the tool makes today.
+  fs::path again = dir_ / "again.ini";
+  ASSERT_EQ(Run({"encrypt", (SampleDb() / "ChipInfo.ini").string(), again.string()}).status, 0);
+  EXPECT_EQ(ReadFile(again), ReadFile(encrypted));
+}
+
+TEST_F(ChipdbTest, CipherRoundTripsAndPasswords) {
+  fs::path plain = dir_ / "plain.ini", enc = dir_ / "plain.enc.ini", back = dir_ / "back.ini";
+  std::ofstream(plain, std::ios::binary) << "[A]\r\nKey=1\n\0tail"s;
+  std::string original = ReadFile(plain);
+  auto run = [&](std::vector<std::string> args, const std::string& input = "") {
+    return Run(args, input);
+  };
+  struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::string input = "";
+  };
+  const Step steps[] = {
+      {{"encrypt", plain.string(), enc.string(), "--password", "alpha"}, 0},
+      {{"passwd", "list", enc.string()}, 0},
+      {{"decrypt", enc.string(), back.string()}, 14},  // database password is not alpha
+      {{"decrypt", enc.string(), back.string(), "--password", "beta"}, 14},
+      {{"passwd", "add", enc.string(), "beta", "--password", "wrong"}, 14},
+      {{"passwd", "add", enc.string(), "beta", "--password-file", "-"}, 0, "alpha\n"},
+      {{"decrypt", enc.string(), back.string(), "--password", "beta"}, 0},
+      {{"passwd", "remove", enc.string(), "alpha", "--password", "alpha"}, 15},
+      {{"passwd", "remove", enc.string(), "beta", "--password", "alpha"}, 0},
+      {{"decrypt", enc.string(), back.string(), "--password", "beta"}, 14},
+      {{"decrypt", plain.string(), back.string()}, 16},
+      {{"decrypt", (dir_ / "none.ini").string(), back.string()}, 11},
+      {{"encrypt", plain.string(), plain.string()}, 3},
+      {{"encrypt", plain.string(), (dir_ / "no" / "x.ini").string()}, 12},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.args[0] + " " + step.args[1] + " -> " + std::to_string(step.status));
+    Result result = run(step.args, step.input);
+    EXPECT_EQ(result.status, step.status) << result.err;
+    if (step.status != 0) {
+      EXPECT_EQ(CountLines(result.err), 1) << result.err;
+    }
+  }
+  EXPECT_EQ(ReadFile(plain), original);
+  Result listed = Run({"passwd", "list", enc.string()});
+  EXPECT_EQ(listed.out, "alpha  (file password)\n");
+
+  // The other forms: no password list, the legacy layout, the default name.
+  struct Form {
+    std::vector<std::string> encrypt_extra;
+    std::string name;
+  };
+  const Form forms[] = {{{"--no-password"}, "a.enc.ini"}, {{"--legacy"}, "a.wif"}, {{}, "b.enc"}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    fs::path file = dir_ / form.name;
+    std::vector<std::string> args = {"encrypt", plain.string(), file.string()};
+    args.insert(args.end(), form.encrypt_extra.begin(), form.encrypt_extra.end());
+    ASSERT_EQ(Run(args).status, 0);
+    fs::remove(back);
+    Result result = Run({"decrypt", file.string(), back.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(back), original);
+  }
+  // Without OUT the stored name beside the input is taken, never over an
+  // existing file unless forced.
+  Result refused = Run({"decrypt", (dir_ / "b.enc").string()});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(ReadFile(plain), original);
+  fs::remove(plain);
+  Result named = Run({"decrypt", (dir_ / "b.enc").string()});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadFile(plain), original);
+}
+
+TEST_F(ChipdbTest, UsageErrorsExitWithThree) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"nosuch"},
+      {"show"},
+      {"show", "AM5110", "--bogus"},
+      {"module", "VoiceToy"},
+      {"module", "VoiceToy", "--project", "1"},
+      {"group", "VX1010", "--project", "x,1"},
+      {"passwd"},
+      {"encrypt", "a"},
+      {"encrypt", "a", "b", "--password", "p", "--no-password"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? "(none)" : args[0] + " +" + std::to_string(args.size()));
+    Result result = Run(args);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
+}
+
+TEST_F(ChipdbTest, HelpOnEveryCommandAndVersion) {
+  for (const char* command : {"list", "show", "map", "modules", "module", "group", "partno", "sfr",
+                              "prop", "dump", "encrypt", "decrypt", "passwd"}) {
+    SCOPED_TRACE(command);
+    Result result = Run({command, "--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Usage"), std::string::npos);
+  }
+  Result version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find(CHIPDB_VERSION_TEXT), std::string::npos);
+}
+
+TEST_F(ChipdbTest, MissingDatabaseGivesOneMessage) {
+  fs::path garbage = dir_ / "garbage.so";
+  std::ofstream(garbage, std::ios::binary) << "not a library";
+  // Encrypted under a password the library does not read with.
+  fs::path foreign = dir_ / "foreign.ini";
+  ASSERT_EQ(Run({"encrypt", (SampleDb() / "ChipInfo.ini").string(), foreign.string(), "--password",
+                 "other"})
+                .status,
+            0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"show", "AM5110", "--db", (dir_ / "none.ini").string()},
+      {"list", "--db", dir_.string()},
+      {"dump", "--json", "--db", foreign.string()},
+      {"show", "AM5110", "--library", (dir_ / "libnone.so").string()},
+      {"show", "AM5110", "--library", garbage.string()},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    Result result = Run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(CountLines(result.err), 1) << result.err;
+  }
+}
+
+}  // namespace

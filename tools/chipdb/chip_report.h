@@ -1,0 +1,34 @@
+// What the library answers about one chip item, gathered into a JSON value
+// whose keys always come in the same order, and its text rendering.
+#ifndef CHIPDB_CHIP_REPORT_H_
+#define CHIPDB_CHIP_REPORT_H_
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "db_index.h"
+#include "malvirex/malvirex.h"
+
+namespace chipdb {
+
+using Json = nlohmann::ordered_json;
+
+// Everything the observer, its views and the manager's synthesis libraries
+// give for the chip item; `series` (may be null) adds the series and lists
+// that the main file names for it.
+Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
+                    I_ChipInfoMgr* manager, const SeriesEntry* series);
+
+// The bank windows of the observer: {"bank", "start", "end"} per bank.
+Json InternalBankWindows(I_ChipItemInfoObserver* observer);
+Json ExternalBankWindows(I_ChipItemInfoObserver* observer);
+
+// Indented "key: value" text; addresses and sizes in hexadecimal.
+void PrintReport(const Json& report, std::ostream& out, int indent = 0);
+
+std::string Hex(uint64_t value);
+
+}  // namespace chipdb
+
+#endif  // CHIPDB_CHIP_REPORT_H_

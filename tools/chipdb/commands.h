@@ -1,0 +1,69 @@
+// The commands of the chipdb tool. Each returns the process exit status and
+// writes results to standard output, problems to standard error.
+#ifndef CHIPDB_COMMANDS_H_
+#define CHIPDB_COMMANDS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db_index.h"
+
+namespace chipdb {
+
+inline constexpr int kExitOk = 0;
+// The chip item, module, group, register or property asked for is not there.
+inline constexpr int kExitNotFound = 1;
+// The database or the library cannot be read or loaded.
+inline constexpr int kExitDatabase = 2;
+inline constexpr int kExitUsage = 3;
+// An output file of the tool cannot be written.
+inline constexpr int kExitOutput = 4;
+// The cipher commands exit with this plus the cipher's result code (11 to 16).
+inline constexpr int kExitCipherBase = 10;
+
+struct GlobalOptions {
+  std::string db;       // main chip information file; empty: the bundled sample
+  std::string library;  // libMalvirex.so; empty: found beside the tool
+};
+
+// The main file named by the options.
+std::string MainFile(const GlobalOptions& options);
+// `name` in the folder of the main file.
+std::string BesideMainFile(const GlobalOptions& options, const char* name);
+
+int RunList(const GlobalOptions& options, const std::string& pattern);
+int RunShow(const GlobalOptions& options, const std::string& item, bool json);
+int RunMap(const GlobalOptions& options, const std::string& item, const std::string& svg_file);
+int RunModules(const GlobalOptions& options);
+int RunModule(const GlobalOptions& options, const std::string& module, ProjectType project);
+int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType project,
+             bool part_numbers);
+int RunDump(const GlobalOptions& options, bool json);
+
+int RunPartNo(const GlobalOptions& options, const std::string& item, const std::string& production);
+int RunSfr(const GlobalOptions& options, const std::string& item, const std::string& reg,
+           const std::string& file);
+int RunProp(const GlobalOptions& options, const std::string& item,
+            const std::vector<std::string>& keys, const std::string& file);
+
+// A password from --password or from --password-file (a file whose first
+// line is the password, "-" for standard input); nullopt when neither.
+struct PasswordSource {
+  std::optional<std::string> value;
+  std::string file;
+};
+
+int RunEncrypt(const std::string& input, const std::string& output, const PasswordSource& password,
+               bool no_password, bool legacy);
+int RunDecrypt(const std::string& input, const std::string& output, const PasswordSource& password,
+               bool force);
+int RunPasswdList(const std::string& file);
+int RunPasswdAdd(const std::string& file, const std::string& new_password,
+                 const PasswordSource& file_password);
+int RunPasswdRemove(const std::string& file, const std::string& password,
+                    const PasswordSource& file_password);
+
+}  // namespace chipdb
+
+#endif  // CHIPDB_COMMANDS_H_

@@ -1,0 +1,60 @@
+// The layout of a main chip information file that the manager keeps to
+// itself: which series exist, which chip item lists they name (with their
+// project types) and which modules there are. Read through the parsed file of
+// service 12, as a host would.
+#ifndef CHIPDB_DB_INDEX_H_
+#define CHIPDB_DB_INDEX_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class I_ChipInfoMgr;
+class I_CUIniFile;
+
+namespace chipdb {
+
+using ProjectType = std::pair<uint32_t, uint32_t>;
+
+struct ChipItemList {
+  std::string name;
+  // Empty: the list is offered for every project type.
+  std::vector<ProjectType> project_types;
+  std::vector<std::string> chip_items;
+};
+
+struct SeriesEntry {
+  std::string section;
+  std::string name;  // its "Name"
+  std::vector<ChipItemList> lists;
+};
+
+struct ModuleEntry {
+  std::string section;
+  std::string name;     // its "ModuleName"
+  std::string caption;  // as the manager gives it
+  std::vector<std::string> lists;
+};
+
+struct DatabaseIndex {
+  std::vector<SeriesEntry> series;
+  std::vector<ModuleEntry> modules;
+};
+
+DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager);
+
+// The first series that lists the chip item, or null.
+const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& item);
+
+// "*" any run of characters, "?" one character; case-sensitive.
+bool WildcardMatch(const std::string& pattern, const std::string& text);
+
+// "A,B" as two decimal numbers; false when it is not that.
+bool ParseProjectType(const std::string& text, ProjectType* type);
+
+std::string FormatProjectTypes(const std::vector<ProjectType>& types);
+
+}  // namespace chipdb
+
+#endif  // CHIPDB_DB_INDEX_H_

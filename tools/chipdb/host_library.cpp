@@ -1,0 +1,130 @@
+#include "host_library.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace chipdb {
+namespace {
+
+#ifndef CHIPDB_BUILT_LIBRARY
+#define CHIPDB_BUILT_LIBRARY ""
+#endif
+
+constexpr const char* kLibraryName = "libMalvirex.so";
+
+std::filesystem::path ToolFolder() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path();
+}
+
+bool IsFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string FindLibrary() {
+  std::filesystem::path folder = ToolFolder();
+  if (!folder.empty()) {
+    if (IsFile(folder / kLibraryName)) return (folder / kLibraryName).string();
+    if (IsFile(folder.parent_path() / kLibraryName)) {
+      return (folder.parent_path() / kLibraryName).string();
+    }
+  }
+  if (IsFile(CHIPDB_BUILT_LIBRARY)) return CHIPDB_BUILT_LIBRARY;
+  return (folder / kLibraryName).string();
+}
+
+HostLibrary::~HostLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+bool HostLibrary::Open(const std::string& path, std::string* error) {
+  if (!IsFile(path)) {
+    *error = "cannot find the chip database library '" + path + "' (use --library PATH)";
+    return false;
+  }
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* why = dlerror();
+    *error = "cannot load the chip database library '" + path + "': " + (why ? why : "?");
+    return false;
+  }
+  create_ = reinterpret_cast<CreateServiceInstanceFn>(dlsym(handle_, "CreateServiceInstance"));
+  get_ = reinterpret_cast<GetServiceInstanceFn>(dlsym(handle_, "GetServiceInstance"));
+  if (create_ == nullptr || get_ == nullptr) {
+    *error = "'" + path + "' is not the chip database library (its entry points are missing)";
+    return false;
+  }
+  return true;
+}
+
+I_ItemProperty* HostLibrary::GetItemProperty(const std::string& file,
+                                             const std::string& item) const {
+  void* out = nullptr;
+  if (get_(9, file.c_str(), item.c_str(), &out) == 0) return nullptr;
+  return static_cast<I_ItemProperty*>(out);
+}
+
+I_PartNoInfoMgr* HostLibrary::GetPartNoInfoMgr() const {
+  void* out = nullptr;
+  if (get_(10, nullptr, nullptr, &out) == 0) return nullptr;
+  return static_cast<I_PartNoInfoMgr*>(out);
+}
+
+I_SFRInfo* HostLibrary::GetSFRInfo(const std::string& file, const std::string& item) const {
+  void* out = nullptr;
+  if (get_(11, file.c_str(), item.c_str(), &out) == 0) return nullptr;
+  return static_cast<I_SFRInfo*>(out);
+}
+
+I_CUIniFile* HostLibrary::GetIniFile(const std::string& file) const {
+  void* out = nullptr;
+  if (get_(12, file.c_str(), nullptr, &out) == 0) return nullptr;
+  return static_cast<I_CUIniFile*>(out);
+}
+
+ChipDatabase::~ChipDatabase() {
+  if (manager_ != nullptr) manager_->Release();
+}
+
+bool ChipDatabase::Load(const std::string& main_file, std::string* error) {
+  main_file_ = main_file;
+  std::error_code ec;
+  if (!std::filesystem::exists(main_file, ec)) {
+    *error = "cannot read the chip database '" + main_file + "': no such file";
+    return false;
+  }
+  if (std::filesystem::is_directory(main_file, ec)) {
+    *error = "cannot read the chip database '" + main_file + "': it is a folder";
+    return false;
+  }
+  if (!std::ifstream(main_file, std::ios::binary).is_open()) {
+    *error = "cannot read the chip database '" + main_file + "': permission denied";
+    return false;
+  }
+  void* out = nullptr;
+  if (library_.create()(1, &out) == 0 || out == nullptr) {
+    *error = "the chip database library gave no chip information manager";
+    return false;
+  }
+  manager_ = static_cast<I_ChipInfoMgr*>(out);
+  if (manager_->Load(main_file.c_str()) == 0) {
+    *error = "cannot load the chip database '" + main_file + "'";
+    return false;
+  }
+  ini_ = library_.GetIniFile(main_file);
+  if (ini_ == nullptr) {
+    *error = "cannot parse the chip database '" + main_file + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace chipdb
