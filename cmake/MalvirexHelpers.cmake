@@ -1,6 +1,13 @@
 # Shared settings for every target of ours.
 
 set(MALVIREX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Werror)
+# g++ 12 at -O3 reports impossible overlaps and uninitialised bytes inside
+# std::string's own inlined copy routines (known false positives of the
+# library code, not of ours); clang and the -O2 builds keep both checks.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  list(APPEND MALVIREX_WARNINGS -Wno-restrict -Wno-maybe-uninitialized)
+endif()
 
 if(MALVIREX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
