@@ -1,0 +1,74 @@
+// The checker's view of one database file: the sections and keys that the
+// library's INI engine would see, each with the line it comes from (the
+// engine itself keeps no line numbers), and the findings of the syntax pass.
+#ifndef CHIPDB_CHECK_SCAN_H_
+#define CHIPDB_CHECK_SCAN_H_
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chipdb::check {
+
+enum class Severity { kWarning, kError };
+
+struct Finding {
+  std::string file;
+  int line = 0;
+  Severity severity = Severity::kError;
+  std::string code;
+  std::string message;
+};
+
+struct ScannedKey {
+  std::string name;
+  std::string value;
+  int line = 0;
+};
+
+struct ScannedSection {
+  std::string name;  // spelled as in the header that opened it
+  int line = 0;      // that header's line
+  // Every key line in file order, repeats included.
+  std::vector<ScannedKey> lines;
+  // Key -> index in `lines` of the line that wins (the last one).
+  std::map<std::string, size_t> keys;
+
+  // The winning line of the key (exact spelling), or null.
+  const ScannedKey* Find(std::string_view key) const;
+};
+
+struct ScannedFile {
+  std::string path;  // as displayed in findings
+  std::vector<ScannedSection> sections;
+  // ASCII upper-cased name -> index in `sections`.
+  std::map<std::string, size_t> index;
+
+  // Section lookup ignoring ASCII case, as the engine's; null when missing.
+  const ScannedSection* Find(std::string_view name) const;
+};
+
+// The longest piece of a line the engine reads at once; a longer line is
+// split there and every piece read as a line of its own.
+inline constexpr size_t kIniPieceLimit = 2079;
+
+std::string UpperAscii(std::string_view text);
+
+// Parses `text` exactly as the INI engine does (line ends, pieces, comments,
+// trimming, headers, key lines) and appends the syntax findings of the file:
+// key-before-header, line-too-long, ignored-line, duplicate-key and
+// duplicate-section.
+ScannedFile ScanIniText(const std::string& path, std::string_view text,
+                        std::vector<Finding>* findings);
+
+// Reads the file at `path` (decrypting it in a temporary file that is removed
+// at once when it is stored encrypted) and scans it. False with a message in
+// *error when the file cannot be read or decrypted.
+bool ScanIniFile(const std::string& path, ScannedFile* file, std::vector<Finding>* findings,
+                 std::string* error);
+
+}  // namespace chipdb::check
+
+#endif  // CHIPDB_CHECK_SCAN_H_
