@@ -207,6 +207,51 @@ void CopyBody(EncryptStream& in, EncryptStream& out) {
   }
 }
 
+// The output of a whole-file encryption or decryption is written to a new
+// file beside its target and renamed over the target only once complete: the
+// target may be the very file being read (a file encrypted in place), and an
+// existing target must survive a failed run byte for byte.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(const char* target) : target_(target != nullptr ? target : "") {}
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile() {
+    stream_.reset();
+    if (!temp_.empty()) malvirex::GetOs().RemoveFile(temp_.c_str());
+  }
+
+  // Null when no new file can be made beside the target.
+  EncryptStream* Open() {
+    if (target_.empty()) return nullptr;
+    malvirex::Os& os = malvirex::GetOs();
+    PathParts parts = SplitPath(target_.c_str());
+    std::string folder = parts.drive + parts.folder;
+    if (folder.empty()) folder = os.CurrentFolder();
+    if (folder.empty() || !os.CreateUniqueTempFile(folder.c_str(), "Enc", &temp_)) {
+      temp_.clear();
+      return nullptr;
+    }
+    stream_ = EncryptStream::OpenForWriting(temp_.c_str());
+    return stream_.get();
+  }
+
+  // Closes the new file and puts it in the target's place. Every stream on
+  // the target must be closed first: Windows renames over no open file.
+  bool Commit() {
+    bool closed = stream_->Close();
+    stream_.reset();
+    if (!closed || !malvirex::GetOs().RenameFile(temp_.c_str(), target_.c_str())) return false;
+    temp_.clear();
+    return true;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::unique_ptr<EncryptStream> stream_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -343,7 +388,8 @@ int32_t C_EncryptPC1::EncryptFile(const char* input_path, const char* output_pat
     return kEncryptCannotOpenInput;
   }
   if (PasswordTooLong(password)) return kEncryptWrongPassword;
-  std::unique_ptr<EncryptStream> out = EncryptStream::OpenForWriting(output_path);
+  ReplacementFile replacement(output_path);
+  EncryptStream* out = replacement.Open();
   if (out == nullptr) return kEncryptCannotCreateOutput;
   passwords_.clear();
   if (password != nullptr) passwords_.emplace_back(password);
@@ -352,12 +398,8 @@ int32_t C_EncryptPC1::EncryptFile(const char* input_path, const char* output_pat
   std::string key = password != nullptr ? std::string(password) : ConfiguredKeyText();
   ProcessBody(*in, *out, BodyWork::kEncipher, key, progress);
   in->Close();
-  if (!out->Close()) {
-    // Better no file than one that decrypts to a cut-off text.
-    malvirex::GetOs().RemoveFile(output_path);
-    return kEncryptCannotCreateOutput;
-  }
-  return kEncryptOk;
+  // Better no new file than one that decrypts to a cut-off text.
+  return replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
 }
 
 int32_t C_EncryptPC1::DecryptFile(const char* input_path, char* path_buffer, const char* password,
@@ -404,14 +446,12 @@ int32_t C_EncryptPC1::DecryptFileTo(const char* input_path, const char* output_p
     }
     key = passwords_.front().empty() ? std::string(password) : passwords_.front();
   }
-  std::unique_ptr<EncryptStream> out = EncryptStream::OpenForWriting(output_path);
+  ReplacementFile replacement(output_path);
+  EncryptStream* out = replacement.Open();
   if (out == nullptr) return kEncryptCannotCreateOutput;
   ProcessBody(*in, *out, BodyWork::kDecipher, key, progress);
-  if (!out->Close()) {
-    malvirex::GetOs().RemoveFile(output_path);
-    return kEncryptCannotCreateOutput;
-  }
-  return kEncryptOk;
+  in->Close();
+  return replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
 }
 
 int32_t C_EncryptPC1::RewriteFile(const char* path, EncryptStream& body,

@@ -583,6 +583,31 @@ TEST_F(EncryptTest, DiskFullWhileEncryptingOrDecrypting) {
   EXPECT_EQ(FolderEntries(dir_), (std::vector<std::string>{"big.enc", "big.ini"}));
 }
 
+TEST_F(EncryptTest, InPlaceRunsAndFailedRunsKeepTheirFiles) {
+  // Encrypting a file onto itself reads it whole before it is replaced.
+  C_EncryptNewPC1 cipher;
+  const Bytes plain = RandomBytes(70000, 7);
+  WriteAll(Path("same.ini"), plain);
+  ASSERT_EQ(cipher.EncryptFile(Path("same.ini").c_str(), Path("same.ini").c_str(), "pw", nullptr),
+            kEncryptOk);
+  EXPECT_NE(ReadAll(Path("same.ini")), plain);
+  ASSERT_EQ(cipher.DecryptFileTo(Path("same.ini").c_str(), Path("same.ini").c_str(), "pw", nullptr),
+            kEncryptOk);
+  EXPECT_EQ(ReadAll(Path("same.ini")), plain);
+  EXPECT_EQ(FolderEntries(dir_), (std::vector<std::string>{"same.ini"}));
+
+  // A run that fails on the way leaves an existing target as it was.
+  WriteAll(Path("old.enc"), Bytes{1, 2, 3});
+  FaultyOs os;
+  os.write_budget = 1000;
+  malvirex::ScopedOsOverride override_os(os);
+  EXPECT_EQ(cipher.EncryptFile(Path("same.ini").c_str(), Path("old.enc").c_str(), "pw", nullptr),
+            kEncryptCannotCreateOutput);
+  EXPECT_EQ(ReadAll(Path("old.enc")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadAll(Path("same.ini")), plain);
+  EXPECT_EQ(FolderEntries(dir_), (std::vector<std::string>{"old.enc", "same.ini"}));
+}
+
 // --- The INI engine's entry -----------------------------------------------------
 
 TEST_F(EncryptTest, DecryptToTemporaryFile) {
