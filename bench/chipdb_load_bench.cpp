@@ -115,7 +115,9 @@ void BM_FirstLookup(benchmark::State& state) {
   }
   state.counters["series_loaded"] = static_cast<double>(series_loaded);
 }
-BENCHMARK(BM_FirstLookup)->Unit(benchmark::kMicrosecond);
+// Each iteration parses the database outside the timed part, so the count is
+// fixed to keep the run short.
+BENCHMARK(BM_FirstLookup)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_RepeatedLookup(benchmark::State& state) {
   LoadedDb db;
