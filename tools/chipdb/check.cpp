@@ -791,10 +791,11 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
       int run = 0;
       while (section.Find(match->name + std::to_string(run + 1)) != nullptr) ++run;
       if (number > run) {
+        const std::string next = match->name + std::to_string(run + 1);
         Report(file, key, Severity::kWarning, "list-gap",
                name + " of " + Bracket(section.name) + " is not read: the list " + match->name +
-                   " ends at " + match->name + std::to_string(run) + " because " + match->name +
-                   std::to_string(run + 1) + " is missing");
+                   (run == 0 ? " is empty" : " ends at " + match->name + std::to_string(run)) +
+                   " because " + next + " is missing");
       }
     }
     CheckValue(file, section, key, *match);
@@ -1016,10 +1017,12 @@ void Checker::CheckPropertyTree(const ScannedFile& root, bool registers) {
   // search order that has it.
   std::map<std::pair<std::string, std::string>, Winner> winners;
   std::set<std::string> sections;
+  std::map<std::string, std::string> display;  // upper-cased -> first spelling
   for (const ScannedFile* file : tree.order) {
     for (const ScannedSection& section : file->sections) {
       const std::string upper = check::UpperAscii(section.name);
       sections.insert(upper);
+      display.emplace(upper, section.name);
       for (const auto& [name, index] : section.keys) {
         const ScannedKey& key = section.lines[index];
         auto [it, added] = winners.emplace(std::make_pair(upper, name), Winner{file, &key});
@@ -1060,20 +1063,26 @@ void Checker::CheckPropertyTree(const ScannedFile& root, bool registers) {
     }
   }
   std::map<std::string, int> state;  // 1 on the current chain, 2 done
+  std::set<const ScannedKey*> reported_cycles;
   std::function<void(const std::string&, std::vector<std::string>&)> visit =
       [&](const std::string& node, std::vector<std::string>& path) {
         state[node] = 1;
         path.push_back(node);
         for (const std::string& parent : parents[node]) {
           if (state[parent] == 1) {
-            const Winner* isa = lookup(node, "ISA");
+            // Every ISA line of the cycle is reported, so that the finding
+            // does not depend on where the walk entered the cycle.
+            const auto first = std::find(path.begin(), path.end(), parent);
             std::string cycle;
-            for (auto it = std::find(path.begin(), path.end(), parent); it != path.end(); ++it) {
-              cycle += *it + " -> ";
+            for (auto it = first; it != path.end(); ++it) cycle += display[*it] + " -> ";
+            cycle += display[parent];
+            for (auto it = first; it != path.end(); ++it) {
+              const Winner* isa = lookup(*it, "ISA");
+              if (!reported_cycles.insert(isa->key).second) continue;
+              Report(*isa->file, *isa->key, Severity::kError, "isa-cycle",
+                     "ISA of " + Bracket(display[*it]) + " is part of an inheritance cycle (" +
+                         cycle + "): lookups along it would never end");
             }
-            Report(*isa->file, *isa->key, Severity::kError, "isa-cycle",
-                   "ISA of " + Bracket(node) + " closes an inheritance cycle (" + cycle + parent +
-                       "): lookups along it would never end");
           } else if (state[parent] == 0) {
             visit(parent, path);
           }

@@ -1,0 +1,360 @@
+// The database checker behind `chipdb check`, called through its entry point
+// on small broken databases that the tests write, on the bundled sample
+// database and on broken and encrypted copies of it.
+#include "check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/encrypt.h"
+#include "config/ini_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "chipdb_check_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& text) const {
+    const fs::path file = path_ / name;
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  }
+
+ private:
+  fs::path path_;
+};
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Check(const std::string& main_file, bool werror = false) {
+  chipdb::CheckOptions options;
+  options.main_file = main_file;
+  options.werror = werror;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = chipdb::RunCheck(options, out, err);
+  return Result{status, out.str(), err.str()};
+}
+
+// The finding lines of an output, without the summary.
+std::vector<std::string> Findings(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(": error ") != std::string::npos ||
+        line.find(": warning ") != std::string::npos) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+bool HasFinding(const std::string& out, const std::string& prefix) {
+  for (const std::string& line : Findings(out)) {
+    if (line.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// A small database that checks clean; the cases below break it. Lines:
+//  1 [Chip_Info]           8 [S1]                     15 PhysicalROMSizeInternal=0x1000
+//  2 ChipSeries1=S1        9 BankType=0               16 ChipItemProgramInfoSection=Pins1
+//  3 [Chip_Item_List]     10 ChipItemList1=L1         17 ReservedAddrRange1=0x10, 0x1F
+//  4 List1=L1             11 ProgramInfoSection=P1    18 [Pins1]
+//  5 [L1]                 12 [P1]                     19 InputPinCount=2
+//  6 SupportProjectType1=1, 0  13 SpeakerType1=PWM, 0
+//  7 ChipItem1=C1         14 [C1]
+const std::vector<std::string> kBaseLines = {
+    "[Chip_Info]",
+    "ChipSeries1=S1",
+    "[Chip_Item_List]",
+    "List1=L1",
+    "[L1]",
+    "SupportProjectType1=1, 0",
+    "ChipItem1=C1",
+    "[S1]",
+    "BankType=0",
+    "ChipItemList1=L1",
+    "ProgramInfoSection=P1",
+    "[P1]",
+    "SpeakerType1=PWM, 0",
+    "[C1]",
+    "PhysicalROMSizeInternal=0x1000",
+    "ChipItemProgramInfoSection=Pins1",
+    "ReservedAddrRange1=0x10, 0x1F",
+    "[Pins1]",
+    "InputPinCount=2",
+};
+
+std::string MainText(const std::map<int, std::string>& replaced, const std::string& appended,
+                     const char* line_end = "\n") {
+  std::string text;
+  for (size_t i = 0; i < kBaseLines.size(); ++i) {
+    auto found = replaced.find(static_cast<int>(i + 1));
+    std::string line = found == replaced.end() ? kBaseLines[i] : found->second;
+    size_t at;
+    while ((at = line.find('\n')) != std::string::npos) {
+      text += line.substr(0, at) + line_end;
+      line = line.substr(at + 1);
+    }
+    text += line + line_end;
+  }
+  return text + appended;
+}
+
+TEST(CheckTest, SmallBaseDatabaseIsClean) {
+  TempFolder folder;
+  const Result result = Check(folder.Write("ChipInfo.ini", MainText({}, "")));
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("no problems found"));
+}
+
+struct Case {
+  const char* code;
+  const char* severity;
+  const char* file;  // the file the finding is in
+  int line;
+  int status;
+  std::map<int, std::string> replaced;  // main file lines
+  std::string appended;                 // to the main file
+  std::map<std::string, std::string> others;
+  const char* message_part = "";
+};
+
+const std::string kLongComment = "InputPinCount=2 ;" + std::string(2100, 'x');
+
+TEST(CheckTest, EachCodeAtItsLine) {
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"key-before-header", "error", "ChipInfo.ini", 1, 2, {{1, "Stray=1\n[Chip_Info]"}}, "", {}},
+      {"line-too-long", "error", "ChipInfo.ini", 19, 2, {{19, kLongComment}}, "", {}},
+      {"ignored-line", "warning", "ChipInfo.ini", 19, 1, {{19, "InputPinCount 2"}}, "", {}},
+      {"duplicate-key", "warning", "ChipInfo.ini", 20, 1, {}, "InputPinCount=3\n", {}},
+      {"duplicate-section", "warning", "ChipInfo.ini", 20, 1, {}, "[c1]\nRAMSize=1\n", {}},
+      {"missing-section", "error", "ChipInfo.ini", 16, 2,
+       {{16, "ChipItemProgramInfoSection=Pins2"}}, "", {}},
+      {"missing-section", "error", "ChipInfo.ini", 7, 2, {{7, "ChipItem1=C2"}}, "", {}},
+      {"missing-list", "error", "ChipInfo.ini", 10, 2, {{10, "ChipItemList1=L2"}}, "", {}},
+      {"item-in-two-series", "error", "ChipInfo.ini", 23, 2,
+       {{2, "ChipSeries1=S1\nChipSeries2=S2"}, {4, "List1=L1\nList2=L2"}},
+       "[L2]\nChipItem1=C1\n[S2]\nChipItemList1=L2\nProgramInfoSection=P1\n", {}},
+      {"bad-number", "error", "ChipInfo.ini", 15, 2, {{15, "PhysicalROMSizeInternal=12x"}}, "", {}},
+      {"bad-number", "error", "ChipInfo.ini", 9, 2, {{9, "BankType=0x1"}}, "", {}},
+      {"empty-project-type", "error", "ChipInfo.ini", 6, 2, {{6, "SupportProjectType1=1,"}}, "", {}},
+      {"empty-project-type", "error", "ChipInfo.ini", 21, 2, {},
+       "[Interchang_Chip_Info]\nGroup1=1,,L1\n", {}},
+      {"end-before-start", "error", "ChipInfo.ini", 17, 2,
+       {{17, "ReservedAddrRange1=0x20, 0x1F"}}, "", {}},
+      {"no-banks", "error", "ChipInfo.ini", 15, 2, {{9, "BankType=1"}}, "", {}},
+      {"no-banks", "error", "ChipInfo.ini", 9, 2, {{9, "BankType=4"}}, "", {}},
+      {"bank-size-mismatch", "warning", "ChipInfo.ini", 10, 1,
+       {{9, "BankType=0\nCommonBankSize=0x2000\nCommonBankStartAddr=0\nCommonBankEndAddr=0xFFF"}},
+       "", {}},
+      {"unknown-key", "warning", "ChipInfo.ini", 19, 1, {{19, "InputPinCnt=2"}}, "", {},
+       "did you mean 'InputPinCount'?"},
+      {"list-gap", "warning", "ChipInfo.ini", 17, 1, {{17, "ReservedAddrRange3=0x10, 0x1F"}}, "", {}},
+      {"unused-section", "warning", "ChipInfo.ini", 20, 1, {}, "[Orphan]\nX=1\n", {}},
+      {"unread-key", "warning", "ChipInfo.ini", 19, 1, {{19, "KeyMatrix1=2, 2"}}, "", {}},
+      {"missing-key", "warning", "ChipInfo.ini", 14, 1, {{16, "RAMSize=1"}, {18, ""}, {19, ""}},
+       "", {}},
+      {"bad-item-name", "warning", "ChipInfo.ini", 7, 2, {{7, "ChipItem1=C-1"}}, "", {}},
+      {"empty-field", "warning", "ChipInfo.ini", 14, 1,
+       {{13, "SpeakerType1=PWM, 0\nSpeechChannel=A,,B"}}, "", {}},
+      {"bad-value", "warning", "ChipInfo.ini", 19, 1,
+       {{19, "KeyMatrixInputPort1=PA, 0, 2, 3, 1, SIDEWAYS, keys"}}, "", {}},
+      {"ice-count", "warning", "ChipInfo.ini", 16, 1,
+       {{15, "PhysicalROMSizeInternal=0x1000\nICEConfigData=3, 1, 2"}}, "", {}},
+      {"dangling-mapto", "error", "ChipSelectInfo.cfg", 6, 2, {}, "",
+       {{"ChipSelectInfo.cfg", "[Chip_Info]\nChipSeries1=S1\n[S1]\nChipItem1=C1X\n[C1X]\nMapTo=C2\n"}}},
+      {"dangling-isa", "error", "ChipProperty.cfg", 2, 2, {}, "",
+       {{"ChipProperty.cfg", "[C1]\nISA=[Base]\n"}}},
+      {"bad-reference", "warning", "ChipProperty.cfg", 2, 1, {}, "",
+       {{"ChipProperty.cfg", "[C1]\nISA=Base\n"}}},
+      {"isa-cycle", "error", "ChipProperty.cfg", 4, 2, {}, "",
+       {{"ChipProperty.cfg", "[A]\nISA=[B]\n[B]\nISA=[A]\n"}}},
+      {"dangling-include", "error", "ChipProperty.cfg", 2, 2, {}, "",
+       {{"ChipProperty.cfg", "[ItemPropInclude]\nFileList={Missing.cfg}\n"}}},
+      {"include-cycle", "warning", "Other.cfg", 2, 1, {}, "",
+       {{"ChipProperty.cfg", "[ItemPropInclude]\nFileList={Other.cfg}\n"},
+        {"Other.cfg", "[ItemPropInclude]\nFileList={ChipProperty.cfg}\n"}}},
+      {"shadowed-key", "warning", "ChipProperty.cfg", 4, 1, {}, "",
+       {{"ChipProperty.cfg", "[ItemPropInclude]\nFileList={Common.cfg}\n[C1]\nColor=red\n"},
+        {"Common.cfg", "[C1]\nColor=blue\n"}}},
+      {"dangling-reference", "error", "ChipProperty.cfg", 2, 2, {}, "",
+       {{"ChipProperty.cfg", "[C1]\nWriter=[W]\n"}}},
+      {"list-gap", "warning", "ChipSFR.cfg", 3, 1, {}, "",
+       {{"ChipSFR.cfg", "[C1]\nSFR1={A, 00H}\nSFR3={B, 01H}\n"}}},
+      {"bad-number", "error", "ChipSFR.cfg", 2, 2, {}, "", {{"ChipSFR.cfg", "[C1]\nSFR1={A, 0G}\n"}}},
+      {"bad-value", "error", "ChipSFR.cfg", 2, 2, {}, "", {{"ChipSFR.cfg", "[C1]\nSFR1=A, 00H\n"}}},
+  };
+  // clang-format on
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.code) + " in " + row.file + ":" + std::to_string(row.line));
+    for (const char* line_end : {"\n", "\r\n"}) {
+      TempFolder folder;
+      const std::string main =
+          folder.Write("ChipInfo.ini", MainText(row.replaced, row.appended, line_end));
+      for (const auto& [name, text] : row.others) folder.Write(name, text);
+      const Result result = Check(main);
+      const std::string prefix = (folder.path() / row.file).string() + ":" +
+                                 std::to_string(row.line) + ": " + row.severity + " " + row.code +
+                                 ": ";
+      EXPECT_TRUE(HasFinding(result.out, prefix)) << prefix << "\n" << result.out;
+      EXPECT_EQ(result.status, row.status) << result.out;
+      EXPECT_THAT(result.out, HasSubstr(row.message_part));
+    }
+  }
+}
+
+TEST(CheckTest, WerrorTurnsWarningsIntoErrors) {
+  TempFolder folder;
+  const std::string main = folder.Write("ChipInfo.ini", MainText({}, "InputPinCount=3\n"));
+  EXPECT_EQ(Check(main).status, 1);
+  const Result result = Check(main, true);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(HasFinding(result.out, main + ":20: error duplicate-key: ")) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("1 error, 0 warnings"));
+}
+
+TEST(CheckTest, UnreadableMainFileIsFatal) {
+  TempFolder folder;
+  const Result result = Check((folder.path() / "Missing.ini").string());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("Missing.ini"));
+  EXPECT_TRUE(result.out.empty());
+}
+
+TEST(CheckTest, FindingsAreSortedByFileThenLine) {
+  TempFolder folder;
+  const std::string main = folder.Write(
+      "ChipInfo.ini", MainText({{19, "InputPinCnt=2"}, {2, "ChipSeries1=S1\nChipSeries2=S9"}}, ""));
+  folder.Write("ChipProperty.cfg", "[C1]\nISA=[Base]\n");
+  const std::vector<std::string> lines = Findings(Check(main).out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], HasSubstr("ChipInfo.ini:3: error missing-section"));
+  EXPECT_THAT(lines[1], HasSubstr("ChipInfo.ini:20: warning unknown-key"));
+  EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2: error dangling-isa"));
+}
+
+// Copies the sample database into the folder.
+void CopySample(const TempFolder& folder) {
+  for (const auto& entry : fs::directory_iterator(MALVIREX_SAMPLE_DB)) {
+    fs::copy_file(entry.path(), folder.path() / entry.path().filename());
+  }
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(CheckTest, SampleDatabaseIsClean) {
+  const Result result = Check(std::string(MALVIREX_SAMPLE_DB) + "/ChipInfo.ini");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("no problems found in 5 files"));
+}
+
+TEST(CheckTest, BrokenSampleCopyFindsEveryPlantedProblem) {
+  struct Plant {
+    const char* file;
+    const char* original;
+    const char* broken;
+    const char* marker;  // the text of the line the finding is on
+    const char* severity;
+    const char* code;
+  };
+  const std::vector<Plant> plants = {
+      {"ChipInfo.ini", "ChipItemList2=VX1000_Mask_List", "ChipItemList2=VX1000_Mask_Lst",
+       "ChipItemList2=VX1000_Mask_Lst", "error", "missing-list"},
+      {"ChipInfo.ini", "TestCodeSize=0x30", "TestCodeSize=0x3G", "TestCodeSize=0x3G", "error",
+       "bad-number"},
+      {"ChipInfo.ini", "ChipItem3=AM3040", "ChipItem3=AM3040\nChipItem4=VX1005", "ChipItem4=VX1005",
+       "error", "item-in-two-series"},
+      {"ChipInfo.ini", "ProgramInfoSection=AM3000_ProgramInfo",
+       "ProgramInfoSection=AM3000_ProgInfo", "ProgramInfoSection=AM3000_ProgInfo", "error",
+       "missing-section"},
+      {"ChipInfo.ini", "[AM3000_ProgramInfo]", "[AM3000_ProgramInfo]", "[AM3000_ProgramInfo]",
+       "warning", "unused-section"},
+      {"ChipInfo.ini", "IndepententPinPort1=PB, 0, 1, 0x0001, 7",
+       "IndependentPinPort1=PB, 0, 1, 0x0001, 7",
+       "IndependentPinPort1=PB, 0, 1, 0x0001, 7, IN, Mode pin", "warning", "unknown-key"},
+      {"ChipInfo.ini", "ReservedAddrRange2=0x7FF0, 0x7FFF", "ReservedAddrRange2=0x7FF0, 0x7FEF",
+       "ReservedAddrRange2=0x7FF0, 0x7FEF", "error", "end-before-start"},
+      {"ChipInfo.ini", "SupportProjectType2=2, 0\nChipItem1=VX2020",
+       "SupportProjectType2=, 0\nChipItem1=VX2020", "SupportProjectType2=, 0", "error",
+       "empty-project-type"},
+      {"ChipSelectInfo.cfg", "MapTo=AM5160_EXT", "MapTo=AM5160_EXTRA", "MapTo=AM5160_EXTRA",
+       "error", "dangling-mapto"},
+      {"ChipProperty.cfg", "FileList={ChipPropertyCommon.cfg}",
+       "FileList={ChipPropertyCommon.cfg, Gone.cfg}", "FileList={ChipPropertyCommon.cfg, Gone.cfg}",
+       "error", "dangling-include"},
+      {"ChipPropertyCommon.cfg", "[ChipBase]", "[ChipBase]\nISA=[AM_Family]", "ISA=[AM_Family]",
+       "error", "isa-cycle"},
+      {"ChipSFR.cfg", "SFR20={PD_DIR, 07H}", "SFR20={PD_DIR, 07Q}", "SFR20={PD_DIR, 07Q}", "error",
+       "bad-number"},
+  };
+  TempFolder folder;
+  CopySample(folder);
+  for (const Plant& plant : plants) {
+    const fs::path path = folder.path() / plant.file;
+    std::string text = ReadText(path);
+    const size_t at = text.find(plant.original);
+    ASSERT_NE(at, std::string::npos) << plant.original;
+    text.replace(at, std::string(plant.original).size(), plant.broken);
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  const Result result = Check((folder.path() / "ChipInfo.ini").string());
+  EXPECT_EQ(result.status, 2);
+  for (const Plant& plant : plants) {
+    SCOPED_TRACE(plant.broken);
+    const std::string text = ReadText(folder.path() / plant.file);
+    const size_t at = text.find(std::string(plant.marker) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+    const std::string prefix = (folder.path() / plant.file).string() + ":" + std::to_string(line) +
+                               ": " + plant.severity + " " + plant.code + ": ";
+    EXPECT_TRUE(HasFinding(result.out, prefix)) << prefix << "\n" << result.out;
+  }
+}
+
+TEST(CheckTest, EncryptedMainFileReportsLinesOfItsDecryptedText) {
+  TempFolder folder;
+  const std::string plain =
+      folder.Write("plain.ini", MainText({{15, "PhysicalROMSizeInternal=12x"}}, ""));
+  const std::string main = (folder.path() / "ChipInfo.ini").string();
+  C_EncryptNewPC1 cipher;
+  const std::string password = ReadIniSetting("MALVIREX_INI_PASSWORD", "KQZ40372");
+  ASSERT_EQ(cipher.EncryptFile(plain.c_str(), main.c_str(), password.c_str(), nullptr), kEncryptOk);
+  fs::remove(plain);
+  ASSERT_TRUE(IsEncryptedConfigFile(main.c_str()));
+  const Result result = Check(main);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(HasFinding(result.out, main + ":15: error bad-number: ")) << result.out;
+  EXPECT_EQ(Findings(result.out).size(), 1u) << result.out;
+}
+
+}  // namespace
