@@ -746,6 +746,7 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
     label += check::KindLabel(kind);
     for (const KeySpec& spec : check::KeysOf(kind)) specs.push_back(&spec);
   }
+  std::map<std::string, int> runs;  // numbered prefix -> length of its list
   for (const auto& [name, index] : section.keys) {
     const ScannedKey& key = section.lines[index];
     const KeySpec* match = nullptr;
@@ -788,8 +789,13 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
       continue;
     }
     if (match->numbered && match->form != ValueForm::kRegister) {
-      int run = 0;
-      while (section.Find(match->name + std::to_string(run + 1)) != nullptr) ++run;
+      auto [cached, added] = runs.emplace(match->name, 0);
+      if (added) {
+        while (section.Find(match->name + std::to_string(cached->second + 1)) != nullptr) {
+          ++cached->second;
+        }
+      }
+      const int run = cached->second;
       if (number > run) {
         const std::string next = match->name + std::to_string(run + 1);
         Report(file, key, Severity::kWarning, "list-gap",

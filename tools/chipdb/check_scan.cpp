@@ -103,6 +103,7 @@ class Scanner {
     file_.index.emplace(std::move(upper), file_.sections.size());
     current_ = static_cast<int>(file_.sections.size());
     file_.sections.push_back(ScannedSection{std::move(name), line, {}, {}});
+    upper_keys_.emplace_back();
   }
 
   void AddKey(std::string key, std::string value, int line) {
@@ -114,15 +115,14 @@ class Scanner {
                  std::to_string(section.lines[found->second].line) + "; the last value wins");
       found->second = section.lines.size();
     } else {
-      const std::string upper = UpperAscii(key);
-      for (const auto& [other, index] : section.keys) {
-        if (UpperAscii(other) == upper) {
-          Report(line, Severity::kWarning, "duplicate-key",
-                 "key '" + key + "' of section [" + section.name + "] differs from '" + other +
-                     "' (line " + std::to_string(section.lines[index].line) +
-                     ") only in letter case; which one a lookup finds is not defined");
-          break;
-        }
+      auto [other, added] =
+          upper_keys_[static_cast<size_t>(current_)].emplace(UpperAscii(key), section.lines.size());
+      if (!added) {
+        const ScannedKey& first = section.lines[other->second];
+        Report(line, Severity::kWarning, "duplicate-key",
+               "key '" + key + "' of section [" + section.name + "] differs from '" + first.name +
+                   "' (line " + std::to_string(first.line) +
+                   ") only in letter case; which one a lookup finds is not defined");
       }
       section.keys.emplace(key, section.lines.size());
     }
@@ -130,6 +130,8 @@ class Scanner {
   }
 
   ScannedFile file_;
+  // Per section: upper-cased key -> index of its first line.
+  std::vector<std::map<std::string, size_t>> upper_keys_;
   std::vector<Finding>* findings_;
   int current_ = -1;
 };
