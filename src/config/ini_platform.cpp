@@ -1,11 +1,10 @@
 #include "config/ini_platform.h"
 
-#include <cstdlib>
-
 #include "common/cu_string.h"
 #include "platform/file_path.h"
 #include "platform/msg_handler.h"
 #include "platform/path_logic.h"
+#include "platform/settings.h"
 
 void IniReport(int32_t report_mode, const char* text) {
   ProcessMsgHandler().Report(report_mode, "Error", "%s", 0, text != nullptr ? text : "");
@@ -39,6 +38,5 @@ bool IniResolvePath(const char* base_folder, std::string* path, int32_t kind, in
 }
 
 std::string ReadIniSetting(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::string(value) : std::string(fallback);
+  return malvirex::ReadSetting(name, fallback);
 }
