@@ -1,12 +1,12 @@
 #include "config/encrypt.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/encrypt_stream.h"
 #include "config/pc1.h"
 #include "platform/os.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -28,11 +28,8 @@ constexpr char kDefaultKeyText[] = "QxTrvLmaPoKez";
 // not live in the binary, but it must not change under files already open.
 const std::string& ConfiguredKeyText() {
   static const std::string key = [] {
-    const char* value = std::getenv("MALVIREX_CIPHER_KEY");
-    if (value == nullptr || *value == '\0' || std::strlen(value) > kMaxKeyText) {
-      return std::string(kDefaultKeyText);
-    }
-    return std::string(value);
+    std::string value = malvirex::ReadSetting("MALVIREX_CIPHER_KEY", kDefaultKeyText);
+    return value.size() > kMaxKeyText ? std::string(kDefaultKeyText) : value;
   }();
   return key;
 }
