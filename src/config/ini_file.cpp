@@ -60,15 +60,14 @@ double LeadingDouble(const char* text) {
   return std::strtod(text, nullptr);
 }
 
-// The password under which encrypted database files are stored. It is a
-// setting so that a deployment can change it; unset, it is the value every
+}  // namespace
+
+// A setting so that a deployment can change it; unset, it is the value every
 // existing database was written with.
-const char* IniPassword() {
+const char* IniFilePassword() {
   static const std::string password = ReadIniSetting("MALVIREX_INI_PASSWORD", "KQZ40372");
   return password.c_str();
 }
-
-}  // namespace
 
 // Bump allocator for the records and texts of a file's keys: most keys are
 // loaded once and live until Clear, and one allocation per text would cost
@@ -179,7 +178,7 @@ bool C_CUIniFile::Load() {
   std::string read_path = file_name_;
   if (IsEncryptedConfigFile(file_name_.c_str())) {
     std::string decrypted;
-    if (DecryptConfigToTempFile(file_name_.c_str(), IniPassword(), &decrypted) != kEncryptOk) {
+    if (DecryptConfigToTempFile(file_name_.c_str(), IniFilePassword(), &decrypted) != kEncryptOk) {
       return false;
     }
     temp_guard.Set(decrypted);

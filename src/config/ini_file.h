@@ -44,6 +44,11 @@ inline constexpr int32_t kIniKeyNotFound = 2;
 inline constexpr int32_t kIniNotAFile = 3;
 inline constexpr int32_t kIniNotAFolder = 4;
 
+// The password under which encrypted database files are stored and read: the
+// setting MALVIREX_INI_PASSWORD, read once, or the value every existing
+// database was written with. Valid for the life of the process.
+const char* IniFilePassword();
+
 class C_CUIniFile : public I_CUIniFile {
  public:
   C_CUIniFile();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "config/encrypt.h"
-#include "config/ini_platform.h"
+#include "config/ini_file.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ TEST(CheckTest, EncryptedMainFileReportsLinesOfItsDecryptedText) {
       folder.Write("plain.ini", MainText({{15, "PhysicalROMSizeInternal=12x"}}, ""));
   const std::string main = (folder.path() / "ChipInfo.ini").string();
   C_EncryptNewPC1 cipher;
-  const std::string password = ReadIniSetting("MALVIREX_INI_PASSWORD", "KQZ40372");
+  const std::string password = IniFilePassword();
   ASSERT_EQ(cipher.EncryptFile(plain.c_str(), main.c_str(), password.c_str(), nullptr), kEncryptOk);
   fs::remove(plain);
   ASSERT_TRUE(IsEncryptedConfigFile(main.c_str()));

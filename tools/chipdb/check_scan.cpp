@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "config/encrypt.h"
-#include "config/ini_platform.h"
+#include "config/ini_file.h"
 
 namespace chipdb::check {
 
@@ -146,13 +146,6 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   return true;
 }
 
-// The password the library decrypts database files with: the same setting,
-// with the same default, as the INI engine's.
-const char* DatabasePassword() {
-  static const std::string password = ReadIniSetting("MALVIREX_INI_PASSWORD", "KQZ40372");
-  return password.c_str();
-}
-
 }  // namespace
 
 const ScannedKey* ScannedSection::Find(std::string_view key) const {
@@ -187,7 +180,7 @@ bool ScanIniFile(const std::string& path, ScannedFile* file, std::vector<Finding
   }
   if (IsEncryptedConfigFile(path.c_str())) {
     std::string temp_path;
-    const int32_t result = DecryptConfigToTempFile(path.c_str(), DatabasePassword(), &temp_path);
+    const int32_t result = DecryptConfigToTempFile(path.c_str(), IniFilePassword(), &temp_path);
     if (result != kEncryptOk) {
       *error = "cannot decrypt '" + path + "' (cipher result " + std::to_string(result) + ")";
       return false;

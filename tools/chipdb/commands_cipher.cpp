@@ -11,16 +11,15 @@
 
 #include "commands.h"
 #include "config/encrypt.h"
-#include "config/ini_platform.h"
+#include "config/ini_file.h"
 
 namespace chipdb {
 namespace {
 
 void Fail(const std::string& message) { std::cerr << "chipdb: " << message << '\n'; }
 
-// The password under which the library reads encrypted database files: the
-// INI engine's setting, with the default it falls back to.
-std::string DatabasePassword() { return ReadIniSetting("MALVIREX_INI_PASSWORD", "KQZ40372"); }
+// The password under which the library reads encrypted database files.
+std::string DatabasePassword() { return IniFilePassword(); }
 
 // A bar on standard error, drawn only when standard error is a terminal so
 // that pipes and logs get nothing but the result.
