@@ -96,8 +96,12 @@ function(malvirex_finish_shared_library target)
     set_target_properties(${target} PROPERTIES PREFIX "")
   else()
     set(_map ${PROJECT_SOURCE_DIR}/src/service/exports.map)
-    target_link_options(${target} PRIVATE -Wl,--version-script=${_map}
-                        -Wl,--no-undefined)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${_map})
+    # clang leaves the sanitizer runtimes out of shared libraries (the program
+    # that loads them brings them), so only then may symbols stay undefined.
+    if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     set_target_properties(${target} PROPERTIES LINK_DEPENDS ${_map})
   endif()
 endfunction()
