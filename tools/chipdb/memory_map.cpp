@@ -164,7 +164,7 @@ std::string MemoryMapSvg(const Json& report) {
   for (const Json& w : banks["external"]["windows"]) windows.push_back(w);
 
   Svg svg;
-  const double margin = 20, row = 18, bar_x = 110, bar_w = 120, bar_h = 400;
+  const double margin = 20, row = 18, bar_x = 110, bar_w = 150, bar_h = 400;
   svg.Text(margin, 28, report["chip_item"].get<std::string>() + " program memory", 16, true);
 
   // Left: the processor's address space with the common bank, the window and
@@ -202,7 +202,8 @@ std::string MemoryMapSvg(const Json& report) {
   }
 
   // Right: one row per bank, its window and whether it is external ROM.
-  const double list_x = 470;
+  // Past the longest code start label, so the columns never overlap.
+  const double list_x = 530;
   svg.Text(list_x, 46, "banks", 12, true);
   double y = 54;
   uint64_t first_external = U(banks["external"]["first_bank"]);
@@ -231,7 +232,7 @@ std::string MemoryMapSvg(const Json& report) {
     svg.Text(margin + 16, bottom, Range(U(range["start"]), U(range["end"])), 10);
     bottom += 14;
   }
-  return svg.Finish(800, bottom + 20);
+  return svg.Finish(900, bottom + 20);
 }
 
 }  // namespace chipdb
