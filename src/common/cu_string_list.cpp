@@ -1,6 +1,7 @@
 #include "common/cu_string_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -10,11 +11,20 @@ namespace {
 
 using Element = C_CUStringList::_String;
 
+// Decimal notation only: strtod alone would also read hexadecimal ("0x10")
+// and "inf"/"nan", which sort as texts that are no number.
 double NumberOf(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  // NaN would break the ordering the sort relies on; it is no number here.
-  return value == value ? value : 0.0;
+  size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  const bool digit_first = at < text.size() && text[at] >= '0' && text[at] <= '9';
+  const bool point_first =
+      at + 1 < text.size() && text[at] == '.' && text[at + 1] >= '0' && text[at + 1] <= '9';
+  if (!digit_first && !point_first) return 0.0;
+  if (text[at] == '0' && at + 1 < text.size() && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+    return 0.0;  // the decimal reading stops at the x
+  }
+  return std::strtod(text.c_str(), nullptr);
 }
 
 std::string_view SuffixOf(const std::string& text, char separator) {

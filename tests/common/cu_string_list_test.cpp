@@ -153,6 +153,13 @@ TEST(CUStringList, SortsWithAndWithoutDuplicateRemoval) {
        1,
        0,
        {"-1.5", "x", "9", "10", "2e1"}},
+      // Decimal notation only: hexadecimal and "inf" texts read as 0.
+      {"number asc decimal only",
+       {"5", "0x10", "inf", "-1"},
+       [](C_CUStringList& l, int32_t a, int32_t d) { l.SortByNumber(a, d); },
+       1,
+       0,
+       {"-1", "0x10", "inf", "5"}},
       {"number desc dedupe",
        {"1", "3", "1", "nan"},
        [](C_CUStringList& l, int32_t a, int32_t d) { l.SortByNumber(a, d); },
