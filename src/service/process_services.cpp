@@ -7,10 +7,9 @@
 
 namespace malvirex {
 
-// The property store, the part-number manager and the register table objects
-// that these services hand out live in the layers below; until those are
-// wired in, the services have nothing to hand out and store null, which is
-// how a service reports that it cannot produce its object.
+// The objects these services hand out belong to the process-wide property
+// store, part-number holder and SFR cache; only service 12 can come back
+// empty-handed, and its null is how it reports a file that does not load.
 
 I_ItemProperty* ItemPropertyService(const char* property_file, const char* chip_item) {
   return ProcessChipPropertyStore().GetItemProperty(property_file, chip_item);
