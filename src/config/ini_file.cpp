@@ -1,5 +1,6 @@
 #include "config/ini_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +26,29 @@ constexpr int kSourceLine = 302;
 inline bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string UpperName(const char* name) {
-  std::string upper(name != nullptr ? name : "");
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+inline unsigned char UpperAscii(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Section names are one name whatever their ASCII case: the hash and the
+// comparison both see them upper-cased.
+uint32_t NameHash(const char* name, size_t length) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < length; ++i) {
+    hash = (hash ^ UpperAscii(static_cast<unsigned char>(name[i]))) * 16777619u;
   }
-  return upper;
+  return hash;
+}
+
+bool SameName(const std::string& stored, const char* name, size_t length) {
+  if (stored.size() != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (UpperAscii(static_cast<unsigned char>(stored[i])) !=
+        UpperAscii(static_cast<unsigned char>(name[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 inline const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
@@ -91,6 +109,9 @@ class C_CUIniFile::Arena {
     return result;
   }
 
+  // Takes over a block that is released with the arena.
+  void Adopt(std::unique_ptr<char[]> block) { chunks_.push_back(std::move(block)); }
+
   void Release() {
     chunks_.clear();
     cursor_ = nullptr;
@@ -105,10 +126,10 @@ class C_CUIniFile::Arena {
 };
 
 struct C_CUIniFile::Section {
-  Section(const char* section_name, std::string upper)
-      : name(section_name), upper_name(std::move(upper)), keys(nullptr) {}
+  Section(const char* section_name, size_t name_length, uint32_t hash)
+      : name(section_name, name_length), name_hash(hash), keys(nullptr) {}
   C_CUString name;
-  std::string upper_name;
+  uint32_t name_hash;
   // Records live in the file's arena; the table releases nothing itself.
   C_IniSymbolTab keys;
   int32_t index = 0;
@@ -129,6 +150,7 @@ void C_CUIniFile::SetFileName(const char* file_name) { file_name_ = file_name; }
 void C_CUIniFile::Clear() {
   name_index_.clear();
   sections_.clear();
+  // The index of an empty file stays empty until the first section.
   for (const char* value : heap_values_) delete[] value;
   heap_values_.clear();
   arena_->Release();
@@ -157,6 +179,40 @@ class TempFileGuard {
  private:
   std::string path_;
 };
+
+// The rest of the file from the current position, followed by kScanPadding
+// zero bytes; *size is the number of bytes read. The size of the file is only
+// a first guess at the block's size: a text-mode read may deliver fewer bytes
+// and a growing file more.
+std::unique_ptr<char[]> ReadWholeFile(void* file, size_t* size) {
+  malvirex::Os& os = malvirex::GetOs();
+  size_t capacity = kReadBlock;
+  const int64_t start = os.Tell(file);
+  if (start >= 0 && os.Seek(file, 0, malvirex::SeekOrigin::kEnd)) {
+    const int64_t file_end = os.Tell(file);
+    if (file_end > start) capacity = static_cast<size_t>(file_end - start) + 1;
+    if (!os.Seek(file, start, malvirex::SeekOrigin::kBegin)) capacity = kReadBlock;
+  }
+  std::unique_ptr<char[]> block(new char[capacity + kScanPadding]);
+  size_t used = 0;
+  for (;;) {
+    if (used == capacity) {
+      const size_t larger = capacity * 2;
+      std::unique_ptr<char[]> grown(new char[larger + kScanPadding]);
+      std::memcpy(grown.get(), block.get(), used);
+      block = std::move(grown);
+      capacity = larger;
+    }
+    const size_t room = capacity - used;
+    const uint32_t want = room > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(room);
+    const uint32_t got = os.ReadBlock(file, block.get() + used, want);
+    if (got == 0) break;
+    used += got;
+  }
+  std::memset(block.get() + used, 0, kScanPadding);
+  *size = used;
+  return block;
+}
 
 class FileCloser {
  public:
@@ -198,29 +254,20 @@ bool C_CUIniFile::Load() {
 }
 
 void C_CUIniFile::ParseFile(void* file) {
-  malvirex::Os& os = malvirex::GetOs();
+  // The whole file in one block that outlives the parse: keys and values are
+  // terminated in place and the records point into it, so a key costs one
+  // small record and no copy.
+  size_t size = 0;
+  std::unique_ptr<char[]> buffer = ReadWholeFile(file, &size);
+  char* data = buffer.get();
+  arena_->Adopt(std::move(buffer));
   // A piece needs kPieceLimit + 1 bytes of lookahead: its LF may follow a
   // CR that does not count towards the limit.
   constexpr size_t kLookahead = kPieceLimit + 1;
-  const size_t capacity = kReadBlock + kLookahead;
-  std::unique_ptr<char[]> buffer(new char[capacity + kScanPadding]());
-  char* data = buffer.get();
   size_t begin = 0;
-  size_t end = 0;
-  bool at_end = false;
-  for (;;) {
-    if (!at_end && end - begin < kLookahead) {
-      std::memmove(data, data + begin, end - begin);
-      end -= begin;
-      begin = 0;
-      const uint32_t got = os.ReadBlock(file, data + end, static_cast<uint32_t>(capacity - end));
-      if (got == 0) at_end = true;
-      end += got;
-      continue;
-    }
-    if (begin == end) break;
+  while (begin < size) {
     char* piece = data + begin;
-    const size_t available = end - begin;
+    const size_t available = size - begin;
     const LineScan scan = ScanLine(piece, available < kLookahead ? available : kLookahead);
     size_t length;
     size_t consumed;
@@ -242,12 +289,15 @@ void C_CUIniFile::ParseFile(void* file) {
       consumed = length;
     }
     const size_t stop = scan.stop < length ? scan.stop : length;
-    ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop);
+    // The byte after the piece's text may be overwritten unless it starts
+    // the next piece of a split line (the byte after the file is padding).
+    const bool own_end = stop < length || length < consumed || consumed == available;
+    ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop, own_end);
     begin += consumed;
   }
 }
 
-void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals) {
+void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals, bool own_end) {
   // `length` already ends the text at a NUL byte (pieces are C texts to the
   // rest of the system) or at the ";" of a comment; `equals` is the first
   // "=" before that, or `length`.
@@ -264,8 +314,9 @@ void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals) {
     while (name_begin < length && line[name_begin] == '[') ++name_begin;
     size_t name_end = length;
     while (name_end > name_begin && line[name_end - 1] == ']') --name_end;
-    const std::string name(line + name_begin, name_end - name_begin);
-    current_section_ = AddSection(name.c_str());
+    // The name ends at a "]" of this piece.
+    line[name_end] = '\0';
+    current_section_ = AddSection(line + name_begin, name_end - name_begin);
     return;
   }
 
@@ -279,13 +330,22 @@ void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals) {
   const char* line_end = line + length;
   while (value < line_end && IsBlank(*value)) ++value;
   // The key ends at or before the "=", inside this piece, so it can be
-  // terminated in place for the lookup.
+  // terminated in place; so can the value, unless the byte after it starts
+  // the next piece of a split line.
   line[key_length] = '\0';
-  StoreParsed(line, key_length, value, static_cast<size_t>(line_end - value));
+  const size_t value_length = static_cast<size_t>(line_end - value);
+  if (own_end || line + length < piece + end) {
+    line[length] = '\0';
+  } else {
+    char* copy = arena_->Allocate(value_length + 1);
+    std::memcpy(copy, value, value_length);
+    copy[value_length] = '\0';
+    value = copy;
+  }
+  StoreParsed(line, key_length, value);
 }
 
-void C_CUIniFile::StoreParsed(const char* key, size_t key_length, const char* value,
-                              size_t value_length) {
+void C_CUIniFile::StoreParsed(char* key, size_t key_length, const char* value) {
   if (current_section_ < 0) {
     SetBadIndexError(current_section_);
     return;
@@ -293,16 +353,15 @@ void C_CUIniFile::StoreParsed(const char* key, size_t key_length, const char* va
   Section& section = *sections_[static_cast<size_t>(current_section_)];
   const uint32_t hash = SymbolHash(key, key_length);
   const uint32_t fingerprint = KeyFingerprint(key, key_length);
-  SymbolRecord probe{const_cast<char*>(key), nullptr};
+  SymbolRecord probe{key, nullptr};
   auto* existing = static_cast<SymbolRecord*>(section.keys.LookupHashed(&probe, hash, fingerprint));
   if (existing != nullptr) {
     FreeValue(*existing);
-    char* copy = arena_->Allocate(value_length + 1);
-    std::memcpy(copy, value, value_length);
-    copy[value_length] = '\0';
-    existing->value = copy;
+    existing->value = const_cast<char*>(value);
   } else {
-    SymbolRecord* record = NewRecord(key, key_length, value, value_length);
+    auto* record = reinterpret_cast<SymbolRecord*>(arena_->Allocate(sizeof(SymbolRecord)));
+    record->key = key;
+    record->value = const_cast<char*>(value);
     if (section.keys.InsertAbsentHashed(record, hash, fingerprint) == kInsertAdded)
       section.keys.AddKeyCount();
   }
@@ -325,7 +384,8 @@ SymbolRecord* C_CUIniFile::NewRecord(const char* key, size_t key_length, const c
 }
 
 void C_CUIniFile::FreeValue(SymbolRecord& record) {
-  if (record.value != nullptr && heap_values_.erase(record.value) != 0) delete[] record.value;
+  if (record.value != nullptr && !heap_values_.empty() && heap_values_.erase(record.value) != 0)
+    delete[] record.value;
   record.value = nullptr;
 }
 
@@ -347,9 +407,40 @@ void C_CUIniFile::ReleaseSectionValues(Section& section) {
 // --- Sections and keys ---------------------------------------------------------
 
 C_CUIniFile::Section* C_CUIniFile::SectionByName(const char* name) {
-  const std::string upper = UpperName(name);
-  const auto found = name_index_.find(upper);
-  return found == name_index_.end() ? nullptr : found->second;
+  const char* text = OrEmpty(name);
+  return SectionByName(text, std::strlen(text), nullptr);
+}
+
+C_CUIniFile::Section* C_CUIniFile::SectionByName(const char* name, size_t length,
+                                                 uint32_t* hash_out) {
+  const uint32_t hash = NameHash(name, length);
+  if (hash_out != nullptr) *hash_out = hash;
+  if (name_index_.empty()) return nullptr;
+  const size_t cap_mask = name_index_.size() - 1;
+  for (size_t cell = hash & cap_mask;; cell = (cell + 1) & cap_mask) {
+    Section* stored = name_index_[cell];
+    if (stored == nullptr) return nullptr;
+    if (stored->name_hash == hash && SameName(stored->name, name, length)) return stored;
+  }
+}
+
+void C_CUIniFile::IndexSection(Section* section) {
+  // Linear probing, at most half full.
+  if ((sections_.size() + 1) * 2 > name_index_.size()) {
+    std::vector<Section*> larger(name_index_.empty() ? 64 : name_index_.size() * 2, nullptr);
+    name_index_.swap(larger);
+    for (const auto& held : sections_) {
+      if (held.get() != section) PlaceName(held.get());
+    }
+  }
+  PlaceName(section);
+}
+
+void C_CUIniFile::PlaceName(Section* section) {
+  const size_t cap_mask = name_index_.size() - 1;
+  size_t cell = section->name_hash & cap_mask;
+  while (name_index_[cell] != nullptr) cell = (cell + 1) & cap_mask;
+  name_index_[cell] = section;
 }
 
 int32_t C_CUIniFile::FindSection(const char* section) {
@@ -364,20 +455,24 @@ int32_t C_CUIniFile::FindSection(const char* section) {
 }
 
 int32_t C_CUIniFile::AddSection(const char* name) {
-  // FindSection, with the upper-cased name kept for the new record.
-  std::string upper = UpperName(name);
-  const auto found = name_index_.find(upper);
-  if (found != name_index_.end()) {
+  const char* text = OrEmpty(name);
+  return AddSection(text, std::strlen(text));
+}
+
+int32_t C_CUIniFile::AddSection(const char* name, size_t length) {
+  uint32_t hash = 0;
+  const Section* found = SectionByName(name, length, &hash);
+  if (found != nullptr) {
     error_code_ = kIniNoError;
-    return found->second->index;
+    return found->index;
   }
   error_code_ = kIniSectionNotFound;
-  error_section_ = name;
-  auto section = std::make_unique<Section>(OrEmpty(name), std::move(upper));
+  error_section_.assign(name, length);
+  auto section = std::make_unique<Section>(name, length, hash);
   section->index = static_cast<int32_t>(sections_.size());
   Section* raw = section.get();
   sections_.push_back(std::move(section));
-  name_index_.emplace(std::string_view(raw->upper_name), raw);
+  IndexSection(raw);
   return raw->index;
 }
 
@@ -602,8 +697,10 @@ int32_t C_CUIniFile::DeleteSection(const char* section) {
   if (index < 0) return 0;
   Section& doomed = *sections_[static_cast<size_t>(index)];
   ReleaseSectionValues(doomed);
-  name_index_.erase(std::string_view(doomed.upper_name));
   sections_.erase(sections_.begin() + index);
+  // Rare enough to rebuild the index rather than delete from it.
+  std::fill(name_index_.begin(), name_index_.end(), nullptr);
+  for (const auto& held : sections_) PlaceName(held.get());
   for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
     sections_[i]->index = static_cast<int32_t>(i);
   }

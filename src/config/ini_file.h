@@ -134,9 +134,13 @@ class C_CUIniFile : public I_CUIniFile {
   class Arena;
 
   Section* SectionByName(const char* name);
+  Section* SectionByName(const char* name, size_t length, uint32_t* hash_out);
+  int32_t AddSection(const char* name, size_t length);
+  void IndexSection(Section* section);
+  void PlaceName(Section* section);
   void ParseFile(void* file);
-  void ParsePiece(char* piece, size_t length, size_t equals);
-  void StoreParsed(const char* key, size_t key_length, const char* value, size_t value_length);
+  void ParsePiece(char* piece, size_t length, size_t equals, bool own_end);
+  void StoreParsed(char* key, size_t key_length, const char* value);
   SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
                           size_t value_length);
   void ReplaceValue(SymbolRecord& record, const char* value);
@@ -151,8 +155,9 @@ class C_CUIniFile : public I_CUIniFile {
   C_CUString error_value_;
   C_CUString file_name_;
   std::vector<std::unique_ptr<Section>> sections_;
-  // Upper-cased name -> section; the view points into the section record.
-  std::unordered_map<std::string_view, Section*> name_index_;
+  // Open-addressed index of the sections by name, ignoring ASCII case
+  // (empty cells are null); at most half full.
+  std::vector<Section*> name_index_;
   C_CUString value_buffer_;
   C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;

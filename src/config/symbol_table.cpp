@@ -240,7 +240,12 @@ bool C_StLHashT::Grow() {
   grow_threshold_ = doubled >= kGrowLimit ? kCappedThreshold : static_cast<uint32_t>(doubled);
   // Splitting each chain in order into itself and its new sibling leaves
   // every bucket in insertion order, which is what a rebuild produces.
-  if (!index_.empty()) RebuildIndex(index_.size());
+  if (!index_.empty()) {
+    RebuildIndex(index_.size());
+  } else {
+    for (uint64_t& word : bucket_filter_) word = 0;
+    for (const uint32_t hash : hashes_) MarkBucket(hash);
+  }
   walk_order_valid_ = false;
   walking_ = false;
   return true;
@@ -279,6 +284,7 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash) const {
 uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const {
   const uint32_t bucket = hash & mask_;
   if (index_.empty()) {
+    if (!MayHoldBucket(hash)) return 0;
     const size_t count = entries_.size();
     size_t slot = 0;
 #if defined(MALVIREX_SYMBOL_SSE2)
@@ -350,7 +356,11 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   hashes_.push_back(hash);
   const uint32_t slot = static_cast<uint32_t>(entries_.size() - 1);
   if (index_.empty()) {
-    if (entries_.size() > kScanLimit) RebuildIndex(size_t{4} * entries_.size());
+    if (entries_.size() > kScanLimit) {
+      RebuildIndex(size_t{4} * entries_.size());
+    } else {
+      MarkBucket(hash);
+    }
   } else {
     // At half full the index doubles: entries of one bucket start their
     // probes at one cell, and runs must stay short.
@@ -370,6 +380,16 @@ void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash, uint32_t finger
 void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash) const {
   const uint32_t found = FindSlot(probe, hash);
   return found == 0 ? nullptr : entries_[found - 1];
+}
+
+void C_StLHashT::MarkBucket(uint32_t hash) {
+  const uint32_t bit = hash & mask_ & 255u;
+  bucket_filter_[bit >> 6] |= uint64_t{1} << (bit & 63u);
+}
+
+bool C_StLHashT::MayHoldBucket(uint32_t hash) const {
+  const uint32_t bit = hash & mask_ & 255u;
+  return (bucket_filter_[bit >> 6] >> (bit & 63u) & 1u) != 0;
 }
 
 void C_StLHashT::BuildWalkOrder() {

@@ -106,6 +106,8 @@ class C_StLHashT {
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
   uint32_t FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const;
   void BuildWalkOrder();
+  void MarkBucket(uint32_t hash);
+  bool MayHoldBucket(uint32_t hash) const;
 
   uint32_t bucket_count_;
   uint32_t mask_;
@@ -121,6 +123,9 @@ class C_StLHashT {
   // tables, which are scanned instead.
   std::vector<IndexCell> index_;
   uint32_t index_shift_ = 32;
+  // While the table is scanned: one bit for each bucket number modulo 256
+  // that holds an entry, so that most new keys skip the scan.
+  uint64_t bucket_filter_[4] = {0, 0, 0, 0};
   // Slot numbers in table order; rebuilt by GetFirst after a change.
   std::vector<uint32_t> walk_order_;
   bool walk_order_valid_ = false;
