@@ -98,6 +98,71 @@ inline uint8_t KeystreamByte(uint16_t* x, uint32_t q, uint32_t previous_q) {
   return static_cast<uint8_t>(k ^ kTable.round_fold[q]);
 }
 
+// Decryption cannot use the form above as it stands: the key of the next byte
+// is known only once this byte's plain value is, so every step of a byte lies
+// on one serial chain. The chain is shortened in two ways. The lanes that do
+// not depend on this byte's key, x * M^(i+1) + carry_in * M^i (called A
+// below), are worked out while the previous byte is still being folded:
+// A_i(n+1) = A_7(n) * M^(i+1) + D_i(q_n) with D_i(q) = E_7(q) * M^(i+1) +
+// carry(q) * M^i, so only the previous lane 7 and a table row enter. And the
+// lanes live in general registers, two per 64-bit word (lane 2j in the low
+// half, 2j+1 in the high half), where a table load is short and the fold is a
+// few shifts; a lane may carry a bit or two above its 16 bits, which the fold
+// never reads. What is left per byte: load, add, fold, exclusive-or, mask.
+constexpr uint64_t kLaneMask = 0x0000FFFF0000FFFFull;
+
+struct DecryptTable {
+  uint64_t chain[4][256];        // E_{2j}(q) | E_{2j+1}(q) << 32
+  uint64_t next[4][256];         // D_{2j}(q) | D_{2j+1}(q) << 32
+  uint64_t start_carry[4][257];  // carry(q) * M^i pairs; row kFreshRun is zero
+  uint64_t chain_mul[4];         // M^(2j+1) | M^(2j+2) << 32
+  uint32_t key_next[256];        // q ^ the round fold of q: q's own share of the next key
+};
+
+constexpr DecryptTable MakeDecryptTable() {
+  DecryptTable table{};
+  uint16_t powers[9] = {};
+  uint32_t power = 1;
+  for (int i = 0; i < 9; ++i) {
+    powers[i] = static_cast<uint16_t>(power);
+    power = Mul16(power, kMul);
+  }
+  auto pair = [](uint32_t low, uint32_t high) {
+    return static_cast<uint64_t>(low & 0xFFFF) | static_cast<uint64_t>(high & 0xFFFF) << 32;
+  };
+  for (int j = 0; j < 4; ++j) table.chain_mul[j] = pair(powers[2 * j + 1], powers[2 * j + 2]);
+  for (uint32_t q = 0; q < 257; ++q) {
+    for (int j = 0; j < 4; ++j) {
+      table.start_carry[j][q] = pair(kTable.carry_term[q][2 * j], kTable.carry_term[q][2 * j + 1]);
+    }
+    if (q == kFreshRun) break;
+    uint16_t d[8] = {};
+    for (int i = 0; i < 8; ++i) {
+      // carry_term[q][i] = carry(q) * M^i
+      d[i] =
+          static_cast<uint16_t>(Mul16(kTable.chain[q][7], powers[i + 1]) + kTable.carry_term[q][i]);
+    }
+    for (int j = 0; j < 4; ++j) {
+      table.chain[j][q] = pair(kTable.chain[q][2 * j], kTable.chain[q][2 * j + 1]);
+      table.next[j][q] = pair(d[2 * j], d[2 * j + 1]);
+    }
+    table.key_next[q] = q ^ kTable.round_fold[q];
+  }
+  return table;
+}
+
+constexpr DecryptTable kDecryptTable = MakeDecryptTable();
+
+// Compilers turn an exclusive-or tree into a chain, one step longer on the
+// path that limits decryption; an empty asm makes the halves opaque.
+inline void KeepApart(uint64_t* value) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(*value));
+#else
+  (void)value;
+#endif
+}
+
 }  // namespace
 
 uint8_t Pc1KeyTextFold(std::string_view key_text) {
@@ -125,18 +190,45 @@ void Pc1Run::Encrypt(const uint8_t* source, uint8_t* destination, size_t length)
 }
 
 void Pc1Run::Decrypt(const uint8_t* source, uint8_t* destination, size_t length) {
-  uint16_t chain = chain_;
-  uint32_t q = key_xor_;
-  uint32_t previous_q = previous_key_xor_;
+  if (length == 0) return;
+  const DecryptTable& t = kDecryptTable;
+  size_t q = key_xor_;
+  size_t previous_q = previous_key_xor_;
+  uint64_t x = chain_;
+  uint64_t a0 = ((x * t.chain_mul[0]) & kLaneMask) + t.start_carry[0][previous_q];
+  uint64_t a1 = ((x * t.chain_mul[1]) & kLaneMask) + t.start_carry[1][previous_q];
+  uint64_t a2 = ((x * t.chain_mul[2]) & kLaneMask) + t.start_carry[2][previous_q];
+  uint64_t a3 = ((x * t.chain_mul[3]) & kLaneMask) + t.start_carry[3][previous_q];
+  uint64_t last_lanes = 0;
   for (size_t n = 0; n < length; ++n) {
-    uint8_t plain = static_cast<uint8_t>(source[n] ^ KeystreamByte(&chain, q, previous_q));
-    destination[n] = plain;
+    uint64_t s0 = a0 + t.chain[0][q];
+    uint64_t s1 = a1 + t.chain[1][q];
+    uint64_t s2 = a2 + t.chain[2][q];
+    uint64_t s3 = a3 + t.chain[3][q];
+    uint64_t low_pair = s0 ^ s1;
+    uint64_t high_pair = s2 ^ s3;
+    KeepApart(&low_pair);
+    KeepApart(&high_pair);
+    uint64_t fold = low_pair ^ high_pair;
+    fold ^= fold >> 32;
+    // The key terms enter beside the last shift rather than after it.
+    uint64_t with_key = fold ^ (t.key_next[q] ^ source[n]);
+    KeepApart(&with_key);
+    size_t next_q = static_cast<size_t>((with_key ^ (fold >> 8)) & 0xFF);
+    destination[n] = static_cast<uint8_t>(next_q ^ q);
+    // The next byte's A lanes, from this byte's lane 7 before its key term.
+    uint64_t a7 = (a3 >> 32) & 0xFFFF;
+    a0 = ((a7 * t.chain_mul[0]) & kLaneMask) + t.next[0][q];
+    a1 = ((a7 * t.chain_mul[1]) & kLaneMask) + t.next[1][q];
+    a2 = ((a7 * t.chain_mul[2]) & kLaneMask) + t.next[2][q];
+    a3 = ((a7 * t.chain_mul[3]) & kLaneMask) + t.next[3][q];
+    last_lanes = s3;
     previous_q = q;
-    q ^= plain;
+    q = next_q;
   }
-  chain_ = chain;
-  key_xor_ = q;
-  previous_key_xor_ = previous_q;
+  chain_ = static_cast<uint16_t>(last_lanes >> 32);
+  key_xor_ = static_cast<uint32_t>(q);
+  previous_key_xor_ = static_cast<uint32_t>(previous_q);
 }
 
 Pc1ReferenceRun::Pc1ReferenceRun(std::string_view key_text) {

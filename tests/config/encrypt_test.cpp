@@ -113,6 +113,38 @@ TEST(Pc1Test, FastRunMatchesReferenceOnOddSizesAndSplits) {
   }
 }
 
+TEST(Pc1Test, FastDecryptionMatchesReferenceAcrossSplitsAndLongRuns) {
+  // Decryption threads its state through lanes that are rebuilt at every
+  // call; each split pattern must resume exactly where the last call ended.
+  std::mt19937 rng(11);
+  const size_t sizes[] = {1, 2, 3, 17, 4099, 300000};
+  for (size_t size : sizes) {
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      SCOPED_TRACE("size " + std::to_string(size) + " pattern " + std::to_string(pattern));
+      std::string key(rng() % 33, '\0');
+      for (char& c : key) c = static_cast<char>(rng());
+      Bytes cipher = RandomBytes(size, static_cast<uint32_t>(size * 4 + pattern));
+      Pc1ReferenceRun reference(key);
+      Bytes expected(size);
+      for (size_t n = 0; n < size; ++n) expected[n] = reference.DecryptByte(cipher[n]);
+
+      Pc1Run fast(key);
+      Bytes plain(size);
+      size_t done = 0;
+      while (done < size) {
+        size_t piece = size - done;  // pattern 0: one call
+        if (pattern == 1) piece = 1;
+        if (pattern == 2) piece = std::min<size_t>(piece, 1 + rng() % 7);
+        if (pattern == 3) piece = std::min<size_t>(piece, 1 + rng() % 5000);
+        fast.Decrypt(cipher.data() + done, plain.data() + done, piece);
+        if (pattern == 2) fast.Decrypt(cipher.data() + done, plain.data() + done, 0);
+        done += piece;
+      }
+      ASSERT_EQ(plain, expected);
+    }
+  }
+}
+
 TEST(Pc1Test, KnownKeystreamIsPinned) {
   // Guards the key table: any change would make every stored file unreadable.
   Pc1ReferenceRun run("QxTrvLmaPoKez");
