@@ -1,6 +1,7 @@
 #include "config/ini_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,11 @@
 #include "config/ini_platform.h"
 #include "config/ini_scan.h"
 #include "platform/os.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define MALVIREX_INI_SSE2 1
+#endif
 
 namespace {
 
@@ -77,6 +83,45 @@ double LeadingDouble(const char* text) {
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return 0.0;
   return std::strtod(text, nullptr);
 }
+
+#if defined(MALVIREX_INI_SSE2)
+// The first 64 bytes of a line as bit masks, bit i for byte i: most lines of
+// a database are that short, and trimming by bit arithmetic avoids a branch
+// per blank.
+struct ShortLine {
+  uint64_t newline;  // LF
+  uint64_t stop;     // ";" or NUL
+  uint64_t equals;   // "="
+  uint64_t kept;     // anything but a blank or a tab
+};
+
+inline ShortLine ScanShortLine(const char* text) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i eq = _mm_set1_epi8('=');
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  ShortLine line{0, 0, 0, 0};
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto lf_bits =
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    const auto stop_bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, nul)))));
+    const auto eq_bits =
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq))));
+    const auto blank_bits = static_cast<uint64_t>(static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, tab)))));
+    line.newline |= lf_bits << i;
+    line.stop |= stop_bits << i;
+    line.equals |= eq_bits << i;
+    line.kept |= (~blank_bits & 0xFFFFu) << i;
+    if (lf_bits != 0) break;
+  }
+  return line;
+}
+#endif
 
 }  // namespace
 
@@ -268,6 +313,24 @@ void C_CUIniFile::ParseFile(void* file) {
   while (begin < size) {
     char* piece = data + begin;
     const size_t available = size - begin;
+#if defined(MALVIREX_INI_SSE2)
+    if (available >= 64) {
+      const ShortLine scan = ScanShortLine(piece);
+      if (scan.newline != 0) {
+        // A whole line of fewer than 64 bytes: no piece limit to apply, and
+        // every byte up to its LF belongs to it.
+        const auto at = static_cast<unsigned>(std::countr_zero(scan.newline));
+        unsigned text_end = (at > 0 && piece[at - 1] == '\r') ? at - 1 : at;
+        const uint64_t before_end = (uint64_t{1} << text_end) - 1;
+        if ((scan.stop & before_end) != 0) {
+          text_end = static_cast<unsigned>(std::countr_zero(scan.stop));
+        }
+        ParseShortLine(piece, text_end, scan.kept, scan.equals);
+        begin += at + 1;
+        continue;
+      }
+    }
+#endif
     const LineScan scan = ScanLine(piece, available < kLookahead ? available : kLookahead);
     size_t length;
     size_t consumed;
@@ -295,6 +358,32 @@ void C_CUIniFile::ParseFile(void* file) {
     ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop, own_end);
     begin += consumed;
   }
+}
+
+void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals) {
+  // ParsePiece for a line whose text ends at bit `text_end` < 64 of the
+  // masks; the byte there (";", CR, LF or NUL) belongs to the line.
+  const uint64_t inside = (uint64_t{1} << text_end) - 1;
+  kept &= inside;
+  if (kept == 0) return;
+  const auto start = static_cast<unsigned>(std::countr_zero(kept));
+  const unsigned end = 64u - static_cast<unsigned>(std::countl_zero(kept));
+  if (line[start] == '[' && line[end - 1] == ']') {
+    ParsePiece(line + start, end - start, end - start, true);
+    return;
+  }
+  equals &= inside;
+  if (equals == 0) return;
+  const auto at = static_cast<unsigned>(std::countr_zero(equals));
+  const uint64_t key_bits = kept & ((uint64_t{1} << at) - 1);
+  const unsigned key_end =
+      key_bits != 0 ? 64u - static_cast<unsigned>(std::countl_zero(key_bits)) : at;
+  const uint64_t value_bits = kept & ~((uint64_t{2} << at) - 1);
+  const unsigned value_start =
+      value_bits != 0 ? static_cast<unsigned>(std::countr_zero(value_bits)) : end;
+  line[key_end] = '\0';
+  line[end] = '\0';
+  StoreParsed(line + start, key_end - start, line + value_start);
 }
 
 void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals, bool own_end) {

@@ -140,6 +140,7 @@ class C_CUIniFile : public I_CUIniFile {
   void PlaceName(Section* section);
   void ParseFile(void* file);
   void ParsePiece(char* piece, size_t length, size_t equals, bool own_end);
+  void ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals);
   void StoreParsed(char* key, size_t key_length, const char* value);
   SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
                           size_t value_length);
