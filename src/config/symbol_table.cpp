@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -229,7 +230,15 @@ C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, Release
 
 C_StLHashT::~C_StLHashT() {
   if (release_ == nullptr) return;
-  for (void* entry : entries_) release_(entry);
+  // Entries go in table order, as a walk would meet them; without memory
+  // for the order, in insertion order, so that none is lost.
+  try {
+    if (!walk_order_valid_) BuildWalkOrder();
+  } catch (const std::bad_alloc&) {
+    for (void* entry : entries_) release_(entry);
+    return;
+  }
+  for (const uint32_t slot : walk_order_) release_(entries_[slot]);
 }
 
 bool C_StLHashT::Grow() {

@@ -1,0 +1,156 @@
+// The loader against a plain line-by-line reading of the file syntax, on
+// random files: short lines take the loader's fast path, long ones its
+// piece splitting, and both must agree with the plain reading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/ini_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Parsed {
+  std::vector<std::string> section_names;                // first spelling, file order
+  std::vector<std::map<std::string, std::string>> keys;  // by section index
+};
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void ParsePieceReference(std::string piece, int* current, Parsed* out) {
+  piece = piece.substr(0, piece.find('\0'));
+  piece = piece.substr(0, piece.find(';'));
+  size_t begin = 0;
+  size_t end = piece.size();
+  while (begin < end && IsTrimmed(piece[begin])) ++begin;
+  while (end > begin && IsTrimmed(piece[end - 1])) --end;
+  const std::string line = piece.substr(begin, end - begin);
+  if (line.empty()) return;
+  if (line.front() == '[' && line.back() == ']') {
+    size_t name_begin = line.find_first_not_of('[');
+    size_t name_end = line.size();
+    while (name_end > name_begin && line[name_end - 1] == ']') --name_end;
+    const std::string name = line.substr(name_begin, name_end - name_begin);
+    for (size_t i = 0; i < out->section_names.size(); ++i) {
+      if (Upper(out->section_names[i]) == Upper(name)) {
+        *current = static_cast<int>(i);
+        return;
+      }
+    }
+    out->section_names.push_back(name);
+    out->keys.emplace_back();
+    *current = static_cast<int>(out->section_names.size() - 1);
+    return;
+  }
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos || *current < 0) return;
+  size_t key_end = equals;
+  while (key_end > 0 && IsBlank(line[key_end - 1])) --key_end;
+  size_t value_begin = equals + 1;
+  while (value_begin < line.size() && IsBlank(line[value_begin])) ++value_begin;
+  out->keys[static_cast<size_t>(*current)][line.substr(0, key_end)] = line.substr(value_begin);
+}
+
+// Lines end at LF, a CR right before it being part of the line end; each
+// line with its LF is read in pieces of at most 2079 bytes.
+Parsed ParseReference(const std::string& text) {
+  Parsed out;
+  int current = -1;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t lf = text.find('\n', pos);
+    std::string line;
+    if (lf == std::string::npos) {
+      line = text.substr(pos);
+      pos = text.size();
+    } else {
+      line = text.substr(pos, lf - pos);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line += '\n';
+      pos = lf + 1;
+    }
+    for (size_t at = 0; at < line.size(); at += 2079) {
+      ParsePieceReference(line.substr(at, 2079), &current, &out);
+    }
+  }
+  return out;
+}
+
+// Keys spelled in lower case only, so that the table's case rule (keys
+// differing only in case may or may not be one key) does not come in.
+std::string RandomText(std::mt19937& rng) {
+  static const char kAlphabet[] = {'a', 'b',  'c',  '1',  '=', ' ', '\t', ';', '[',
+                                   ']', '\r', '\n', '\0', 'x', 'y', '=',  ' ', 'A'};
+  std::string text;
+  const int lines = 1 + static_cast<int>(rng() % 60);
+  for (int i = 0; i < lines; ++i) {
+    const uint32_t kind = rng() % 10;
+    if (kind == 0) {
+      text += "[s" + std::to_string(rng() % 4) + "]";
+    } else if (kind == 1) {
+      text += std::string(rng() % 3 == 0 ? " [" : "[") + "S" + std::to_string(rng() % 4) + "]]\t";
+    } else {
+      size_t length = rng() % 70;
+      if (rng() % 25 == 0) length = 2060 + rng() % 2200;
+      for (size_t j = 0; j < length; ++j) {
+        char c = kAlphabet[rng() % sizeof(kAlphabet)];
+        if (c == '\n' && rng() % 2 == 0) c = 'z';
+        if (c == 'A') c = 'k';
+        text += c;
+      }
+    }
+    text += rng() % 3 == 0 ? "\r\n" : "\n";
+  }
+  if (rng() % 2 == 0) text.pop_back();
+  return text;
+}
+
+TEST(IniParseDifferentialTest, RandomFilesReadAsThePlainLineReadingDoes) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("ini_parse_differential_" +
+                        std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "random.ini").string();
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomText(rng);
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << text;
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Parsed expected = ParseReference(text);
+    C_CUIniFile ini(path.c_str());
+    ASSERT_TRUE(ini.Load());
+    ASSERT_EQ(ini.GetSectionCount(), static_cast<int32_t>(expected.section_names.size()));
+    for (size_t s = 0; s < expected.section_names.size(); ++s) {
+      const std::string& name = expected.section_names[s];
+      EXPECT_EQ(ini.GetSectionName(static_cast<int32_t>(s)), name);
+      EXPECT_EQ(ini.GetKeyCount(name.c_str()), static_cast<int32_t>(expected.keys[s].size()))
+          << "section [" << name << "]";
+      for (const auto& [key, value] : expected.keys[s]) {
+        const char* read = ini.GetString(name.c_str(), key.c_str(), 0, 0);
+        ASSERT_NE(read, nullptr) << "[" << name << "] " << key;
+        EXPECT_EQ(read, value) << "[" << name << "] " << key;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
