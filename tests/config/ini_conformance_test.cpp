@@ -14,6 +14,7 @@
 
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
+#include "config/encrypt.h"
 #include "config/ini_file.h"
 #include "config/symbol_table.h"
 #include "platform/os.h"
@@ -523,6 +524,37 @@ TEST_F(IniConformance, LargeSectionsGrowKeepOrderAndLastLineWins) {
   std::vector<std::string> walked;
   for (int32_t i = 0; i < 2100; ++i) walked.push_back(ini->GetKeyName("Big", i));
   EXPECT_EQ(walked, expected);
+}
+
+TEST_F(IniConformance, EncryptedFilesOfBothLayoutsLoad) {
+  const fs::path plain = dir_ / "plain.cfg";
+  std::ofstream(plain, std::ios::binary) << "[Chip]\nName=X1\n";
+  struct Case {
+    const char* name;
+    bool legacy;
+  } cases[] = {{"new.cfg", false}, {"old.wif", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    C_EncryptNewPC1 current;
+    C_EncryptPC1& writer = c.legacy ? current.legacy() : current;
+    ASSERT_EQ(writer.EncryptFile(plain.string().c_str(), (dir_ / c.name).string().c_str(),
+                                 IniFilePassword(), nullptr),
+              kEncryptOk);
+    C_CUIniFile ini((dir_ / c.name).string().c_str());
+    ASSERT_TRUE(ini.Load());
+    EXPECT_EQ(Value(ini, "chip", "Name"), "X1");
+    EXPECT_STREQ(ini.GetFileName(), (dir_ / c.name).string().c_str());
+  }
+  // Under another password the load fails and changes no error state.
+  C_EncryptNewPC1 other;
+  ASSERT_EQ(other.EncryptFile(plain.string().c_str(), (dir_ / "locked.cfg").string().c_str(),
+                              "not-the-password", nullptr),
+            kEncryptOk);
+  C_CUIniFile locked((dir_ / "locked.cfg").string().c_str());
+  locked.FindSection("x");
+  EXPECT_FALSE(locked.Load());
+  EXPECT_EQ(locked.GetErrorCode(), 1);
+  EXPECT_EQ(locked.GetSectionCount(), 0);
 }
 
 }  // namespace
