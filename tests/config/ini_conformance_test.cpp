@@ -557,4 +557,42 @@ TEST_F(IniConformance, EncryptedFilesOfBothLayoutsLoad) {
   EXPECT_EQ(locked.GetSectionCount(), 0);
 }
 
+std::vector<std::string>* g_released = nullptr;
+
+void RecordRelease(void* entry) {
+  auto* record = static_cast<SymbolRecord*>(entry);
+  if (g_released != nullptr) g_released->push_back(record->key);
+  ReleaseSymbolRecord(entry);
+}
+
+TEST(SymbolTableConformance, DestructionReleasesInTableOrder) {
+  const auto [seven, three] = KeysInBuckets(7, 7, 3);
+  std::vector<std::string> released;
+  g_released = &released;
+  {
+    C_SymbolTab table(8, 2, RecordRelease);
+    ASSERT_EQ(table.Insert(NewSymbol(seven)), kInsertAdded);
+    ASSERT_EQ(table.Insert(NewSymbol(three)), kInsertAdded);
+    EXPECT_EQ(static_cast<SymbolRecord*>(table.GetFirst())->key, three);
+  }
+  g_released = nullptr;
+  EXPECT_THAT(released, ElementsAre(three, seven));
+}
+
+// Lines on either side of 16, 32 and 64 bytes, with blanks, tabs, comments
+// and CR LF around the text.
+TEST_F(IniConformance, LineRulesHoldAtEveryShortLength) {
+  for (size_t length : {1u, 14u, 15u, 16u, 17u, 31u, 32u, 33u, 60u, 61u, 62u, 63u, 64u, 65u, 70u}) {
+    for (const char* ending : {"\n", "\r\n", " ;c\n", "\t\r\n"}) {
+      SCOPED_TRACE(std::to_string(length) + " " + (ending[0] == '\n' ? "lf" : ending));
+      const std::string value(length, 'v');
+      auto ini = LoadText("[S]\n \tkey \t= " + value + ending + "\t[T] " + ending + "x=" + value +
+                          "\n" + std::string(100, ' ') + "\n");
+      EXPECT_EQ(Value(*ini, "S", "key"), value);
+      EXPECT_EQ(Value(*ini, "T", "x"), value);
+      EXPECT_EQ(ini->GetKeyCount("S"), 1);
+    }
+  }
+}
+
 }  // namespace
