@@ -96,12 +96,6 @@ bool EqualNoCase(const char* left, const char* right) {
   }
 }
 
-// Spreads a bucket number over the probe index; every entry of one bucket is
-// probed from the same start, so equal keys in a bucket always meet.
-inline size_t ProbeStart(uint32_t bucket, uint32_t shift) {
-  return (bucket * 0x9E3779B1u) >> shift;
-}
-
 }  // namespace
 
 uint32_t KeyFingerprint(const char* key, size_t length) {
@@ -243,14 +237,30 @@ C_StLHashT::~C_StLHashT() {
 
 bool C_StLHashT::Grow() {
   if (bucket_count_ > kGrowLimit) return false;
+  const uint32_t old_count = bucket_count_;
+  if (!heads_.empty()) heads_.resize(size_t{old_count} * 2, 0);
   mask_ = mask_ * 2 + 1;
   bucket_count_ *= 2;
   const uint64_t doubled = static_cast<uint64_t>(grow_threshold_) * 2;
   grow_threshold_ = doubled >= kGrowLimit ? kCappedThreshold : static_cast<uint32_t>(doubled);
-  // Splitting each chain in order into itself and its new sibling leaves
-  // every bucket in insertion order, which is what a rebuild produces.
-  if (!index_.empty()) {
-    RebuildIndex(index_.size());
+  if (!heads_.empty()) {
+    // Each old chain, in order, hands the entries that now belong to its
+    // sibling bucket over to the end of that (new, empty) chain.
+    for (uint32_t bucket = 0; bucket < old_count; ++bucket) {
+      uint32_t* link = &heads_[bucket];
+      uint32_t* moved_end = &heads_[bucket + old_count];
+      while (*link != 0) {
+        const uint32_t slot = *link - 1;
+        if ((hashes_[slot] & mask_) != bucket) {
+          *link = next_[slot];
+          next_[slot] = 0;
+          *moved_end = slot + 1;
+          moved_end = &next_[slot];
+        } else {
+          link = &next_[slot];
+        }
+      }
+    }
   } else {
     for (uint64_t& word : bucket_filter_) word = 0;
     for (const uint32_t hash : hashes_) MarkBucket(hash);
@@ -260,39 +270,29 @@ bool C_StLHashT::Grow() {
   return true;
 }
 
-void C_StLHashT::RebuildIndex(size_t capacity) {
-  uint32_t bits = 0;
-  while ((size_t{1} << bits) < capacity) ++bits;
-  std::vector<IndexCell> old(size_t{1} << bits, IndexCell{0, 0});
-  old.swap(index_);
-  index_shift_ = 32 - bits;
-  if (old.empty()) {
-    for (uint32_t slot = 0; slot < entries_.size(); ++slot) {
-      PlaceInIndex(IndexCell{slot + 1, Fingerprint(entries_[slot])});
-    }
-    return;
-  }
-  // The order of cells along a probe sequence does not matter: a bucket
-  // holds at most one entry equal to a probe, and walks sort by slot.
-  for (const IndexCell& cell : old) {
-    if (cell.slot_plus_one != 0) PlaceInIndex(cell);
+void C_StLHashT::BuildChains() {
+  heads_.assign(bucket_count_, 0);
+  next_.assign(entries_.size(), 0);
+  fingerprints_.resize(entries_.size());
+  for (uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    fingerprints_[slot] = Fingerprint(entries_[slot]);
+    LinkAtEnd(slot);
   }
 }
 
-void C_StLHashT::PlaceInIndex(IndexCell placed) {
-  const size_t cap_mask = index_.size() - 1;
-  size_t cell = ProbeStart(hashes_[placed.slot_plus_one - 1] & mask_, index_shift_);
-  while (index_[cell].slot_plus_one != 0) cell = (cell + 1) & cap_mask;
-  index_[cell] = placed;
+void C_StLHashT::LinkAtEnd(uint32_t slot) {
+  uint32_t* link = &heads_[hashes_[slot] & mask_];
+  while (*link != 0) link = &next_[*link - 1];
+  *link = slot + 1;
 }
 
 uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash) const {
-  return FindSlot(probe, hash, index_.empty() ? 0 : Fingerprint(probe));
+  return FindSlot(probe, hash, heads_.empty() ? 0 : Fingerprint(probe));
 }
 
 uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const {
   const uint32_t bucket = hash & mask_;
-  if (index_.empty()) {
+  if (heads_.empty()) {
     if (!MayHoldBucket(hash)) return 0;
     const size_t count = entries_.size();
     size_t slot = 0;
@@ -321,16 +321,10 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
   }
   // Entries that IsEqual would match have the same fingerprint, so the
   // comparison (which reads the entry itself) is made for those only.
-  const size_t cap_mask = index_.size() - 1;
-  for (size_t cell = ProbeStart(bucket, index_shift_);; cell = (cell + 1) & cap_mask) {
-    const IndexCell stored = index_[cell];
-    if (stored.slot_plus_one == 0) return 0;
-    if (stored.fingerprint == fingerprint &&
-        (hashes_[stored.slot_plus_one - 1] & mask_) == bucket &&
-        IsEqual(entries_[stored.slot_plus_one - 1], probe)) {
-      return stored.slot_plus_one;
-    }
+  for (uint32_t link = heads_[bucket]; link != 0; link = next_[link - 1]) {
+    if (fingerprints_[link - 1] == fingerprint && IsEqual(entries_[link - 1], probe)) return link;
   }
+  return 0;
 }
 
 uint16_t C_StLHashT::Insert(void* entry) { return InsertHashed(entry, Hash(entry)); }
@@ -352,7 +346,7 @@ uint16_t C_StLHashT::InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fin
 
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash) {
   return Append(entry, hash,
-                index_.empty() && entries_.size() < kScanLimit ? 0 : Fingerprint(entry));
+                heads_.empty() && entries_.size() < kScanLimit ? 0 : Fingerprint(entry));
 }
 
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
@@ -364,17 +358,16 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   entries_.push_back(entry);
   hashes_.push_back(hash);
   const uint32_t slot = static_cast<uint32_t>(entries_.size() - 1);
-  if (index_.empty()) {
+  if (heads_.empty()) {
     if (entries_.size() > kScanLimit) {
-      RebuildIndex(size_t{4} * entries_.size());
+      BuildChains();
     } else {
       MarkBucket(hash);
     }
   } else {
-    // At half full the index doubles: entries of one bucket start their
-    // probes at one cell, and runs must stay short.
-    if (entries_.size() * 2 > index_.size()) RebuildIndex(index_.size() * 2);
-    PlaceInIndex(IndexCell{slot + 1, fingerprint});
+    next_.push_back(0);
+    fingerprints_.push_back(fingerprint);
+    LinkAtEnd(slot);
   }
   walk_order_valid_ = false;
   walking_ = false;

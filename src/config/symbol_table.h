@@ -93,16 +93,11 @@ class C_StLHashT {
   uint16_t GetLoadFactor() const { return load_factor_; }
 
  private:
-  struct IndexCell {
-    uint32_t slot_plus_one;
-    uint32_t fingerprint;
-  };
-
   bool Grow();
   uint16_t Append(void* entry, uint32_t hash);
   uint16_t Append(void* entry, uint32_t hash, uint32_t fingerprint);
-  void RebuildIndex(size_t capacity);
-  void PlaceInIndex(IndexCell cell);
+  void BuildChains();
+  void LinkAtEnd(uint32_t slot);
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
   uint32_t FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const;
   void BuildWalkOrder();
@@ -117,12 +112,13 @@ class C_StLHashT {
   // Entries and their hashes in insertion order.
   std::vector<void*> entries_;
   std::vector<uint32_t> hashes_;
-  // Open-addressed index over the entries, probed from the entry's bucket
-  // number; a cell holds slot+1 (0 when empty) and the entry's Fingerprint,
-  // so that probing past other keys never leaves the index. Empty for small
-  // tables, which are scanned instead.
-  std::vector<IndexCell> index_;
-  uint32_t index_shift_ = 32;
+  // Chains by bucket once the table is larger than a scan is worth (empty
+  // before): heads_[bucket] and next_[slot] hold slot+1 (0 ends a chain), in
+  // order of insertion; fingerprints_[slot] is the entry's Fingerprint, so
+  // that walking a chain compares only likely matches.
+  std::vector<uint32_t> heads_;
+  std::vector<uint32_t> next_;
+  std::vector<uint32_t> fingerprints_;
   // While the table is scanned: one bit for each bucket number modulo 256
   // that holds an entry, so that most new keys skip the scan.
   uint64_t bucket_filter_[4] = {0, 0, 0, 0};
