@@ -210,11 +210,19 @@ void Pc1Run::Decrypt(const uint8_t* source, uint8_t* destination, size_t length)
     KeepApart(&low_pair);
     KeepApart(&high_pair);
     uint64_t fold = low_pair ^ high_pair;
-    fold ^= fold >> 32;
-    // The key terms enter beside the last shift rather than after it.
-    uint64_t with_key = fold ^ (t.key_next[q] ^ source[n]);
-    KeepApart(&with_key);
-    size_t next_q = static_cast<size_t>((with_key ^ (fold >> 8)) & 0xFF);
+    // The four bytes that fold into the keystream byte are shifted down side
+    // by side rather than by halving twice, and the key terms join the
+    // unshifted one while the shifts run: one step less on the chain.
+    uint64_t low = fold ^ (t.key_next[q] ^ source[n]);
+    uint64_t low_high = fold >> 8;
+    uint64_t high = fold >> 32;
+    uint64_t high_high = fold >> 40;
+    KeepApart(&low);
+    uint64_t low_half = low ^ low_high;
+    uint64_t high_half = high ^ high_high;
+    KeepApart(&low_half);
+    KeepApart(&high_half);
+    size_t next_q = static_cast<size_t>((low_half ^ high_half) & 0xFF);
     destination[n] = static_cast<uint8_t>(next_q ^ q);
     // The next byte's A lanes, from this byte's lane 7 before its key term.
     uint64_t a7 = (a3 >> 32) & 0xFFFF;
