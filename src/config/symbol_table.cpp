@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -208,6 +209,46 @@ uint32_t SymbolHash(const char* text, size_t length) {
   return c;
 }
 
+uint32_t SymbolHashPadded(const char* text, size_t length) {
+  // Twelve bytes are always readable from the tail, so the tail is read as
+  // three words and the bytes past the text masked off, without a branch on
+  // its length; high bytes anywhere take the byte-wise path.
+  if (std::endian::native != std::endian::little) return SymbolHash(text, length);
+  uint32_t a = 0x9E3779B9u;
+  uint32_t b = 0x9E3779B9u;
+  uint32_t c = 0x12345678u;
+  const char* k = text;
+  size_t len = length;
+  while (len >= 12) {
+    const uint32_t w0 = Load32(k);
+    const uint32_t w1 = Load32(k + 4);
+    const uint32_t w2 = Load32(k + 8);
+    if (((w0 | w1 | w2) & 0x80808080u) != 0) return SymbolHash(text, length);
+    a += w0;
+    b += w1;
+    c += w2;
+    Mix(a, b, c);
+    k += 12;
+    len -= 12;
+  }
+  uint64_t low;
+  std::memcpy(&low, k, sizeof(low));
+  uint32_t high = Load32(k + 8);
+  const unsigned low_bits = len >= 8 ? 64u : static_cast<unsigned>(len) * 8u;
+  low &= low_bits == 64u ? ~uint64_t{0} : (uint64_t{1} << low_bits) - 1;
+  const unsigned high_bits = len > 8 ? static_cast<unsigned>(len - 8) * 8u : 0u;
+  high &= high_bits == 0u ? 0u : (uint32_t{1} << high_bits) - 1;  // at most 24 bits
+  if (((low & 0x8080808080808080ull) | (high & 0x80808080u)) != 0) {
+    return SymbolHash(text, length);
+  }
+  c += static_cast<uint32_t>(length);
+  a += static_cast<uint32_t>(low);
+  b += static_cast<uint32_t>(low >> 32);
+  c += high << 8;
+  Mix(a, b, c);
+  return c;
+}
+
 C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, ReleaseFn release)
     : load_factor_(load_factor), release_(release) {
   uint32_t count = 2;
@@ -229,7 +270,7 @@ C_StLHashT::~C_StLHashT() {
   try {
     if (!walk_order_valid_) BuildWalkOrder();
   } catch (const std::bad_alloc&) {
-    for (void* entry : entries_) release_(entry);
+    for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries_[slot]);
     return;
   }
   for (const uint32_t slot : walk_order_) release_(entries_[slot]);
@@ -263,18 +304,36 @@ bool C_StLHashT::Grow() {
     }
   } else {
     for (uint64_t& word : bucket_filter_) word = 0;
-    for (const uint32_t hash : hashes_) MarkBucket(hash);
+    for (uint32_t slot = 0; slot < entry_count_; ++slot) MarkBucket(hashes_[slot]);
   }
   walk_order_valid_ = false;
   walking_ = false;
   return true;
 }
 
+void C_StLHashT::GrowSlots() {
+  // Entries and hashes share one block: one allocation per doubling.
+  const uint32_t capacity =
+      slot_capacity_ == 0 ? 16 : (slot_capacity_ > 0x7FFFFFFFu ? 0xFFFFFFFFu : slot_capacity_ * 2);
+  std::unique_ptr<unsigned char[]> block(
+      new unsigned char[size_t{capacity} * (sizeof(void*) + sizeof(uint32_t))]);
+  auto* entries = reinterpret_cast<void**>(block.get());
+  auto* hashes = reinterpret_cast<uint32_t*>(block.get() + size_t{capacity} * sizeof(void*));
+  if (entry_count_ != 0) {
+    std::memcpy(entries, entries_, size_t{entry_count_} * sizeof(void*));
+    std::memcpy(hashes, hashes_, size_t{entry_count_} * sizeof(uint32_t));
+  }
+  slot_block_ = std::move(block);
+  entries_ = entries;
+  hashes_ = hashes;
+  slot_capacity_ = capacity;
+}
+
 void C_StLHashT::BuildChains() {
   heads_.assign(bucket_count_, 0);
-  next_.assign(entries_.size(), 0);
-  fingerprints_.resize(entries_.size());
-  for (uint32_t slot = 0; slot < entries_.size(); ++slot) {
+  next_.assign(entry_count_, 0);
+  fingerprints_.resize(entry_count_);
+  for (uint32_t slot = 0; slot < entry_count_; ++slot) {
     fingerprints_[slot] = Fingerprint(entries_[slot]);
     LinkAtEnd(slot);
   }
@@ -294,15 +353,14 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
   const uint32_t bucket = hash & mask_;
   if (heads_.empty()) {
     if (!MayHoldBucket(hash)) return 0;
-    const size_t count = entries_.size();
+    const size_t count = entry_count_;
     size_t slot = 0;
 #if defined(MALVIREX_SYMBOL_SSE2)
     // Four bucket numbers at a time; the lanes come in slot order.
     const __m128i lane_mask = _mm_set1_epi32(static_cast<int>(mask_));
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(bucket));
     for (; slot + 4 <= count; slot += 4) {
-      const __m128i hashes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes_.data() + slot));
+      const __m128i hashes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes_ + slot));
       auto hits = static_cast<uint32_t>(_mm_movemask_ps(
           _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(hashes, lane_mask), wanted))));
       while (hits != 0) {
@@ -332,7 +390,7 @@ uint16_t C_StLHashT::Insert(void* entry) { return InsertHashed(entry, Hash(entry
 void* C_StLHashT::Lookup(const void* probe) const { return LookupHashed(probe, Hash(probe)); }
 
 uint16_t C_StLHashT::InsertHashed(void* entry, uint32_t hash) {
-  if (entries_.size() > grow_threshold_ && !Grow()) return kInsertFailed;
+  if (entry_count_ > grow_threshold_ && !Grow()) return kInsertFailed;
   if (FindSlot(entry, hash) != 0) return kInsertDuplicate;
   return Append(entry, hash);
 }
@@ -340,26 +398,22 @@ uint16_t C_StLHashT::InsertHashed(void* entry, uint32_t hash) {
 uint16_t C_StLHashT::InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint) {
   // Growth only splits buckets, so an entry missing from its bucket before
   // the growth is missing from its (smaller) bucket after it.
-  if (entries_.size() > grow_threshold_ && !Grow()) return kInsertFailed;
+  if (entry_count_ > grow_threshold_ && !Grow()) return kInsertFailed;
   return Append(entry, hash, fingerprint);
 }
 
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash) {
-  return Append(entry, hash,
-                heads_.empty() && entries_.size() < kScanLimit ? 0 : Fingerprint(entry));
+  return Append(entry, hash, heads_.empty() && entry_count_ < kScanLimit ? 0 : Fingerprint(entry));
 }
 
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
-  if (entries_.size() >= 0xFFFFFFFEu) return kInsertFailed;
-  if (entries_.empty()) {
-    entries_.reserve(16);
-    hashes_.reserve(16);
-  }
-  entries_.push_back(entry);
-  hashes_.push_back(hash);
-  const uint32_t slot = static_cast<uint32_t>(entries_.size() - 1);
+  if (entry_count_ >= 0xFFFFFFFEu) return kInsertFailed;
+  if (entry_count_ == slot_capacity_) GrowSlots();
+  const uint32_t slot = entry_count_++;
+  entries_[slot] = entry;
+  hashes_[slot] = hash;
   if (heads_.empty()) {
-    if (entries_.size() > kScanLimit) {
+    if (entry_count_ > kScanLimit) {
       BuildChains();
     } else {
       MarkBucket(hash);
@@ -395,7 +449,7 @@ bool C_StLHashT::MayHoldBucket(uint32_t hash) const {
 }
 
 void C_StLHashT::BuildWalkOrder() {
-  walk_order_.resize(entries_.size());
+  walk_order_.resize(entry_count_);
   for (uint32_t slot = 0; slot < walk_order_.size(); ++slot) walk_order_[slot] = slot;
   const uint32_t mask = mask_;
   std::stable_sort(walk_order_.begin(), walk_order_.end(), [&](uint32_t l, uint32_t r) {
@@ -407,7 +461,7 @@ void C_StLHashT::BuildWalkOrder() {
 void* C_StLHashT::GetFirst() {
   walk_position_ = 0;
   walking_ = false;
-  if (entries_.empty()) return nullptr;
+  if (entry_count_ == 0) return nullptr;
   if (!walk_order_valid_) BuildWalkOrder();
   walking_ = true;
   return entries_[walk_order_[0]];
@@ -423,7 +477,7 @@ void* C_StLHashT::GetNextEntry() {
 }
 
 void* C_StLHashT::GetEntryAt(uint32_t position) {
-  if (position >= entries_.size()) return nullptr;
+  if (position >= entry_count_) return nullptr;
   if (!walk_order_valid_) BuildWalkOrder();
   return entries_[walk_order_[position]];
 }

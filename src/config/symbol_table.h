@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A key text and a value text. Who owns the texts is up to the release
@@ -43,6 +44,9 @@ inline constexpr uint16_t kInsertAdded = 0xFFFF;
 uint32_t SymbolHash(const char* text);
 // The same over `length` bytes (NUL bytes included).
 uint32_t SymbolHash(const char* text, size_t length);
+// The same result, faster, for a text followed by at least 12 readable bytes
+// (whatever they hold).
+uint32_t SymbolHashPadded(const char* text, size_t length);
 
 class C_StLHashT {
  public:
@@ -88,7 +92,7 @@ class C_StLHashT {
 
   uint32_t GetBucketCount() const { return bucket_count_; }
   uint32_t GetMask() const { return mask_; }
-  uint32_t GetEntryCount() const { return static_cast<uint32_t>(entries_.size()); }
+  uint32_t GetEntryCount() const { return entry_count_; }
   uint32_t GetGrowThreshold() const { return grow_threshold_; }
   uint16_t GetLoadFactor() const { return load_factor_; }
 
@@ -96,6 +100,7 @@ class C_StLHashT {
   bool Grow();
   uint16_t Append(void* entry, uint32_t hash);
   uint16_t Append(void* entry, uint32_t hash, uint32_t fingerprint);
+  void GrowSlots();
   void BuildChains();
   void LinkAtEnd(uint32_t slot);
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
@@ -109,9 +114,13 @@ class C_StLHashT {
   uint16_t load_factor_;
   uint32_t grow_threshold_;
   ReleaseFn release_;
-  // Entries and their hashes in insertion order.
-  std::vector<void*> entries_;
-  std::vector<uint32_t> hashes_;
+  // Entries and their hashes in insertion order, in one block of
+  // slot_capacity_ entry pointers followed by as many hashes.
+  std::unique_ptr<unsigned char[]> slot_block_;
+  void** entries_ = nullptr;
+  uint32_t* hashes_ = nullptr;
+  uint32_t entry_count_ = 0;
+  uint32_t slot_capacity_ = 0;
   // Chains by bucket once the table is larger than a scan is worth (empty
   // before): heads_[bucket] and next_[slot] hold slot+1 (0 ends a chain), in
   // order of insertion; fingerprints_[slot] is the entry's Fingerprint, so

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/ini_file.h"
+#include "config/symbol_table.h"
 
 namespace {
 
@@ -151,6 +152,20 @@ TEST(IniParseDifferentialTest, RandomFilesReadAsThePlainLineReadingDoes) {
     }
   }
   fs::remove_all(dir);
+}
+
+TEST(IniParseDifferentialTest, PaddedHashEqualsThePlainHash) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20000; ++round) {
+    const size_t length = rng() % 40;
+    std::string text(length + 12, '\0');
+    for (char& c : text) c = static_cast<char>(rng() % 4 == 0 ? rng() % 256 : 'a' + rng() % 26);
+    if (rng() % 2 == 0) {
+      for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(text[i] & 0x7F);
+    }
+    SCOPED_TRACE("length " + std::to_string(length));
+    ASSERT_EQ(SymbolHashPadded(text.data(), length), SymbolHash(text.data(), length));
+  }
 }
 
 }  // namespace
