@@ -442,7 +442,8 @@ void C_CUIniFile::StoreParsed(char* key, size_t key_length, const char* value) {
   Section& section = *sections_[static_cast<size_t>(current_section_)];
   // The key lies in the file block, which has padding after its last byte.
   const uint32_t hash = SymbolHashPadded(key, key_length);
-  const uint32_t fingerprint = KeyFingerprint(key, key_length);
+  const uint32_t fingerprint =
+      section.keys.UsesFingerprints() ? KeyFingerprint(key, key_length) : 0;
   SymbolRecord probe{key, nullptr};
   auto* existing = static_cast<SymbolRecord*>(section.keys.LookupHashed(&probe, hash, fingerprint));
   if (existing != nullptr) {

@@ -428,7 +428,7 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   return kInsertAdded;
 }
 
-void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
+void* C_StLHashT::FindHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
   const uint32_t found = FindSlot(probe, hash, fingerprint);
   return found == 0 ? nullptr : entries_[found - 1];
 }
@@ -436,16 +436,6 @@ void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash, uint32_t finger
 void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash) const {
   const uint32_t found = FindSlot(probe, hash);
   return found == 0 ? nullptr : entries_[found - 1];
-}
-
-void C_StLHashT::MarkBucket(uint32_t hash) {
-  const uint32_t bit = hash & mask_ & 255u;
-  bucket_filter_[bit >> 6] |= uint64_t{1} << (bit & 63u);
-}
-
-bool C_StLHashT::MayHoldBucket(uint32_t hash) const {
-  const uint32_t bit = hash & mask_ & 255u;
-  return (bucket_filter_[bit >> 6] >> (bit & 63u) & 1u) != 0;
 }
 
 void C_StLHashT::BuildWalkOrder() {

@@ -77,7 +77,14 @@ class C_StLHashT {
   uint16_t InsertHashed(void* entry, uint32_t hash);
   void* LookupHashed(const void* probe, uint32_t hash) const;
   // With Fingerprint(probe) already known too.
-  void* LookupHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const;
+  void* LookupHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
+    // Most keys of a small table are new to it: answered without a call.
+    if (heads_.empty() && !MayHoldBucket(hash)) return nullptr;
+    return FindHashed(probe, hash, fingerprint);
+  }
+  // Whether the fingerprint given to LookupHashed and InsertAbsentHashed is
+  // read at all; when not, 0 may be passed instead.
+  bool UsesFingerprints() const { return !heads_.empty(); }
   // Insert for an entry that LookupHashed has just failed to find: the same
   // result as Insert (growth included) without looking for it again.
   uint16_t InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint);
@@ -106,8 +113,15 @@ class C_StLHashT {
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
   uint32_t FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const;
   void BuildWalkOrder();
-  void MarkBucket(uint32_t hash);
-  bool MayHoldBucket(uint32_t hash) const;
+  void* FindHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const;
+  void MarkBucket(uint32_t hash) {
+    const uint32_t bit = hash & mask_ & 255u;
+    bucket_filter_[bit >> 6] |= uint64_t{1} << (bit & 63u);
+  }
+  bool MayHoldBucket(uint32_t hash) const {
+    const uint32_t bit = hash & mask_ & 255u;
+    return (bucket_filter_[bit >> 6] >> (bit & 63u) & 1u) != 0;
+  }
 
   uint32_t bucket_count_;
   uint32_t mask_;
