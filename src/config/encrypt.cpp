@@ -153,6 +153,12 @@ class TextArg {
   std::string text_;
 };
 
+// Bodies move in blocks several times the stream's own buffer: the first read
+// drains what the header left buffered and every later one goes straight from
+// the file into the block. A block the size of that buffer would be copied
+// through it on every read, the header's leftover shifting each one.
+constexpr size_t kBodyBlock = 256 * 1024;
+
 enum class BodyWork { kEncipher, kDecipher };
 
 // Runs the rest of `in` through the cipher into `out` block by block.
@@ -160,7 +166,7 @@ void ProcessBody(EncryptStream& in, EncryptStream& out, BodyWork work, const std
                  I_EncryptProgress* progress) {
   ProgressMeter meter(progress, in.Remaining());
   Pc1Run run(key);
-  std::vector<uint8_t> block(64 * 1024);
+  std::vector<uint8_t> block(kBodyBlock);
   for (;;) {
     size_t got = in.Read(block.data(), block.size());
     if (got == 0) break;
@@ -182,7 +188,7 @@ void RecipherBody(EncryptStream& in, EncryptStream& out, const std::string& old_
                   const std::string& new_key) {
   Pc1Run decipher(old_key);
   Pc1Run encipher(new_key);
-  std::vector<uint8_t> block(64 * 1024);
+  std::vector<uint8_t> block(kBodyBlock);
   for (;;) {
     size_t got = in.Read(block.data(), block.size());
     if (got == 0) break;
@@ -195,7 +201,7 @@ void RecipherBody(EncryptStream& in, EncryptStream& out, const std::string& old_
 }
 
 void CopyBody(EncryptStream& in, EncryptStream& out) {
-  std::vector<uint8_t> block(64 * 1024);
+  std::vector<uint8_t> block(kBodyBlock);
   for (;;) {
     size_t got = in.Read(block.data(), block.size());
     if (got == 0) break;
