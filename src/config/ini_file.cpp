@@ -302,6 +302,7 @@ void C_CUIniFile::ParseFile(void* file) {
   // The whole file in one block that outlives the parse: keys and values are
   // terminated in place and the records point into it, so a key costs one
   // small record and no copy.
+  pending_count_ = 0;
   size_t size = 0;
   std::unique_ptr<char[]> buffer = ReadWholeFile(file, &size);
   char* data = buffer.get();
@@ -355,9 +356,11 @@ void C_CUIniFile::ParseFile(void* file) {
     // The byte after the piece's text may be overwritten unless it starts
     // the next piece of a split line (the byte after the file is padding).
     const bool own_end = stop < length || length < consumed || consumed == available;
+    FlushPending();
     ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop, own_end);
     begin += consumed;
   }
+  FlushPending();
 }
 
 void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals) {
@@ -369,6 +372,7 @@ void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, u
   const auto start = static_cast<unsigned>(std::countr_zero(kept));
   const unsigned end = 64u - static_cast<unsigned>(std::countl_zero(kept));
   if (line[start] == '[' && line[end - 1] == ']') {
+    FlushPending();
     ParsePiece(line + start, end - start, end - start, true);
     return;
   }
@@ -383,7 +387,28 @@ void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, u
       value_bits != 0 ? static_cast<unsigned>(std::countr_zero(value_bits)) : end;
   line[key_end] = '\0';
   line[end] = '\0';
-  StoreParsed(line + start, key_end - start, line + value_start);
+  if (current_section_ < 0) {
+    StoreParsed(line + start, key_end - start, line + value_start);
+    return;
+  }
+  pending_[pending_count_++] = PendingKey{line + start, key_end - start, line + value_start};
+  if (pending_count_ == kPendingKeys) FlushPending();
+}
+
+void C_CUIniFile::FlushPending() {
+  // Keys of the current section stored in file order, their hashes taken two
+  // at a time.
+  uint32_t hashes[kPendingKeys];
+  int i = 0;
+  for (; i + 1 < pending_count_; i += 2) {
+    SymbolHashPaddedPair(pending_[i].key, pending_[i].key_length, pending_[i + 1].key,
+                         pending_[i + 1].key_length, &hashes[i], &hashes[i + 1]);
+  }
+  if (i < pending_count_) hashes[i] = SymbolHashPadded(pending_[i].key, pending_[i].key_length);
+  for (int j = 0; j < pending_count_; ++j) {
+    StoreHashed(pending_[j].key, pending_[j].key_length, pending_[j].value, hashes[j]);
+  }
+  pending_count_ = 0;
 }
 
 void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals, bool own_end) {
@@ -439,9 +464,12 @@ void C_CUIniFile::StoreParsed(char* key, size_t key_length, const char* value) {
     SetBadIndexError(current_section_);
     return;
   }
-  Section& section = *sections_[static_cast<size_t>(current_section_)];
   // The key lies in the file block, which has padding after its last byte.
-  const uint32_t hash = SymbolHashPadded(key, key_length);
+  StoreHashed(key, key_length, value, SymbolHashPadded(key, key_length));
+}
+
+void C_CUIniFile::StoreHashed(char* key, size_t key_length, const char* value, uint32_t hash) {
+  Section& section = *sections_[static_cast<size_t>(current_section_)];
   const uint32_t fingerprint =
       section.keys.UsesFingerprints() ? KeyFingerprint(key, key_length) : 0;
   SymbolRecord probe{key, nullptr};

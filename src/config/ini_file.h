@@ -142,6 +142,8 @@ class C_CUIniFile : public I_CUIniFile {
   void ParsePiece(char* piece, size_t length, size_t equals, bool own_end);
   void ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals);
   void StoreParsed(char* key, size_t key_length, const char* value);
+  void StoreHashed(char* key, size_t key_length, const char* value, uint32_t hash);
+  void FlushPending();
   SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
                           size_t value_length);
   void ReplaceValue(SymbolRecord& record, const char* value);
@@ -169,6 +171,16 @@ class C_CUIniFile : public I_CUIniFile {
   std::unique_ptr<Arena> arena_;
   std::unordered_set<const char*> heap_values_;
   int32_t current_section_ = -1;
+  // Key lines of the current section parsed but not stored yet, during Load
+  // only: hashing several keys together overlaps their latencies.
+  struct PendingKey {
+    char* key;
+    size_t key_length;
+    const char* value;
+  };
+  static constexpr int kPendingKeys = 8;
+  PendingKey pending_[kPendingKeys] = {};
+  int pending_count_ = 0;
 };
 
 #endif  // MALVIREX_CONFIG_INI_FILE_H_

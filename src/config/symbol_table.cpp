@@ -209,6 +209,78 @@ uint32_t SymbolHash(const char* text, size_t length) {
   return c;
 }
 
+namespace {
+
+// One key's lookup2 state for the paired hash; `plain` is cleared when a
+// byte of 0x80 or above needs the byte-wise path.
+struct PairLane {
+  uint32_t a = 0x9E3779B9u;
+  uint32_t b = 0x9E3779B9u;
+  uint32_t c = 0x12345678u;
+  const char* k;
+  size_t len;
+  bool plain = true;
+};
+
+inline void PairBlock(PairLane& lane) {
+  const uint32_t w0 = Load32(lane.k);
+  const uint32_t w1 = Load32(lane.k + 4);
+  const uint32_t w2 = Load32(lane.k + 8);
+  lane.plain = lane.plain && ((w0 | w1 | w2) & 0x80808080u) == 0;
+  lane.a += w0;
+  lane.b += w1;
+  lane.c += w2;
+  Mix(lane.a, lane.b, lane.c);
+  lane.k += 12;
+  lane.len -= 12;
+}
+
+inline void PairTail(PairLane& lane, size_t length) {
+  uint64_t low;
+  std::memcpy(&low, lane.k, sizeof(low));
+  uint32_t high = Load32(lane.k + 8);
+  const size_t len = lane.len;
+  const unsigned low_bits = len >= 8 ? 64u : static_cast<unsigned>(len) * 8u;
+  low &= low_bits == 64u ? ~uint64_t{0} : (uint64_t{1} << low_bits) - 1;
+  const unsigned high_bits = len > 8 ? static_cast<unsigned>(len - 8) * 8u : 0u;
+  high &= high_bits == 0u ? 0u : (uint32_t{1} << high_bits) - 1;
+  lane.plain = lane.plain && ((low & 0x8080808080808080ull) | (high & 0x80808080u)) == 0;
+  lane.c += static_cast<uint32_t>(length);
+  lane.a += static_cast<uint32_t>(low);
+  lane.b += static_cast<uint32_t>(low >> 32);
+  lane.c += high << 8;
+  Mix(lane.a, lane.b, lane.c);
+}
+
+}  // namespace
+
+void SymbolHashPaddedPair(const char* first, size_t first_length, const char* second,
+                          size_t second_length, uint32_t* first_hash, uint32_t* second_hash) {
+  if (std::endian::native != std::endian::little) {
+    *first_hash = SymbolHash(first, first_length);
+    *second_hash = SymbolHash(second, second_length);
+    return;
+  }
+  // Two independent chains of mixing side by side: each alone waits on its
+  // own latency.
+  PairLane one;
+  one.k = first;
+  one.len = first_length;
+  PairLane two;
+  two.k = second;
+  two.len = second_length;
+  while (one.len >= 12 && two.len >= 12) {
+    PairBlock(one);
+    PairBlock(two);
+  }
+  while (one.len >= 12) PairBlock(one);
+  while (two.len >= 12) PairBlock(two);
+  PairTail(one, first_length);
+  PairTail(two, second_length);
+  *first_hash = one.plain ? one.c : SymbolHash(first, first_length);
+  *second_hash = two.plain ? two.c : SymbolHash(second, second_length);
+}
+
 uint32_t SymbolHashPadded(const char* text, size_t length) {
   // Twelve bytes are always readable from the tail, so the tail is read as
   // three words and the bytes past the text masked off, without a branch on

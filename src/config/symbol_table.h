@@ -47,6 +47,9 @@ uint32_t SymbolHash(const char* text, size_t length);
 // The same result, faster, for a text followed by at least 12 readable bytes
 // (whatever they hold).
 uint32_t SymbolHashPadded(const char* text, size_t length);
+// SymbolHashPadded of two such texts at once.
+void SymbolHashPaddedPair(const char* first, size_t first_length, const char* second,
+                          size_t second_length, uint32_t* first_hash, uint32_t* second_hash);
 
 class C_StLHashT {
  public:
