@@ -225,38 +225,16 @@ class TempFileGuard {
   std::string path_;
 };
 
-// The rest of the file from the current position, followed by kScanPadding
-// zero bytes; *size is the number of bytes read. The size of the file is only
-// a first guess at the block's size: a text-mode read may deliver fewer bytes
-// and a growing file more.
-std::unique_ptr<char[]> ReadWholeFile(void* file, size_t* size) {
+// Bytes from the current position to the end of the file, or kUnknownSize.
+constexpr uint64_t kUnknownSize = ~uint64_t{0};
+
+uint64_t RemainingBytes(void* file) {
   malvirex::Os& os = malvirex::GetOs();
-  size_t capacity = kReadBlock;
   const int64_t start = os.Tell(file);
-  if (start >= 0 && os.Seek(file, 0, malvirex::SeekOrigin::kEnd)) {
-    const int64_t file_end = os.Tell(file);
-    if (file_end > start) capacity = static_cast<size_t>(file_end - start) + 1;
-    if (!os.Seek(file, start, malvirex::SeekOrigin::kBegin)) capacity = kReadBlock;
-  }
-  std::unique_ptr<char[]> block(new char[capacity + kScanPadding]);
-  size_t used = 0;
-  for (;;) {
-    if (used == capacity) {
-      const size_t larger = capacity * 2;
-      std::unique_ptr<char[]> grown(new char[larger + kScanPadding]);
-      std::memcpy(grown.get(), block.get(), used);
-      block = std::move(grown);
-      capacity = larger;
-    }
-    const size_t room = capacity - used;
-    const uint32_t want = room > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(room);
-    const uint32_t got = os.ReadBlock(file, block.get() + used, want);
-    if (got == 0) break;
-    used += got;
-  }
-  std::memset(block.get() + used, 0, kScanPadding);
-  *size = used;
-  return block;
+  if (start < 0 || !os.Seek(file, 0, malvirex::SeekOrigin::kEnd)) return kUnknownSize;
+  const int64_t file_end = os.Tell(file);
+  if (!os.Seek(file, start, malvirex::SeekOrigin::kBegin)) return kUnknownSize;
+  return file_end > start ? static_cast<uint64_t>(file_end - start) : 0;
 }
 
 class FileCloser {
@@ -299,19 +277,56 @@ bool C_CUIniFile::Load() {
 }
 
 void C_CUIniFile::ParseFile(void* file) {
-  // The whole file in one block that outlives the parse: keys and values are
-  // terminated in place and the records point into it, so a key costs one
-  // small record and no copy.
+  // The file is read in blocks that outlive the parse: keys and values are
+  // terminated in place and the records point into them, so a key costs one
+  // small record and no copy. Each block is parsed while it is still in the
+  // cache; the start of a line that a block cuts off is copied into the
+  // next. The file's size only guesses at the last block's size: a
+  // text-mode read may deliver fewer bytes and a growing file more.
   pending_count_ = 0;
-  size_t size = 0;
-  std::unique_ptr<char[]> buffer = ReadWholeFile(file, &size);
-  char* data = buffer.get();
-  arena_->Adopt(std::move(buffer));
+  malvirex::Os& os = malvirex::GetOs();
+  uint64_t remaining = RemainingBytes(file);
+  const char* carry = nullptr;
+  size_t carry_length = 0;
+  bool at_end = false;
+  while (!at_end) {
+    size_t capacity = kReadBlock;
+    if (remaining != kUnknownSize && remaining + carry_length + 1 < capacity) {
+      capacity = static_cast<size_t>(remaining) + carry_length + 1;
+    }
+    if (capacity < carry_length + kPieceLimit + 1) capacity = carry_length + kPieceLimit + 1;
+    std::unique_ptr<char[]> block(new char[capacity + kScanPadding]);
+    if (carry_length != 0) std::memcpy(block.get(), carry, carry_length);
+    size_t size = carry_length;
+    while (size < capacity) {
+      const size_t room = capacity - size;
+      const uint32_t got = os.ReadBlock(
+          file, block.get() + size, room > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(room));
+      if (got == 0) {
+        at_end = true;
+        break;
+      }
+      size += got;
+      if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
+    }
+    std::memset(block.get() + size, 0, kScanPadding);
+    char* data = block.get();
+    arena_->Adopt(std::move(block));
+    const size_t parsed = ParseBlock(data, size, at_end);
+    carry = data + parsed;
+    carry_length = size - parsed;
+  }
+  FlushPending();
+}
+
+size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end) {
   // A piece needs kPieceLimit + 1 bytes of lookahead: its LF may follow a
   // CR that does not count towards the limit.
   constexpr size_t kLookahead = kPieceLimit + 1;
   size_t begin = 0;
-  while (begin < size) {
+  // Before the end of the file a piece is parsed only with its whole
+  // lookahead in the block; the rest waits for the next block.
+  while (begin < size && (at_end || size - begin >= kLookahead)) {
     char* piece = data + begin;
     const size_t available = size - begin;
 #if defined(MALVIREX_INI_SSE2)
@@ -354,13 +369,14 @@ void C_CUIniFile::ParseFile(void* file) {
     }
     const size_t stop = scan.stop < length ? scan.stop : length;
     // The byte after the piece's text may be overwritten unless it starts
-    // the next piece of a split line (the byte after the file is padding).
+    // the next piece of a split line (the byte after the block is padding;
+    // a piece cut off there is read again from the next block).
     const bool own_end = stop < length || length < consumed || consumed == available;
     FlushPending();
     ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop, own_end);
     begin += consumed;
   }
-  FlushPending();
+  return begin;
 }
 
 void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals) {

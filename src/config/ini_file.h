@@ -139,6 +139,10 @@ class C_CUIniFile : public I_CUIniFile {
   void IndexSection(Section* section);
   void PlaceName(Section* section);
   void ParseFile(void* file);
+  // Parses the pieces of data[0, size) (followed by padding); returns where
+  // it stopped: the end, when at_end, or else the first piece whose
+  // lookahead the block does not hold.
+  size_t ParseBlock(char* data, size_t size, bool at_end);
   void ParsePiece(char* piece, size_t length, size_t equals, bool own_end);
   void ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals);
   void StoreParsed(char* key, size_t key_length, const char* value);

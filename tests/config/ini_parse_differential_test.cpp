@@ -107,7 +107,14 @@ std::string RandomText(std::mt19937& rng) {
       text += std::string(rng() % 3 == 0 ? " [" : "[") + "S" + std::to_string(rng() % 4) + "]]\t";
     } else {
       size_t length = rng() % 70;
-      if (rng() % 25 == 0) length = 2060 + rng() % 2200;
+      if (rng() % 25 == 0) {
+        // Long lines without comments, so that where pieces are cut shows
+        // in the keys and values they give.
+        static const char kLong[] = {'a', 'b', 'c', '=', ' ', 'x', '1', '['};
+        length = 2060 + rng() % 2200;
+        for (size_t j = 0; j < length; ++j) text += kLong[rng() % sizeof(kLong)];
+        length = 0;
+      }
       for (size_t j = 0; j < length; ++j) {
         char c = kAlphabet[rng() % sizeof(kAlphabet)];
         if (c == '\n' && rng() % 2 == 0) c = 'z';
@@ -128,8 +135,11 @@ TEST(IniParseDifferentialTest, RandomFilesReadAsThePlainLineReadingDoes) {
   fs::create_directories(dir);
   const std::string path = (dir / "random.ini").string();
   std::mt19937 rng(2024);
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomText(rng);
+  for (int round = 0; round < 306; ++round) {
+    std::string text = RandomText(rng);
+    // The last rounds are large enough to be read in several blocks, with
+    // lines and pieces cut at the blocks' ends.
+    while (round >= 300 && text.size() < (size_t{900} << 10)) text += RandomText(rng);
     {
       std::ofstream file(path, std::ios::binary);
       file << text;
