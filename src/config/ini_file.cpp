@@ -553,16 +553,17 @@ C_CUIniFile::Section* C_CUIniFile::SectionByName(const char* name, size_t length
   if (name_index_.empty()) return nullptr;
   const size_t cap_mask = name_index_.size() - 1;
   for (size_t cell = hash & cap_mask;; cell = (cell + 1) & cap_mask) {
-    Section* stored = name_index_[cell];
-    if (stored == nullptr) return nullptr;
-    if (stored->name_hash == hash && SameName(stored->name, name, length)) return stored;
+    const NameCell& stored = name_index_[cell];
+    if (stored.section == nullptr) return nullptr;
+    if (stored.hash == hash && SameName(stored.section->name, name, length)) return stored.section;
   }
 }
 
 void C_CUIniFile::IndexSection(Section* section) {
   // Linear probing, at most half full.
   if ((sections_.size() + 1) * 2 > name_index_.size()) {
-    std::vector<Section*> larger(name_index_.empty() ? 64 : name_index_.size() * 2, nullptr);
+    std::vector<NameCell> larger(name_index_.empty() ? 64 : name_index_.size() * 2,
+                                 NameCell{0, nullptr});
     name_index_.swap(larger);
     for (const auto& held : sections_) {
       if (held.get() != section) PlaceName(held.get());
@@ -574,8 +575,8 @@ void C_CUIniFile::IndexSection(Section* section) {
 void C_CUIniFile::PlaceName(Section* section) {
   const size_t cap_mask = name_index_.size() - 1;
   size_t cell = section->name_hash & cap_mask;
-  while (name_index_[cell] != nullptr) cell = (cell + 1) & cap_mask;
-  name_index_[cell] = section;
+  while (name_index_[cell].section != nullptr) cell = (cell + 1) & cap_mask;
+  name_index_[cell] = NameCell{section->name_hash, section};
 }
 
 int32_t C_CUIniFile::FindSection(const char* section) {
@@ -834,7 +835,7 @@ int32_t C_CUIniFile::DeleteSection(const char* section) {
   ReleaseSectionValues(doomed);
   sections_.erase(sections_.begin() + index);
   // Rare enough to rebuild the index rather than delete from it.
-  std::fill(name_index_.begin(), name_index_.end(), nullptr);
+  std::fill(name_index_.begin(), name_index_.end(), NameCell{0, nullptr});
   for (const auto& held : sections_) PlaceName(held.get());
   for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
     sections_[i]->index = static_cast<int32_t>(i);

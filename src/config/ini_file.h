@@ -164,7 +164,13 @@ class C_CUIniFile : public I_CUIniFile {
   std::vector<std::unique_ptr<Section>> sections_;
   // Open-addressed index of the sections by name, ignoring ASCII case
   // (empty cells are null); at most half full.
-  std::vector<Section*> name_index_;
+  // A cell keeps the name's hash beside the section, so that probing past
+  // other names does not read their sections.
+  struct NameCell {
+    uint32_t hash;
+    Section* section;
+  };
+  std::vector<NameCell> name_index_;
   C_CUString value_buffer_;
   C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;
