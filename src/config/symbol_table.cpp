@@ -379,7 +379,6 @@ bool C_StLHashT::Grow() {
     for (uint32_t slot = 0; slot < entry_count_; ++slot) MarkBucket(hashes_[slot]);
   }
   walk_order_valid_ = false;
-  walking_ = false;
   return true;
 }
 
@@ -496,7 +495,6 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
     LinkAtEnd(slot);
   }
   walk_order_valid_ = false;
-  walking_ = false;
   return kInsertAdded;
 }
 
@@ -518,6 +516,12 @@ void C_StLHashT::BuildWalkOrder() {
     return (hashes_[l] & mask) < (hashes_[r] & mask);
   });
   walk_order_valid_ = true;
+  if (walking_) {
+    // Entries were added during a walk: it goes on from its current entry,
+    // which keeps its slot, at that entry's place in the new order.
+    walk_position_ = static_cast<uint32_t>(
+        std::find(walk_order_.begin(), walk_order_.end(), walk_slot_) - walk_order_.begin());
+  }
 }
 
 void* C_StLHashT::GetFirst() {
@@ -526,16 +530,19 @@ void* C_StLHashT::GetFirst() {
   if (entry_count_ == 0) return nullptr;
   if (!walk_order_valid_) BuildWalkOrder();
   walking_ = true;
-  return entries_[walk_order_[0]];
+  walk_slot_ = walk_order_[0];
+  return entries_[walk_slot_];
 }
 
 void* C_StLHashT::GetNextEntry() {
   if (!walking_) return nullptr;
+  if (!walk_order_valid_) BuildWalkOrder();
   if (++walk_position_ >= walk_order_.size()) {
     walking_ = false;
     return nullptr;
   }
-  return entries_[walk_order_[walk_position_]];
+  walk_slot_ = walk_order_[walk_position_];
+  return entries_[walk_slot_];
 }
 
 void* C_StLHashT::GetEntryAt(uint32_t position) {

@@ -92,8 +92,9 @@ class C_StLHashT {
   // result as Insert (growth included) without looking for it again.
   uint16_t InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint);
 
-  // Table-order walk; null at the end (and for an empty table). Any
-  // insertion invalidates the walk.
+  // Table-order walk; null at the end (and for an empty table). An insertion
+  // during a walk does not end it: the walk goes on from its current entry in
+  // the table as it now stands, so a new entry is reached when it lies ahead.
   void* GetFirst();
   void* GetNextEntry();
   // The entry that a walk reaches after `position` steps from GetFirst, or
@@ -152,6 +153,7 @@ class C_StLHashT {
   std::vector<uint32_t> walk_order_;
   bool walk_order_valid_ = false;
   uint32_t walk_position_ = 0;
+  uint32_t walk_slot_ = 0;  // slot of the walk's current entry
   bool walking_ = false;
 };
 

@@ -231,6 +231,29 @@ std::vector<std::string> Walk(C_StLHashT& table) {
   return keys;
 }
 
+TEST(StLHashTest, InsertionDuringAWalkDoesNotEndIt) {
+  // Keys of buckets 3, 5 and 7 (of 1024); the walk stands on bucket 5 when
+  // the others are added: bucket 7 lies ahead and is reached, bucket 3 not.
+  std::string in3, in5, in7;
+  for (int i = 0; in3.empty() || in5.empty() || in7.empty(); ++i) {
+    const std::string key = "W" + std::to_string(i);
+    const uint32_t bucket = BucketOf(key, 1023);
+    if (in3.empty() && bucket == 3) in3 = key;
+    if (in5.empty() && bucket == 5) in5 = key;
+    if (in7.empty() && bucket == 7) in7 = key;
+  }
+  C_IniSymbolTab table(ReleaseSymbolRecord);
+  ASSERT_EQ(table.Insert(MakeRecord(in5)), kInsertAdded);
+  ASSERT_EQ(std::string(static_cast<SymbolRecord*>(table.GetFirst())->key), in5);
+  ASSERT_EQ(table.Insert(MakeRecord(in7)), kInsertAdded);
+  ASSERT_EQ(table.Insert(MakeRecord(in3)), kInsertAdded);
+  EXPECT_EQ(std::string(static_cast<SymbolRecord*>(table.GetEntryAt(0))->key), in3);
+  auto* next = static_cast<SymbolRecord*>(table.GetNextEntry());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(std::string(next->key), in7);
+  EXPECT_EQ(table.GetNextEntry(), nullptr);
+}
+
 TEST(StLHashTest, WalkGoesByBucketThenInsertion) {
   // A key in bucket 7 inserted before one in bucket 3.
   std::string in7, in3;
