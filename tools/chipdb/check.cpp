@@ -179,7 +179,7 @@ class Checker {
   void CheckPartNumbers(const ScannedFile& file);
   void CheckKeys(const ScannedFile& file, const ScannedSection& section);
   void CheckValue(const ScannedFile& file, const ScannedSection& section, const ScannedKey& key,
-                  const KeySpec& spec);
+                  const KeySpec& key_spec);
   void CheckUnread(const ScannedSection& section, const std::string& prefix, bool numbered,
                    const std::string& why);
 
@@ -744,24 +744,24 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
   for (SectionKind kind : kinds_[&section]) {
     if (!label.empty()) label += " and ";
     label += check::KindLabel(kind);
-    for (const KeySpec& spec : check::KeysOf(kind)) specs.push_back(&spec);
+    for (const KeySpec& key_spec : check::KeysOf(kind)) specs.push_back(&key_spec);
   }
   std::map<std::string, int> runs;  // numbered prefix -> length of its list
   for (const auto& [name, index] : section.keys) {
     const ScannedKey& key = section.lines[index];
     const KeySpec* match = nullptr;
     int number = 0;
-    for (const KeySpec* spec : specs) {
-      if (!spec->numbered) {
-        if (spec->name == name) match = spec;
-      } else if (name.size() > spec->name.size() &&
-                 name.compare(0, spec->name.size(), spec->name) == 0 &&
-                 name[spec->name.size()] != '0' &&
-                 std::all_of(name.begin() + static_cast<std::ptrdiff_t>(spec->name.size()),
+    for (const KeySpec* key_spec : specs) {
+      if (!key_spec->numbered) {
+        if (key_spec->name == name) match = key_spec;
+      } else if (name.size() > key_spec->name.size() &&
+                 name.compare(0, key_spec->name.size(), key_spec->name) == 0 &&
+                 name[key_spec->name.size()] != '0' &&
+                 std::all_of(name.begin() + static_cast<std::ptrdiff_t>(key_spec->name.size()),
                              name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                 name.size() - spec->name.size() < 9) {
-        match = spec;
-        number = std::stoi(name.substr(spec->name.size()));
+                 name.size() - key_spec->name.size() < 9) {
+        match = key_spec;
+        number = std::stoi(name.substr(key_spec->name.size()));
       }
       if (match != nullptr) break;
     }
@@ -772,8 +772,8 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
       size_t digits = name.size();
       while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
       const std::string suffix = digits < name.size() ? name.substr(digits) : "1";
-      for (const KeySpec* spec : specs) {
-        const std::string candidate = spec->numbered ? spec->name + suffix : spec->name;
+      for (const KeySpec* key_spec : specs) {
+        const std::string candidate = key_spec->numbered ? key_spec->name + suffix : key_spec->name;
         const size_t distance = check::EditDistance(name, candidate);
         if (distance < best_distance) {
           best_distance = distance;
@@ -809,7 +809,7 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
 }
 
 void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
-                         const ScannedKey& key, const KeySpec& spec) {
+                         const ScannedKey& key, const KeySpec& key_spec) {
   const std::string where = key.name + " of " + Bracket(section.name);
   auto bad_number = [&](size_t field, const std::string& text, const std::string& tail) {
     std::string message = where + ": ";
@@ -828,7 +828,7 @@ void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
     }
   };
   const std::string& value = key.value;
-  switch (spec.form) {
+  switch (key_spec.form) {
     case ValueForm::kNumber:
       if (!value.empty() && !IsNumber(value)) {
         bad_number(0, value, " (decimal, 0x.. or ..h hexadecimal, ..b binary)");
@@ -836,7 +836,7 @@ void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
       break;
     case ValueForm::kNumber2:
     case ValueForm::kNumber3: {
-      const size_t count = spec.form == ValueForm::kNumber2 ? 2 : 3;
+      const size_t count = key_spec.form == ValueForm::kNumber2 ? 2 : 3;
       const std::vector<std::string> fields = Fields(value);
       for (size_t n = 0; n < count && n < fields.size(); ++n) {
         if (fields[n].empty()) {
