@@ -22,7 +22,7 @@ namespace malvirex::testing {
 class TempFolder {
  public:
   TempFolder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "malvirex_h1_XXXXXX").string();
+    std::string templ = (std::filesystem::temp_directory_path() / "malvirex_platform_XXXXXX").string();
 #if defined(_WIN32)
     // No mkdtemp in the Windows C runtime: _mktemp_s fills in the name, and
     // create_directory fails if someone took it in between.
