@@ -193,7 +193,7 @@ TEST_F(PosixOsTest, TempFolderFollowsTmpdir) {
 }
 
 TEST_F(PosixOsTest, MissingSharedBlockReadsAsZerosAndLeavesNothing) {
-  const std::string name = "malvirex_h1_missing_" + std::to_string(getpid());
+  const std::string name = "malvirex_test_missing_" + std::to_string(getpid());
   void* block = os_.OpenSharedBlock(name.c_str(), 24);
   ASSERT_NE(block, nullptr);
   const void* view = os_.MapSharedView(block);
@@ -208,7 +208,7 @@ TEST_F(PosixOsTest, MissingSharedBlockReadsAsZerosAndLeavesNothing) {
 }
 
 TEST_F(PosixOsTest, ExistingSharedBlockIsMappedReadOnly) {
-  const std::string name = "malvirex_h1_block_" + std::to_string(getpid());
+  const std::string name = "malvirex_test_block_" + std::to_string(getpid());
   const int fd = shm_open(("/" + name).c_str(), O_CREAT | O_RDWR, 0600);
   ASSERT_GE(fd, 0);
   unsigned char content[24];
