@@ -289,7 +289,10 @@ TEST_F(IniConformance, WritesAndTheirFlags) {
   // Path flag: relative form first, then the value as given.
   const std::string abs = (dir_ / "sub" / "x.bin").string();
   EXPECT_EQ(ini->SetString("W", "path", abs.c_str(), 1, 1, 0), 1);
-  EXPECT_EQ(Value(*ini, "W", "path"), "sub/x.bin," + abs);
+  // The relative form keeps the separators of the path as written, so it is
+  // the platform's own: "sub\\x.bin" on Windows, "sub/x.bin" on POSIX.
+  const std::string relative = (std::filesystem::path("sub") / "x.bin").string();
+  EXPECT_EQ(Value(*ini, "W", "path"), relative + "," + abs);
   // A shorter list over a longer one: leftovers lose their values only.
   C_CUStringList list;
   list.Add("x");

@@ -69,7 +69,19 @@ void ParsePieceReference(std::string piece, int* current, Parsed* out) {
 
 // Lines end at LF, a CR right before it being part of the line end; each
 // line with its LF is read in pieces of at most 2079 bytes.
-Parsed ParseReference(const std::string& text) {
+Parsed ParseReference(const std::string& written) {
+#ifdef _WIN32
+  // The engine opens files as text, and the Windows C runtime reads each CR
+  // LF of a text file as LF (a CR before another CR stays): the reading sees
+  // the file after that translation.
+  std::string text;
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+    text += written[i];
+  }
+#else
+  const std::string& text = written;
+#endif
   Parsed out;
   int current = -1;
   size_t pos = 0;
