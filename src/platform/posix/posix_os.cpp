@@ -18,6 +18,7 @@
 #include "platform/os.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/posix_path.h"
+#include "platform/stdio_file.h"
 
 namespace malvirex {
 namespace {
@@ -148,29 +149,21 @@ class PosixOs final : public Os {
   }
 
   bool ReadLine(void* file, char* buffer, uint32_t size) override {
-    if (buffer == nullptr || size == 0) return false;
-    buffer[0] = '\0';
-    if (file == nullptr || size < 2) return false;
-    if (std::fgets(buffer, static_cast<int>(size > INT_MAX ? INT_MAX : size),
-                   static_cast<FILE*>(file)) == nullptr) {
-      buffer[0] = '\0';
-      return false;
-    }
-    return true;
+    return StdioReadLine(static_cast<FILE*>(file), buffer, size);
   }
 
   uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
-    if (file == nullptr || buffer == nullptr) return 0;
-    const size_t read = std::fread(buffer, 1, size, static_cast<FILE*>(file));
-    if (read < size && std::ferror(static_cast<FILE*>(file))) RecordErrno();
-    return static_cast<uint32_t>(read);
+    bool failed = false;
+    const uint32_t read = StdioReadBlock(static_cast<FILE*>(file), buffer, size, &failed);
+    if (failed) RecordErrno();
+    return read;
   }
 
   uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
-    if (file == nullptr || (data == nullptr && size != 0)) return 0;
-    const size_t written = std::fwrite(data, 1, size, static_cast<FILE*>(file));
-    if (written < size) RecordErrno();
-    return static_cast<uint32_t>(written);
+    bool failed = false;
+    const uint32_t written = StdioWriteBlock(static_cast<FILE*>(file), data, size, &failed);
+    if (failed) RecordErrno();
+    return written;
   }
 
   bool Seek(void* file, int64_t offset, SeekOrigin origin) override {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/stdio_file.h"
 #include "platform/win32/win32_error.h"
 
 namespace malvirex {
@@ -156,29 +157,21 @@ class Win32Os final : public Os {
   }
 
   bool ReadLine(void* file, char* buffer, uint32_t size) override {
-    if (buffer == nullptr || size == 0) return false;
-    buffer[0] = '\0';
-    if (file == nullptr || size < 2) return false;
-    const int limit = size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
-    if (std::fgets(buffer, limit, static_cast<FILE*>(file)) == nullptr) {
-      buffer[0] = '\0';
-      return false;
-    }
-    return true;
+    return StdioReadLine(static_cast<FILE*>(file), buffer, size);
   }
 
   uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
-    if (file == nullptr || buffer == nullptr) return 0;
-    const size_t read = std::fread(buffer, 1, size, static_cast<FILE*>(file));
-    if (read < size && std::ferror(static_cast<FILE*>(file))) RecordLastError();
-    return static_cast<uint32_t>(read);
+    bool failed = false;
+    const uint32_t read = StdioReadBlock(static_cast<FILE*>(file), buffer, size, &failed);
+    if (failed) RecordLastError();
+    return read;
   }
 
   uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
-    if (file == nullptr || (data == nullptr && size != 0)) return 0;
-    const size_t written = std::fwrite(data, 1, size, static_cast<FILE*>(file));
-    if (written < size) RecordLastError();
-    return static_cast<uint32_t>(written);
+    bool failed = false;
+    const uint32_t written = StdioWriteBlock(static_cast<FILE*>(file), data, size, &failed);
+    if (failed) RecordLastError();
+    return written;
   }
 
   bool Seek(void* file, int64_t offset, SeekOrigin origin) override {

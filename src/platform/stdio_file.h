@@ -1,0 +1,24 @@
+// The C runtime's buffered files behind both backends' open files: the
+// line and block transfers are the same on every platform; only how a
+// failure's error code is read differs, so each returns whether it failed
+// and the backend records its own error.
+#ifndef MALVIREX_PLATFORM_STDIO_FILE_H_
+#define MALVIREX_PLATFORM_STDIO_FILE_H_
+
+#include <cstdint>
+#include <cstdio>
+
+namespace malvirex {
+
+// fgets into buffer (size bytes, terminator included); buffer holds "" when
+// nothing was read. False at the end, on an error or for a buffer under 2.
+bool StdioReadLine(std::FILE* file, char* buffer, uint32_t size);
+
+// The bytes moved; *failed tells a short count caused by an error from one
+// caused by the end of the file.
+uint32_t StdioReadBlock(std::FILE* file, void* buffer, uint32_t size, bool* failed);
+uint32_t StdioWriteBlock(std::FILE* file, const void* data, uint32_t size, bool* failed);
+
+}  // namespace malvirex
+
+#endif  // MALVIREX_PLATFORM_STDIO_FILE_H_
