@@ -16,6 +16,7 @@
 #include "common/cu_string_list.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "config/lookup2_reference.h"
 #include "config/symbol_table.h"
 #include "platform/os.h"
 
@@ -380,66 +381,6 @@ TEST(SymbolTableConformance, WalkAfterGrowthIsByNewBucketThenInsertion) {
   EXPECT_EQ(table.GetNextEntry(), nullptr);
 }
 
-// lookup2 as published, with the bytes taken as signed 8-bit numbers.
-uint32_t PlainLookup2(const std::string& key) {
-  auto at = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(key[i])));
-  };
-  uint32_t a = 0x9E3779B9u, b = 0x9E3779B9u, c = 0x12345678u;
-  auto mix = [&] {
-    a -= b;
-    a -= c;
-    a ^= (c >> 13);
-    b -= c;
-    b -= a;
-    b ^= (a << 8);
-    c -= a;
-    c -= b;
-    c ^= (b >> 13);
-    a -= b;
-    a -= c;
-    a ^= (c >> 12);
-    b -= c;
-    b -= a;
-    b ^= (a << 16);
-    c -= a;
-    c -= b;
-    c ^= (b >> 5);
-    a -= b;
-    a -= c;
-    a ^= (c >> 3);
-    b -= c;
-    b -= a;
-    b ^= (a << 10);
-    c -= a;
-    c -= b;
-    c ^= (b >> 15);
-  };
-  size_t i = 0;
-  size_t len = key.size();
-  while (len >= 12) {
-    a += at(i) + (at(i + 1) << 8) + (at(i + 2) << 16) + (at(i + 3) << 24);
-    b += at(i + 4) + (at(i + 5) << 8) + (at(i + 6) << 16) + (at(i + 7) << 24);
-    c += at(i + 8) + (at(i + 9) << 8) + (at(i + 10) << 16) + (at(i + 11) << 24);
-    mix();
-    i += 12;
-    len -= 12;
-  }
-  c += static_cast<uint32_t>(key.size());
-  const int shifts_c[] = {8, 16, 24};
-  for (size_t j = 0; j < len; ++j) {
-    if (j < 4) {
-      a += at(i + j) << (8 * j);
-    } else if (j < 8) {
-      b += at(i + j) << (8 * (j - 4));
-    } else {
-      c += at(i + j) << shifts_c[j - 8];
-    }
-  }
-  mix();
-  return c;
-}
-
 TEST(SymbolTableConformance, HashIsSignedByteLookup2) {
   for (size_t length = 0; length <= 40; ++length) {
     for (int variant = 0; variant < 3; ++variant) {
@@ -453,10 +394,10 @@ TEST(SymbolTableConformance, HashIsSignedByteLookup2) {
         key.push_back(static_cast<char>(byte));
       }
       SCOPED_TRACE(std::to_string(length) + "/" + std::to_string(variant));
-      EXPECT_EQ(SymbolHash(key.c_str()), PlainLookup2(key));
+      EXPECT_EQ(SymbolHash(key.c_str()), ReferenceLookup2(key, 0x12345678, true));
     }
   }
-  EXPECT_EQ(SymbolHash(nullptr), PlainLookup2(""));
+  EXPECT_EQ(SymbolHash(nullptr), ReferenceLookup2("", 0x12345678, true));
 }
 
 TEST(SymbolTableConformance, BucketCountsAndThresholds) {
