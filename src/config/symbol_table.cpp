@@ -321,6 +321,206 @@ uint32_t SymbolHashPadded(const char* text, size_t length) {
   return c;
 }
 
+namespace {
+
+#if defined(MALVIREX_SYMBOL_SSE2)
+
+// Keys longer than this leave the vector lanes: the lanes walk their 12-byte
+// blocks in lockstep, so one long key would keep the other seven waiting.
+constexpr size_t kMaxLaneLength = 48;
+
+// 16 bytes of 0xFF then 16 of 0: the 16 bytes loaded from offset 16 - n keep
+// their first n bytes.
+alignas(16) constexpr unsigned char kTailMask[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+// What a lane without a key reads: 16 readable bytes, hashed as length 0.
+alignas(16) constexpr char kIdleLane[16] = {};
+
+inline __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+// The sum of the bytes of each 32-bit lane taken as signed numbers, each at
+// its place: a byte of 0x80 or above stands for itself minus 256, i.e. one
+// unit less in the byte above (which for the top byte falls off the word).
+inline __m128i SignedBytes(__m128i w) {
+  const __m128i high = _mm_and_si128(w, _mm_set1_epi32(static_cast<int>(0x80808080u)));
+  return _mm_sub_epi32(w, _mm_slli_epi32(high, 1));
+}
+
+// Four lanes' first 12 bytes (the 16 loaded from each) turned into the words
+// for a, b and c, one lane per 32-bit element.
+inline void Transpose(__m128i v0, __m128i v1, __m128i v2, __m128i v3, __m128i& wa, __m128i& wb,
+                      __m128i& wc) {
+  const __m128i low01 = _mm_unpacklo_epi32(v0, v1);
+  const __m128i low23 = _mm_unpacklo_epi32(v2, v3);
+  const __m128i high01 = _mm_unpackhi_epi32(v0, v1);
+  const __m128i high23 = _mm_unpackhi_epi32(v2, v3);
+  wa = SignedBytes(_mm_unpacklo_epi64(low01, low23));
+  wb = SignedBytes(_mm_unpackhi_epi64(low01, low23));
+  wc = SignedBytes(_mm_unpacklo_epi64(high01, high23));
+}
+
+// One line of the mix over every group of four lanes: x -= y; x -= z;
+// x ^= z shifted. The groups are independent chains, written side by side so
+// that each one's latency hides behind the others' work.
+template <int N, int kShift, bool kLeft>
+inline void MixStep(__m128i (&x)[N], const __m128i (&y)[N], const __m128i (&z)[N]) {
+  for (int g = 0; g < N; ++g) {
+    const __m128i shifted = kLeft ? _mm_slli_epi32(z[g], kShift) : _mm_srli_epi32(z[g], kShift);
+    x[g] = _mm_xor_si128(_mm_sub_epi32(_mm_sub_epi32(x[g], y[g]), z[g]), shifted);
+  }
+}
+
+template <int N>
+inline void MixLanes(__m128i (&a)[N], __m128i (&b)[N], __m128i (&c)[N]) {
+  MixStep<N, 13, false>(a, b, c);
+  MixStep<N, 8, true>(b, c, a);
+  MixStep<N, 13, false>(c, a, b);
+  MixStep<N, 12, false>(a, b, c);
+  MixStep<N, 16, true>(b, c, a);
+  MixStep<N, 5, false>(c, a, b);
+  MixStep<N, 3, false>(a, b, c);
+  MixStep<N, 10, true>(b, c, a);
+  MixStep<N, 15, false>(c, a, b);
+}
+
+// lookup2 of 4 * N keys of at most kMaxLaneLength bytes, each followed by 16
+// readable bytes. Every read of a lane starts at most 12 bytes before the
+// end of its text (or at the start of a shorter one) and is 16 bytes long.
+template <int N>
+void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes) {
+  constexpr int kLanes = 4 * N;
+  const char* p[kLanes];
+  uint32_t blocks[kLanes];
+  uint32_t most_blocks = 0;
+  for (int l = 0; l < kLanes; ++l) {
+    p[l] = keys[l];
+    blocks[l] = static_cast<uint32_t>(lengths[l] / 12);
+    most_blocks = std::max(most_blocks, blocks[l]);
+  }
+  __m128i a[N];
+  __m128i b[N];
+  __m128i c[N];
+  __m128i block_count[N];
+  for (int g = 0; g < N; ++g) {
+    a[g] = b[g] = _mm_set1_epi32(static_cast<int>(0x9E3779B9u));
+    c[g] = _mm_set1_epi32(0x12345678);
+    block_count[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 4 * g));
+  }
+  for (uint32_t i = 0; i < most_blocks; ++i) {
+    // Every lane is mixed; a lane whose key has no block left keeps its old
+    // state (and its read position, which stays readable).
+    __m128i na[N];
+    __m128i nb[N];
+    __m128i nc[N];
+    __m128i active[N];
+    for (int g = 0; g < N; ++g) {
+      const char* const* q = p + 4 * g;
+      __m128i wa;
+      __m128i wb;
+      __m128i wc;
+      Transpose(Load128(q[0]), Load128(q[1]), Load128(q[2]), Load128(q[3]), wa, wb, wc);
+      na[g] = _mm_add_epi32(a[g], wa);
+      nb[g] = _mm_add_epi32(b[g], wb);
+      nc[g] = _mm_add_epi32(c[g], wc);
+      active[g] = _mm_cmpgt_epi32(block_count[g], _mm_set1_epi32(static_cast<int>(i)));
+    }
+    MixLanes<N>(na, nb, nc);
+    for (int g = 0; g < N; ++g) {
+      a[g] = _mm_or_si128(_mm_and_si128(active[g], na[g]), _mm_andnot_si128(active[g], a[g]));
+      b[g] = _mm_or_si128(_mm_and_si128(active[g], nb[g]), _mm_andnot_si128(active[g], b[g]));
+      c[g] = _mm_or_si128(_mm_and_si128(active[g], nc[g]), _mm_andnot_si128(active[g], c[g]));
+    }
+    for (int l = 0; l < kLanes; ++l) {
+      if (blocks[l] > i) p[l] += 12;
+    }
+  }
+  for (int g = 0; g < N; ++g) {
+    __m128i v[4];
+    for (int j = 0; j < 4; ++j) {
+      const int l = 4 * g + j;
+      const size_t rest = lengths[l] - size_t{blocks[l]} * 12;  // 0 to 11
+      v[j] = _mm_and_si128(Load128(p[l]), Load128(kTailMask + 16 - rest));
+    }
+    __m128i wa;
+    __m128i wb;
+    __m128i wc;
+    Transpose(v[0], v[1], v[2], v[3], wa, wb, wc);
+    const __m128i length =
+        _mm_setr_epi32(static_cast<int>(lengths[4 * g]), static_cast<int>(lengths[4 * g + 1]),
+                       static_cast<int>(lengths[4 * g + 2]), static_cast<int>(lengths[4 * g + 3]));
+    a[g] = _mm_add_epi32(a[g], wa);
+    b[g] = _mm_add_epi32(b[g], wb);
+    // The low byte of c carries the length; bytes 8 to 10 of the tail sit
+    // one byte up. Shifting the signed sum left by 8 is the same as shifting
+    // each signed byte.
+    c[g] = _mm_add_epi32(_mm_add_epi32(c[g], length), _mm_slli_epi32(wc, 8));
+  }
+  MixLanes<N>(a, b, c);
+  for (int g = 0; g < N; ++g) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hashes + 4 * g), c[g]);
+  }
+}
+
+#endif  // MALVIREX_SYMBOL_SSE2
+
+}  // namespace
+
+void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_t count,
+                           uint32_t* hashes) {
+#if defined(MALVIREX_SYMBOL_SSE2)
+  constexpr size_t kBatch = 8;
+  size_t done = 0;
+  while (done < count) {
+    const size_t n = std::min(count - done, kBatch);
+    if (n <= 2) {
+      // Too few to fill a vector: the scalar chains are as quick.
+      if (n == 2) {
+        SymbolHashPaddedPair(keys[done], lengths[done], keys[done + 1], lengths[done + 1],
+                             &hashes[done], &hashes[done + 1]);
+      } else {
+        hashes[done] = SymbolHashPadded(keys[done], lengths[done]);
+      }
+      done += n;
+      continue;
+    }
+    const char* lane_keys[kBatch];
+    size_t lane_lengths[kBatch];
+    for (size_t l = 0; l < kBatch; ++l) {
+      if (l < n && lengths[done + l] <= kMaxLaneLength) {
+        lane_keys[l] = keys[done + l];
+        lane_lengths[l] = lengths[done + l];
+      } else {
+        lane_keys[l] = kIdleLane;
+        lane_lengths[l] = 0;
+      }
+    }
+    uint32_t lane_hashes[kBatch];
+    if (n <= 4) {
+      HashLanes<1>(lane_keys, lane_lengths, lane_hashes);
+    } else {
+      HashLanes<2>(lane_keys, lane_lengths, lane_hashes);
+    }
+    for (size_t l = 0; l < n; ++l) {
+      hashes[done + l] = lengths[done + l] <= kMaxLaneLength
+                             ? lane_hashes[l]
+                             : SymbolHashPadded(keys[done + l], lengths[done + l]);
+    }
+    done += n;
+  }
+#else
+  // Without vector registers two scalar chains side by side are the
+  // quickest form.
+  size_t done = 0;
+  for (; done + 2 <= count; done += 2) {
+    SymbolHashPaddedPair(keys[done], lengths[done], keys[done + 1], lengths[done + 1],
+                         &hashes[done], &hashes[done + 1]);
+  }
+  if (done < count) hashes[done] = SymbolHashPadded(keys[done], lengths[done]);
+#endif
+}
+
 C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, ReleaseFn release)
     : load_factor_(load_factor), release_(release) {
   uint32_t count = 2;

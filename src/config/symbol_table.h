@@ -50,6 +50,13 @@ uint32_t SymbolHashPadded(const char* text, size_t length);
 // SymbolHashPadded of two such texts at once.
 void SymbolHashPaddedPair(const char* first, size_t first_length, const char* second,
                           size_t second_length, uint32_t* first_hash, uint32_t* second_hash);
+// SymbolHashPadded of `count` texts, each followed by at least 16 readable
+// bytes (whatever they hold): hashes[i] for keys[i] of lengths[i]. Keys of
+// any length may be mixed; the hashes come four to a vector where the
+// processor has one, so a batch of eight costs about what two keys cost one
+// by one.
+void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_t count,
+                           uint32_t* hashes);
 
 class C_StLHashT {
  public:

@@ -197,4 +197,94 @@ TEST(IniParseDifferentialTest, PaddedHashEqualsThePlainHash) {
   }
 }
 
+// Keys as the loader hands them over: each followed by exactly the 16 bytes
+// the batch may read (holding garbage with high bits set, which must not
+// leak into a hash), in separate allocations so that a read past them is
+// caught.
+TEST(IniParseDifferentialTest, PaddedBatchEqualsThePlainHash) {
+  constexpr size_t kPadding = 16;
+  std::mt19937 rng(11);
+  struct Kind {
+    const char* name;
+    int high_one_in;  // one byte in so many is random (any of 256); 0: none
+    bool with_nul;
+  };
+  const Kind kinds[] = {{"letters", 0, false},
+                        {"some high bytes", 4, false},
+                        {"all random", 1, false},
+                        {"letters and NUL", 0, true},
+                        {"high bytes and NUL", 3, true}};
+  auto make_key = [&](size_t length, const Kind& kind) {
+    std::vector<char> text(length + kPadding);
+    for (size_t i = 0; i < length; ++i) {
+      text[i] = static_cast<char>(
+          kind.high_one_in != 0 && rng() % kind.high_one_in == 0 ? rng() % 256 : 'A' + rng() % 58);
+      if (kind.with_nul && rng() % 5 == 0) text[i] = '\0';
+    }
+    for (size_t i = length; i < text.size(); ++i) text[i] = static_cast<char>(0x80 | rng());
+    return text;
+  };
+  auto check = [](const std::vector<std::vector<char>>& texts, const std::vector<size_t>& lengths) {
+    std::vector<const char*> keys;
+    for (const auto& text : texts) keys.push_back(text.data());
+    std::vector<uint32_t> hashes(keys.size() + 1, 0xDEADBEEFu);
+    SymbolHashPaddedBatch(keys.data(), lengths.data(), keys.size(), hashes.data());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      SCOPED_TRACE("key " + std::to_string(i) + " of length " + std::to_string(lengths[i]));
+      EXPECT_EQ(hashes[i], SymbolHash(keys[i], lengths[i]));
+    }
+    EXPECT_EQ(hashes.back(), 0xDEADBEEFu) << "written past the batch";
+  };
+
+  // Every length up to 64 in every lane of a full batch of eight and of a
+  // half one.
+  for (const Kind& kind : kinds) {
+    for (size_t length = 0; length <= 64; ++length) {
+      SCOPED_TRACE(std::string(kind.name) + ", length " + std::to_string(length));
+      for (const size_t count : {size_t{8}, size_t{3}}) {
+        std::vector<std::vector<char>> texts;
+        for (size_t i = 0; i < count; ++i) texts.push_back(make_key(length, kind));
+        check(texts, std::vector<size_t>(count, length));
+      }
+    }
+  }
+
+  // Batches of 0 to 20 keys of mixed lengths and kinds, long ones included.
+  const size_t long_lengths[] = {47, 48, 49, 100, 1000, 4099};
+  for (int round = 0; round < 400; ++round) {
+    const size_t count = static_cast<size_t>(round % 21);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(count) + " keys");
+    std::vector<std::vector<char>> texts;
+    std::vector<size_t> lengths;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t length = rng() % 8 == 0 ? long_lengths[rng() % 6] : rng() % 30;
+      texts.push_back(make_key(length, kinds[rng() % 5]));
+      lengths.push_back(length);
+    }
+    check(texts, lengths);
+  }
+
+  // Keys inside one block of text, as the loader keeps them: each key's
+  // padding is the text of the next ones.
+  std::string block;
+  std::vector<size_t> offsets;
+  std::vector<size_t> lengths;
+  for (int i = 0; i < 40; ++i) {
+    const std::string key = "Key" + std::string(rng() % 20, static_cast<char>('a' + i % 26)) +
+                            (i % 3 == 0 ? "\xE9\xFF" : "") + std::to_string(i);
+    offsets.push_back(block.size());
+    lengths.push_back(key.size());
+    block += key + '\0';
+  }
+  block.append(kPadding, '\x80');
+  std::vector<const char*> keys;
+  for (size_t offset : offsets) keys.push_back(block.data() + offset);
+  std::vector<uint32_t> hashes(keys.size());
+  SymbolHashPaddedBatch(keys.data(), lengths.data(), keys.size(), hashes.data());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE("block key " + std::to_string(i));
+    EXPECT_EQ(hashes[i], SymbolHash(keys[i], lengths[i]));
+  }
+}
+
 }  // namespace
