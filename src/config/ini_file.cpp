@@ -12,11 +12,6 @@
 #include "config/ini_scan.h"
 #include "platform/os.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define MALVIREX_INI_SSE2 1
-#endif
-
 namespace {
 
 // The longest piece of a line handled as one line: a read buffer of 2080
@@ -84,44 +79,12 @@ double LeadingDouble(const char* text) {
   return std::strtod(text, nullptr);
 }
 
-#if defined(MALVIREX_INI_SSE2)
-// The first 64 bytes of a line as bit masks, bit i for byte i: most lines of
-// a database are that short, and trimming by bit arithmetic avoids a branch
-// per blank.
-struct ShortLine {
-  uint64_t newline;  // LF
-  uint64_t stop;     // ";" or NUL
-  uint64_t equals;   // "="
-  uint64_t kept;     // anything but a blank or a tab
-};
+// Chunks for a block of `size` bytes: one more than its bytes fill, so the
+// chunk after a line's first is always there.
+inline size_t ChunkCount(size_t size) { return size / 64 + 2; }
 
-inline ShortLine ScanShortLine(const char* text) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i semicolon = _mm_set1_epi8(';');
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i eq = _mm_set1_epi8('=');
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i tab = _mm_set1_epi8('\t');
-  ShortLine line{0, 0, 0, 0};
-  for (int i = 0; i < 64; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const auto lf_bits =
-        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
-    const auto stop_bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, nul)))));
-    const auto eq_bits =
-        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq))));
-    const auto blank_bits = static_cast<uint64_t>(static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, tab)))));
-    line.newline |= lf_bits << i;
-    line.stop |= stop_bits << i;
-    line.equals |= eq_bits << i;
-    line.kept |= (~blank_bits & 0xFFFFu) << i;
-    if (lf_bits != 0) break;
-  }
-  return line;
-}
-#endif
+// The padding after a block: what the chunk scan may read past its end.
+constexpr size_t kBlockPadding = 128;
 
 }  // namespace
 
@@ -289,13 +252,15 @@ void C_CUIniFile::ParseFile(void* file) {
   const char* carry = nullptr;
   size_t carry_length = 0;
   bool at_end = false;
+  std::unique_ptr<LineMasks[]> masks;
+  size_t mask_capacity = 0;
   while (!at_end) {
     size_t capacity = kReadBlock;
     if (remaining != kUnknownSize && remaining + carry_length + 1 < capacity) {
       capacity = static_cast<size_t>(remaining) + carry_length + 1;
     }
     if (capacity < carry_length + kPieceLimit + 1) capacity = carry_length + kPieceLimit + 1;
-    std::unique_ptr<char[]> block(new char[capacity + kScanPadding]);
+    std::unique_ptr<char[]> block(new char[capacity + kBlockPadding]);
     if (carry_length != 0) std::memcpy(block.get(), carry, carry_length);
     size_t size = carry_length;
     while (size < capacity) {
@@ -309,17 +274,27 @@ void C_CUIniFile::ParseFile(void* file) {
       size += got;
       if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
     }
-    std::memset(block.get() + size, 0, kScanPadding);
+    std::memset(block.get() + size, 0, kBlockPadding);
     char* data = block.get();
     arena_->Adopt(std::move(block));
-    const size_t parsed = ParseBlock(data, size, at_end);
+    if (ChunkCount(size) > mask_capacity) {
+      mask_capacity = ChunkCount(capacity);
+      masks.reset(new LineMasks[mask_capacity]);
+    }
+    const size_t parsed = ParseBlock(data, size, at_end, masks.get());
     carry = data + parsed;
     carry_length = size - parsed;
   }
   FlushPending();
 }
 
-size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end) {
+size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end, LineMasks* masks) {
+  // The block has kBlockPadding bytes after its end. Chunks are scanned a
+  // few kilobytes ahead of the line being parsed, so that its text is still
+  // in the nearest cache when the line is taken apart.
+  constexpr size_t kScanAhead = 64;
+  const size_t chunk_count = ChunkCount(size);
+  size_t scanned = 0;
   // A piece needs kPieceLimit + 1 bytes of lookahead: its LF may follow a
   // CR that does not count towards the limit.
   constexpr size_t kLookahead = kPieceLimit + 1;
@@ -329,9 +304,16 @@ size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end) {
   while (begin < size && (at_end || size - begin >= kLookahead)) {
     char* piece = data + begin;
     const size_t available = size - begin;
-#if defined(MALVIREX_INI_SSE2)
     if (available >= 64) {
-      const ShortLine scan = ScanShortLine(piece);
+      if ((begin >> 6) + 2 > scanned) {
+        // A piece moves on by less than the scan's reach; should one ever
+        // move further, the scan resumes at the line.
+        const size_t from = std::max(scanned, begin >> 6);
+        const size_t more = std::min(kScanAhead, chunk_count - from);
+        ScanChunks(data + from * 64, more, masks + from);
+        scanned = from + more;
+      }
+      const LineMasks scan = MasksAt(masks, begin);
       if (scan.newline != 0) {
         // A whole line of fewer than 64 bytes: no piece limit to apply, and
         // every byte up to its LF belongs to it.
@@ -346,7 +328,6 @@ size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end) {
         continue;
       }
     }
-#endif
     const LineScan scan = ScanLine(piece, available < kLookahead ? available : kLookahead);
     size_t length;
     size_t consumed;

@@ -34,6 +34,7 @@
 
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
+#include "config/ini_scan.h"
 #include "config/symbol_table.h"
 #include "malvirex/ini_file.h"
 
@@ -142,7 +143,8 @@ class C_CUIniFile : public I_CUIniFile {
   // Parses the pieces of data[0, size) (followed by padding); returns where
   // it stopped: the end, when at_end, or else the first piece whose
   // lookahead the block does not hold.
-  size_t ParseBlock(char* data, size_t size, bool at_end);
+  // `masks` has room for the chunks of the block (scratch of one parse).
+  size_t ParseBlock(char* data, size_t size, bool at_end, LineMasks* masks);
   void ParsePiece(char* piece, size_t length, size_t equals, bool own_end);
   void ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals);
   void StoreParsed(char* key, size_t key_length, const char* value);

@@ -53,3 +53,52 @@ LineScan ScanLine(const char* text, size_t limit) {
   if (equals > stop) equals = stop;
   return LineScan{newline, stop, equals};
 }
+
+namespace {
+
+#if defined(MALVIREX_INI_SCAN_SSE2)
+inline uint64_t Bits16(__m128i matches) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches)));
+}
+
+inline LineMasks ScanOneChunk(const char* text) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i eq = _mm_set1_epi8('=');
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  LineMasks masks{0, 0, 0, ~uint64_t{0}};
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    masks.newline |= Bits16(_mm_cmpeq_epi8(bytes, lf)) << i;
+    masks.stop |= Bits16(_mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, nul)))
+                  << i;
+    masks.equals |= Bits16(_mm_cmpeq_epi8(bytes, eq)) << i;
+    masks.kept ^= Bits16(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, tab)))
+                  << i;
+  }
+  return masks;
+}
+#else
+inline LineMasks ScanOneChunk(const char* text) {
+  LineMasks masks{0, 0, 0, 0};
+  for (int i = 0; i < 64; ++i) {
+    const char c = text[i];
+    const uint64_t bit = uint64_t{1} << i;
+    if (c == '\n') masks.newline |= bit;
+    if (c == ';' || c == '\0') masks.stop |= bit;
+    if (c == '=') masks.equals |= bit;
+    if (c != ' ' && c != '\t') masks.kept |= bit;
+  }
+  return masks;
+}
+#endif
+
+}  // namespace
+
+LineMasks ScanChunk(const char* text) { return ScanOneChunk(text); }
+
+void ScanChunks(const char* text, size_t count, LineMasks* chunks) {
+  for (size_t chunk = 0; chunk < count; ++chunk) chunks[chunk] = ScanOneChunk(text + chunk * 64);
+}
