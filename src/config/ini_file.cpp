@@ -393,17 +393,19 @@ void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, u
 }
 
 void C_CUIniFile::FlushPending() {
-  // Keys of the current section stored in file order, their hashes taken two
-  // at a time.
+  // Keys of the current section stored in file order, hashed all at once.
+  if (pending_count_ == 0) return;
+  const char* keys[kPendingKeys];
+  size_t lengths[kPendingKeys];
   uint32_t hashes[kPendingKeys];
-  int i = 0;
-  for (; i + 1 < pending_count_; i += 2) {
-    SymbolHashPaddedPair(pending_[i].key, pending_[i].key_length, pending_[i + 1].key,
-                         pending_[i + 1].key_length, &hashes[i], &hashes[i + 1]);
+  const auto count = static_cast<size_t>(pending_count_);
+  for (size_t i = 0; i < count; ++i) {
+    keys[i] = pending_[i].key;
+    lengths[i] = pending_[i].key_length;
   }
-  if (i < pending_count_) hashes[i] = SymbolHashPadded(pending_[i].key, pending_[i].key_length);
-  for (int j = 0; j < pending_count_; ++j) {
-    StoreHashed(pending_[j].key, pending_[j].key_length, pending_[j].value, hashes[j]);
+  SymbolHashPaddedBatch(keys, lengths, count, hashes);
+  for (size_t i = 0; i < count; ++i) {
+    StoreHashed(pending_[i].key, pending_[i].key_length, pending_[i].value, hashes[i]);
   }
   pending_count_ = 0;
 }

@@ -190,7 +190,7 @@ class C_CUIniFile : public I_CUIniFile {
     size_t key_length;
     const char* value;
   };
-  static constexpr int kPendingKeys = 8;
+  static constexpr int kPendingKeys = 16;
   PendingKey pending_[kPendingKeys] = {};
   int pending_count_ = 0;
 };
