@@ -325,9 +325,9 @@ namespace {
 
 #if defined(MALVIREX_SYMBOL_SSE2)
 
-// Keys longer than this leave the vector lanes: the lanes walk their 12-byte
-// blocks in lockstep, so one long key would keep the other seven waiting.
-constexpr size_t kMaxLaneLength = 48;
+// Keys of this length or more leave the vector lanes: the lanes walk their
+// 12-byte blocks in lockstep, so one long key would keep the others waiting.
+constexpr size_t kLongKey = 64;
 
 // 16 bytes of 0xFF then 16 of 0: the 16 bytes loaded from offset 16 - n keep
 // their first n bytes.
@@ -348,17 +348,37 @@ inline __m128i SignedBytes(__m128i w) {
   return _mm_sub_epi32(w, _mm_slli_epi32(high, 1));
 }
 
-// Four lanes' first 12 bytes (the 16 loaded from each) turned into the words
-// for a, b and c, one lane per 32-bit element.
-inline void Transpose(__m128i v0, __m128i v1, __m128i v2, __m128i v3, __m128i& wa, __m128i& wb,
-                      __m128i& wc) {
-  const __m128i low01 = _mm_unpacklo_epi32(v0, v1);
-  const __m128i low23 = _mm_unpacklo_epi32(v2, v3);
-  const __m128i high01 = _mm_unpackhi_epi32(v0, v1);
-  const __m128i high23 = _mm_unpackhi_epi32(v2, v3);
-  wa = SignedBytes(_mm_unpacklo_epi64(low01, low23));
-  wb = SignedBytes(_mm_unpackhi_epi64(low01, low23));
-  wc = SignedBytes(_mm_unpacklo_epi64(high01, high23));
+// The words for a, b and c of 4 * N lanes, one lane per 32-bit element, from
+// the 16 bytes loaded at each lane's pointer (tails masked by `keep`, which
+// keeps a lane's first `rest` bytes; null for full blocks). Only bytes 0 to
+// 11 count.
+template <int N>
+inline void LoadWords(const char* const* p, const size_t* rest, __m128i (&wa)[N], __m128i (&wb)[N],
+                      __m128i (&wc)[N]) {
+  __m128i high_bytes = _mm_setzero_si128();
+  for (int g = 0; g < N; ++g) {
+    __m128i v[4];
+    for (int j = 0; j < 4; ++j) {
+      v[j] = Load128(p[4 * g + j]);
+      if (rest != nullptr) v[j] = _mm_and_si128(v[j], Load128(kTailMask + 16 - rest[4 * g + j]));
+    }
+    const __m128i low01 = _mm_unpacklo_epi32(v[0], v[1]);
+    const __m128i low23 = _mm_unpacklo_epi32(v[2], v[3]);
+    const __m128i high01 = _mm_unpackhi_epi32(v[0], v[1]);
+    const __m128i high23 = _mm_unpackhi_epi32(v[2], v[3]);
+    wa[g] = _mm_unpacklo_epi64(low01, low23);
+    wb[g] = _mm_unpackhi_epi64(low01, low23);
+    wc[g] = _mm_unpacklo_epi64(high01, high23);
+    high_bytes = _mm_or_si128(high_bytes, _mm_or_si128(_mm_or_si128(wa[g], wb[g]), wc[g]));
+  }
+  // Keys are nearly always plain ASCII, whose words need no correction.
+  if (_mm_movemask_epi8(high_bytes) != 0) {
+    for (int g = 0; g < N; ++g) {
+      wa[g] = SignedBytes(wa[g]);
+      wb[g] = SignedBytes(wb[g]);
+      wc[g] = SignedBytes(wc[g]);
+    }
+  }
 }
 
 // One line of the mix over every group of four lanes: x -= y; x -= z;
@@ -385,82 +405,139 @@ inline void MixLanes(__m128i (&a)[N], __m128i (&b)[N], __m128i (&c)[N]) {
   MixStep<N, 15, false>(c, a, b);
 }
 
-// lookup2 of 4 * N keys of at most kMaxLaneLength bytes, each followed by 16
-// readable bytes. Every read of a lane starts at most 12 bytes before the
-// end of its text (or at the start of a shorter one) and is 16 bytes long.
+// Where `mask` is set, `taken`, elsewhere `kept`.
+inline __m128i Select(__m128i mask, __m128i taken, __m128i kept) {
+  return _mm_or_si128(_mm_and_si128(mask, taken), _mm_andnot_si128(mask, kept));
+}
+
+// The lengths of four keys, one to a 32-bit element (each below kLongKey).
+inline __m128i LoadLengths(const size_t* lengths) {
+  if constexpr (sizeof(size_t) == 8) {
+    const __m128i low = _mm_shuffle_epi32(Load128(lengths), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i high = _mm_shuffle_epi32(Load128(lengths + 2), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm_unpacklo_epi64(low, high);
+  } else {
+    return Load128(lengths);
+  }
+}
+
+// The last step of lookup2 for 4 * N lanes: each lane's tail of `rest` (0
+// to 11) bytes at p, with the key lengths in `length`.
 template <int N>
-void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes) {
-  constexpr int kLanes = 4 * N;
-  const char* p[kLanes];
-  uint32_t blocks[kLanes];
-  uint32_t most_blocks = 0;
-  for (int l = 0; l < kLanes; ++l) {
-    p[l] = keys[l];
-    blocks[l] = static_cast<uint32_t>(lengths[l] / 12);
-    most_blocks = std::max(most_blocks, blocks[l]);
-  }
-  __m128i a[N];
-  __m128i b[N];
-  __m128i c[N];
-  __m128i block_count[N];
+inline void HashTails(const char* const* p, const size_t* rest, const __m128i (&length)[N],
+                      __m128i (&a)[N], __m128i (&b)[N], __m128i (&c)[N], uint32_t* hashes) {
+  __m128i wa[N];
+  __m128i wb[N];
+  __m128i wc[N];
+  LoadWords<N>(p, rest, wa, wb, wc);
   for (int g = 0; g < N; ++g) {
-    a[g] = b[g] = _mm_set1_epi32(static_cast<int>(0x9E3779B9u));
-    c[g] = _mm_set1_epi32(0x12345678);
-    block_count[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 4 * g));
-  }
-  for (uint32_t i = 0; i < most_blocks; ++i) {
-    // Every lane is mixed; a lane whose key has no block left keeps its old
-    // state (and its read position, which stays readable).
-    __m128i na[N];
-    __m128i nb[N];
-    __m128i nc[N];
-    __m128i active[N];
-    for (int g = 0; g < N; ++g) {
-      const char* const* q = p + 4 * g;
-      __m128i wa;
-      __m128i wb;
-      __m128i wc;
-      Transpose(Load128(q[0]), Load128(q[1]), Load128(q[2]), Load128(q[3]), wa, wb, wc);
-      na[g] = _mm_add_epi32(a[g], wa);
-      nb[g] = _mm_add_epi32(b[g], wb);
-      nc[g] = _mm_add_epi32(c[g], wc);
-      active[g] = _mm_cmpgt_epi32(block_count[g], _mm_set1_epi32(static_cast<int>(i)));
-    }
-    MixLanes<N>(na, nb, nc);
-    for (int g = 0; g < N; ++g) {
-      a[g] = _mm_or_si128(_mm_and_si128(active[g], na[g]), _mm_andnot_si128(active[g], a[g]));
-      b[g] = _mm_or_si128(_mm_and_si128(active[g], nb[g]), _mm_andnot_si128(active[g], b[g]));
-      c[g] = _mm_or_si128(_mm_and_si128(active[g], nc[g]), _mm_andnot_si128(active[g], c[g]));
-    }
-    for (int l = 0; l < kLanes; ++l) {
-      if (blocks[l] > i) p[l] += 12;
-    }
-  }
-  for (int g = 0; g < N; ++g) {
-    __m128i v[4];
-    for (int j = 0; j < 4; ++j) {
-      const int l = 4 * g + j;
-      const size_t rest = lengths[l] - size_t{blocks[l]} * 12;  // 0 to 11
-      v[j] = _mm_and_si128(Load128(p[l]), Load128(kTailMask + 16 - rest));
-    }
-    __m128i wa;
-    __m128i wb;
-    __m128i wc;
-    Transpose(v[0], v[1], v[2], v[3], wa, wb, wc);
-    const __m128i length =
-        _mm_setr_epi32(static_cast<int>(lengths[4 * g]), static_cast<int>(lengths[4 * g + 1]),
-                       static_cast<int>(lengths[4 * g + 2]), static_cast<int>(lengths[4 * g + 3]));
-    a[g] = _mm_add_epi32(a[g], wa);
-    b[g] = _mm_add_epi32(b[g], wb);
+    a[g] = _mm_add_epi32(a[g], wa[g]);
+    b[g] = _mm_add_epi32(b[g], wb[g]);
     // The low byte of c carries the length; bytes 8 to 10 of the tail sit
     // one byte up. Shifting the signed sum left by 8 is the same as shifting
     // each signed byte.
-    c[g] = _mm_add_epi32(_mm_add_epi32(c[g], length), _mm_slli_epi32(wc, 8));
+    c[g] = _mm_add_epi32(_mm_add_epi32(c[g], length[g]), _mm_slli_epi32(wc[g], 8));
   }
   MixLanes<N>(a, b, c);
   for (int g = 0; g < N; ++g) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(hashes + 4 * g), c[g]);
   }
+}
+
+// lookup2 of 4 * N keys shorter than kLongKey, each followed by 16 readable
+// bytes. Every read of a lane starts at most 12 bytes before the end of its
+// text and is 16 bytes long.
+template <int N>
+void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes) {
+  constexpr int kLanes = 4 * N;
+  __m128i length[N];
+  __m128i a[N];
+  __m128i b[N];
+  __m128i c[N];
+  __m128i active[N];
+  __m128i any = _mm_setzero_si128();
+  const __m128i golden = _mm_set1_epi32(static_cast<int>(0x9E3779B9u));
+  const __m128i initial = _mm_set1_epi32(0x12345678);
+  for (int g = 0; g < N; ++g) {
+    length[g] = LoadLengths(lengths + 4 * g);
+    active[g] = _mm_cmpgt_epi32(length[g], _mm_set1_epi32(11));
+    any = _mm_or_si128(any, active[g]);
+    a[g] = b[g] = golden;
+    c[g] = initial;
+  }
+  const char* p[kLanes];
+  size_t rest[kLanes];
+  if (_mm_movemask_epi8(any) != 0) {
+    // The first block of every lane lies at its key; a lane whose key is
+    // shorter reads its tail there and keeps the initial state.
+    __m128i wa[N];
+    __m128i wb[N];
+    __m128i wc[N];
+    LoadWords<N>(keys, nullptr, wa, wb, wc);
+    for (int g = 0; g < N; ++g) {
+      a[g] = _mm_add_epi32(golden, wa[g]);
+      b[g] = _mm_add_epi32(golden, wb[g]);
+      c[g] = _mm_add_epi32(initial, wc[g]);
+    }
+    MixLanes<N>(a, b, c);
+    for (int g = 0; g < N; ++g) {
+      a[g] = Select(active[g], a[g], golden);
+      b[g] = Select(active[g], b[g], golden);
+      c[g] = Select(active[g], c[g], initial);
+    }
+    __m128i longer = _mm_setzero_si128();
+    for (int g = 0; g < N; ++g) {
+      longer = _mm_or_si128(longer, _mm_cmpgt_epi32(length[g], _mm_set1_epi32(23)));
+    }
+    if (_mm_movemask_epi8(longer) == 0) {
+      // Keys of a chip database rarely reach 24 bytes: one block at most,
+      // and the tail right after it.
+      for (int l = 0; l < kLanes; ++l) {
+        const size_t skip = lengths[l] >= 12 ? 12 : 0;
+        p[l] = keys[l] + skip;
+        rest[l] = lengths[l] - skip;
+      }
+      return HashTails<N>(p, rest, length, a, b, c, hashes);
+    }
+    uint32_t blocks[kLanes];
+    uint32_t most_blocks = 0;
+    for (int l = 0; l < kLanes; ++l) {
+      blocks[l] = static_cast<uint32_t>(lengths[l]) / 12u;
+      most_blocks = std::max(most_blocks, blocks[l]);
+    }
+    // Block i of a lane exists when its key is longer than 12 * i + 11
+    // bytes. Every lane is mixed; one without the block keeps its old state
+    // and reads its tail, which is readable, in place of the block.
+    for (uint32_t i = 1; i < most_blocks; ++i) {
+      for (int l = 0; l < kLanes; ++l) p[l] = keys[l] + 12 * std::min(i, blocks[l]);
+      LoadWords<N>(p, nullptr, wa, wb, wc);
+      __m128i na[N];
+      __m128i nb[N];
+      __m128i nc[N];
+      for (int g = 0; g < N; ++g) {
+        active[g] = _mm_cmpgt_epi32(length[g], _mm_set1_epi32(static_cast<int>(12 * i + 11)));
+        na[g] = _mm_add_epi32(a[g], wa[g]);
+        nb[g] = _mm_add_epi32(b[g], wb[g]);
+        nc[g] = _mm_add_epi32(c[g], wc[g]);
+      }
+      MixLanes<N>(na, nb, nc);
+      for (int g = 0; g < N; ++g) {
+        a[g] = Select(active[g], na[g], a[g]);
+        b[g] = Select(active[g], nb[g], b[g]);
+        c[g] = Select(active[g], nc[g], c[g]);
+      }
+    }
+    for (int l = 0; l < kLanes; ++l) {
+      p[l] = keys[l] + 12 * blocks[l];
+      rest[l] = lengths[l] - size_t{blocks[l]} * 12;
+    }
+  } else {
+    for (int l = 0; l < kLanes; ++l) {
+      p[l] = keys[l];
+      rest[l] = lengths[l];
+    }
+  }
+  HashTails<N>(p, rest, length, a, b, c, hashes);
 }
 
 #endif  // MALVIREX_SYMBOL_SSE2
@@ -474,27 +551,37 @@ void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_
   size_t done = 0;
   while (done < count) {
     const size_t n = std::min(count - done, kBatch);
+    const char* const* k = keys + done;
+    const size_t* len = lengths + done;
+    uint32_t* h = hashes + done;
+    done += n;
     if (n <= 2) {
       // Too few to fill a vector: the scalar chains are as quick.
       if (n == 2) {
-        SymbolHashPaddedPair(keys[done], lengths[done], keys[done + 1], lengths[done + 1],
-                             &hashes[done], &hashes[done + 1]);
+        SymbolHashPaddedPair(k[0], len[0], k[1], len[1], &h[0], &h[1]);
       } else {
-        hashes[done] = SymbolHashPadded(keys[done], lengths[done]);
+        h[0] = SymbolHashPadded(k[0], len[0]);
       }
-      done += n;
       continue;
     }
+    size_t any_length = 0;
+    for (size_t l = 0; l < n; ++l) any_length |= len[l];
+    const bool all_short = any_length < kLongKey;  // kLongKey is a power of two
+    if (all_short && n == kBatch) {
+      HashLanes<2>(k, len, h);
+      continue;
+    }
+    if (all_short && n == 4) {
+      HashLanes<1>(k, len, h);
+      continue;
+    }
+    // Lanes without a key, and those whose key is long, hash an empty text.
     const char* lane_keys[kBatch];
     size_t lane_lengths[kBatch];
     for (size_t l = 0; l < kBatch; ++l) {
-      if (l < n && lengths[done + l] <= kMaxLaneLength) {
-        lane_keys[l] = keys[done + l];
-        lane_lengths[l] = lengths[done + l];
-      } else {
-        lane_keys[l] = kIdleLane;
-        lane_lengths[l] = 0;
-      }
+      const bool in_lanes = l < n && len[l] < kLongKey;
+      lane_keys[l] = in_lanes ? k[l] : kIdleLane;
+      lane_lengths[l] = in_lanes ? len[l] : 0;
     }
     uint32_t lane_hashes[kBatch];
     if (n <= 4) {
@@ -503,11 +590,8 @@ void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_
       HashLanes<2>(lane_keys, lane_lengths, lane_hashes);
     }
     for (size_t l = 0; l < n; ++l) {
-      hashes[done + l] = lengths[done + l] <= kMaxLaneLength
-                             ? lane_hashes[l]
-                             : SymbolHashPadded(keys[done + l], lengths[done + l]);
+      h[l] = len[l] < kLongKey ? lane_hashes[l] : SymbolHashPadded(k[l], len[l]);
     }
-    done += n;
   }
 #else
   // Without vector registers two scalar chains side by side are the
