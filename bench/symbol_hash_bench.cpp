@@ -1,6 +1,6 @@
-// The key hash of the INI loader, eight keys at a time as the loader hashes a
-// section's pending keys: two scalar chains side by side against the vector
-// batch. items_per_second counts keys. The second argument is the keys'
+// The key hash of the INI loader: two scalar chains side by side against the
+// vector batch, given a few keys a call as the loader hands over a section's
+// pending keys. items_per_second counts keys. The second argument is the keys'
 // shape: 0 the chip database's usual mix ("PinName12", "ReservedAddr7",
 // "ChipItem1234", "OptionValue31": 8 to 16 bytes), 1 keys of 4 to 10 bytes
 // (no full 12-byte block), 2 keys of 13 to 19 bytes (one block each).

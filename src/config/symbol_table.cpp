@@ -348,61 +348,49 @@ inline __m128i SignedBytes(__m128i w) {
   return _mm_sub_epi32(w, _mm_slli_epi32(high, 1));
 }
 
-// The words for a, b and c of 4 * N lanes, one lane per 32-bit element, from
-// the 16 bytes loaded at each lane's pointer (tails masked by `keep`, which
-// keeps a lane's first `rest` bytes; null for full blocks). Only bytes 0 to
-// 11 count.
-template <int N>
-inline void LoadWords(const char* const* p, const size_t* rest, __m128i (&wa)[N], __m128i (&wb)[N],
-                      __m128i (&wc)[N]) {
-  __m128i high_bytes = _mm_setzero_si128();
-  for (int g = 0; g < N; ++g) {
-    __m128i v[4];
-    for (int j = 0; j < 4; ++j) {
-      v[j] = Load128(p[4 * g + j]);
-      if (rest != nullptr) v[j] = _mm_and_si128(v[j], Load128(kTailMask + 16 - rest[4 * g + j]));
-    }
-    const __m128i low01 = _mm_unpacklo_epi32(v[0], v[1]);
-    const __m128i low23 = _mm_unpacklo_epi32(v[2], v[3]);
-    const __m128i high01 = _mm_unpackhi_epi32(v[0], v[1]);
-    const __m128i high23 = _mm_unpackhi_epi32(v[2], v[3]);
-    wa[g] = _mm_unpacklo_epi64(low01, low23);
-    wb[g] = _mm_unpackhi_epi64(low01, low23);
-    wc[g] = _mm_unpacklo_epi64(high01, high23);
-    high_bytes = _mm_or_si128(high_bytes, _mm_or_si128(_mm_or_si128(wa[g], wb[g]), wc[g]));
+// The words for a, b and c of four lanes, one lane per 32-bit element, from
+// bytes 0 to 11 of the 16 loaded at each lane's pointer. For tails, `rest`
+// holds each lane's byte count and the bytes after them count as 0; for full
+// blocks it is null.
+inline void LoadWords(const char* const* p, const size_t* rest, __m128i& wa, __m128i& wb,
+                      __m128i& wc) {
+  __m128i v[4];
+  for (int l = 0; l < 4; ++l) {
+    v[l] = Load128(p[l]);
+    if (rest != nullptr) v[l] = _mm_and_si128(v[l], Load128(kTailMask + 16 - rest[l]));
   }
+  const __m128i low01 = _mm_unpacklo_epi32(v[0], v[1]);
+  const __m128i low23 = _mm_unpacklo_epi32(v[2], v[3]);
+  const __m128i high01 = _mm_unpackhi_epi32(v[0], v[1]);
+  const __m128i high23 = _mm_unpackhi_epi32(v[2], v[3]);
+  wa = _mm_unpacklo_epi64(low01, low23);
+  wb = _mm_unpackhi_epi64(low01, low23);
+  wc = _mm_unpacklo_epi64(high01, high23);
   // Keys are nearly always plain ASCII, whose words need no correction.
-  if (_mm_movemask_epi8(high_bytes) != 0) {
-    for (int g = 0; g < N; ++g) {
-      wa[g] = SignedBytes(wa[g]);
-      wb[g] = SignedBytes(wb[g]);
-      wc[g] = SignedBytes(wc[g]);
-    }
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(wa, wb), wc)) != 0) {
+    wa = SignedBytes(wa);
+    wb = SignedBytes(wb);
+    wc = SignedBytes(wc);
   }
 }
 
-// One line of the mix over every group of four lanes: x -= y; x -= z;
-// x ^= z shifted. The groups are independent chains, written side by side so
-// that each one's latency hides behind the others' work.
-template <int N, int kShift, bool kLeft>
-inline void MixStep(__m128i (&x)[N], const __m128i (&y)[N], const __m128i (&z)[N]) {
-  for (int g = 0; g < N; ++g) {
-    const __m128i shifted = kLeft ? _mm_slli_epi32(z[g], kShift) : _mm_srli_epi32(z[g], kShift);
-    x[g] = _mm_xor_si128(_mm_sub_epi32(_mm_sub_epi32(x[g], y[g]), z[g]), shifted);
-  }
+// One line of the mix in every lane: x -= y; x -= z; x ^= z shifted.
+template <int kShift, bool kLeft>
+inline void MixStep(__m128i& x, __m128i y, __m128i z) {
+  const __m128i shifted = kLeft ? _mm_slli_epi32(z, kShift) : _mm_srli_epi32(z, kShift);
+  x = _mm_xor_si128(_mm_sub_epi32(_mm_sub_epi32(x, y), z), shifted);
 }
 
-template <int N>
-inline void MixLanes(__m128i (&a)[N], __m128i (&b)[N], __m128i (&c)[N]) {
-  MixStep<N, 13, false>(a, b, c);
-  MixStep<N, 8, true>(b, c, a);
-  MixStep<N, 13, false>(c, a, b);
-  MixStep<N, 12, false>(a, b, c);
-  MixStep<N, 16, true>(b, c, a);
-  MixStep<N, 5, false>(c, a, b);
-  MixStep<N, 3, false>(a, b, c);
-  MixStep<N, 10, true>(b, c, a);
-  MixStep<N, 15, false>(c, a, b);
+inline void MixLanes(__m128i& a, __m128i& b, __m128i& c) {
+  MixStep<13, false>(a, b, c);
+  MixStep<8, true>(b, c, a);
+  MixStep<13, false>(c, a, b);
+  MixStep<12, false>(a, b, c);
+  MixStep<16, true>(b, c, a);
+  MixStep<5, false>(c, a, b);
+  MixStep<3, false>(a, b, c);
+  MixStep<10, true>(b, c, a);
+  MixStep<15, false>(c, a, b);
 }
 
 // Where `mask` is set, `taken`, elsewhere `kept`.
@@ -421,123 +409,94 @@ inline __m128i LoadLengths(const size_t* lengths) {
   }
 }
 
-// The last step of lookup2 for 4 * N lanes: each lane's tail of `rest` (0
-// to 11) bytes at p, with the key lengths in `length`.
-template <int N>
-inline void HashTails(const char* const* p, const size_t* rest, const __m128i (&length)[N],
-                      __m128i (&a)[N], __m128i (&b)[N], __m128i (&c)[N], uint32_t* hashes) {
-  __m128i wa[N];
-  __m128i wb[N];
-  __m128i wc[N];
-  LoadWords<N>(p, rest, wa, wb, wc);
-  for (int g = 0; g < N; ++g) {
-    a[g] = _mm_add_epi32(a[g], wa[g]);
-    b[g] = _mm_add_epi32(b[g], wb[g]);
-    // The low byte of c carries the length; bytes 8 to 10 of the tail sit
-    // one byte up. Shifting the signed sum left by 8 is the same as shifting
-    // each signed byte.
-    c[g] = _mm_add_epi32(_mm_add_epi32(c[g], length[g]), _mm_slli_epi32(wc[g], 8));
-  }
-  MixLanes<N>(a, b, c);
-  for (int g = 0; g < N; ++g) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(hashes + 4 * g), c[g]);
-  }
+// The last step of lookup2 in four lanes: each lane's tail of `rest` (0 to
+// 11) bytes at p, with the key lengths in `length`.
+inline void HashTails(const char* const* p, const size_t* rest, __m128i length, __m128i a,
+                      __m128i b, __m128i c, uint32_t* hashes) {
+  __m128i wa;
+  __m128i wb;
+  __m128i wc;
+  LoadWords(p, rest, wa, wb, wc);
+  a = _mm_add_epi32(a, wa);
+  b = _mm_add_epi32(b, wb);
+  // The low byte of c carries the length; bytes 8 to 10 of the tail sit one
+  // byte up. Shifting the signed sum left by 8 is the same as shifting each
+  // signed byte.
+  c = _mm_add_epi32(_mm_add_epi32(c, length), _mm_slli_epi32(wc, 8));
+  MixLanes(a, b, c);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hashes), c);
 }
 
-// lookup2 of 4 * N keys shorter than kLongKey, each followed by 16 readable
-// bytes. Every read of a lane starts at most 12 bytes before the end of its
-// text and is 16 bytes long.
-template <int N>
+// lookup2 of four keys shorter than kLongKey, each followed by 16 readable
+// bytes, one key to a 32-bit lane. Every read of a lane starts at most 12
+// bytes before the end of its text and is 16 bytes long.
+//
+// One group of four per call: two groups interleaved need more than the
+// sixteen vector registers and spill in the middle of the mix, while the
+// processor overlaps the mixing of consecutive calls by itself.
 void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes) {
-  constexpr int kLanes = 4 * N;
-  __m128i length[N];
-  __m128i a[N];
-  __m128i b[N];
-  __m128i c[N];
-  __m128i active[N];
-  __m128i any = _mm_setzero_si128();
   const __m128i golden = _mm_set1_epi32(static_cast<int>(0x9E3779B9u));
   const __m128i initial = _mm_set1_epi32(0x12345678);
-  for (int g = 0; g < N; ++g) {
-    length[g] = LoadLengths(lengths + 4 * g);
-    active[g] = _mm_cmpgt_epi32(length[g], _mm_set1_epi32(11));
-    any = _mm_or_si128(any, active[g]);
-    a[g] = b[g] = golden;
-    c[g] = initial;
-  }
-  const char* p[kLanes];
-  size_t rest[kLanes];
-  if (_mm_movemask_epi8(any) != 0) {
-    // The first block of every lane lies at its key; a lane whose key is
-    // shorter reads its tail there and keeps the initial state.
-    __m128i wa[N];
-    __m128i wb[N];
-    __m128i wc[N];
-    LoadWords<N>(keys, nullptr, wa, wb, wc);
-    for (int g = 0; g < N; ++g) {
-      a[g] = _mm_add_epi32(golden, wa[g]);
-      b[g] = _mm_add_epi32(golden, wb[g]);
-      c[g] = _mm_add_epi32(initial, wc[g]);
-    }
-    MixLanes<N>(a, b, c);
-    for (int g = 0; g < N; ++g) {
-      a[g] = Select(active[g], a[g], golden);
-      b[g] = Select(active[g], b[g], golden);
-      c[g] = Select(active[g], c[g], initial);
-    }
-    __m128i longer = _mm_setzero_si128();
-    for (int g = 0; g < N; ++g) {
-      longer = _mm_or_si128(longer, _mm_cmpgt_epi32(length[g], _mm_set1_epi32(23)));
-    }
-    if (_mm_movemask_epi8(longer) == 0) {
-      // Keys of a chip database rarely reach 24 bytes: one block at most,
-      // and the tail right after it.
-      for (int l = 0; l < kLanes; ++l) {
-        const size_t skip = lengths[l] >= 12 ? 12 : 0;
-        p[l] = keys[l] + skip;
-        rest[l] = lengths[l] - skip;
-      }
-      return HashTails<N>(p, rest, length, a, b, c, hashes);
-    }
-    uint32_t blocks[kLanes];
-    uint32_t most_blocks = 0;
-    for (int l = 0; l < kLanes; ++l) {
-      blocks[l] = static_cast<uint32_t>(lengths[l]) / 12u;
-      most_blocks = std::max(most_blocks, blocks[l]);
-    }
-    // Block i of a lane exists when its key is longer than 12 * i + 11
-    // bytes. Every lane is mixed; one without the block keeps its old state
-    // and reads its tail, which is readable, in place of the block.
-    for (uint32_t i = 1; i < most_blocks; ++i) {
-      for (int l = 0; l < kLanes; ++l) p[l] = keys[l] + 12 * std::min(i, blocks[l]);
-      LoadWords<N>(p, nullptr, wa, wb, wc);
-      __m128i na[N];
-      __m128i nb[N];
-      __m128i nc[N];
-      for (int g = 0; g < N; ++g) {
-        active[g] = _mm_cmpgt_epi32(length[g], _mm_set1_epi32(static_cast<int>(12 * i + 11)));
-        na[g] = _mm_add_epi32(a[g], wa[g]);
-        nb[g] = _mm_add_epi32(b[g], wb[g]);
-        nc[g] = _mm_add_epi32(c[g], wc[g]);
-      }
-      MixLanes<N>(na, nb, nc);
-      for (int g = 0; g < N; ++g) {
-        a[g] = Select(active[g], na[g], a[g]);
-        b[g] = Select(active[g], nb[g], b[g]);
-        c[g] = Select(active[g], nc[g], c[g]);
-      }
-    }
-    for (int l = 0; l < kLanes; ++l) {
-      p[l] = keys[l] + 12 * blocks[l];
-      rest[l] = lengths[l] - size_t{blocks[l]} * 12;
-    }
-  } else {
-    for (int l = 0; l < kLanes; ++l) {
+  const __m128i length = LoadLengths(lengths);
+  __m128i active = _mm_cmpgt_epi32(length, _mm_set1_epi32(11));
+  const char* p[4];
+  size_t rest[4];
+  if (_mm_movemask_epi8(active) == 0) {
+    for (int l = 0; l < 4; ++l) {
       p[l] = keys[l];
       rest[l] = lengths[l];
     }
+    return HashTails(p, rest, length, golden, golden, initial, hashes);
   }
-  HashTails<N>(p, rest, length, a, b, c, hashes);
+  // The first block of every lane lies at its key; a lane whose key is
+  // shorter reads its tail there and keeps the initial state.
+  __m128i wa;
+  __m128i wb;
+  __m128i wc;
+  LoadWords(keys, nullptr, wa, wb, wc);
+  __m128i a = _mm_add_epi32(golden, wa);
+  __m128i b = _mm_add_epi32(golden, wb);
+  __m128i c = _mm_add_epi32(initial, wc);
+  MixLanes(a, b, c);
+  a = Select(active, a, golden);
+  b = Select(active, b, golden);
+  c = Select(active, c, initial);
+  if (_mm_movemask_epi8(_mm_cmpgt_epi32(length, _mm_set1_epi32(23))) == 0) {
+    // Keys of a chip database rarely reach 24 bytes: one block at most, and
+    // the tail right after it.
+    for (int l = 0; l < 4; ++l) {
+      const size_t skip = lengths[l] >= 12 ? 12 : 0;
+      p[l] = keys[l] + skip;
+      rest[l] = lengths[l] - skip;
+    }
+    return HashTails(p, rest, length, a, b, c, hashes);
+  }
+  uint32_t blocks[4];
+  uint32_t most_blocks = 0;
+  for (int l = 0; l < 4; ++l) {
+    blocks[l] = static_cast<uint32_t>(lengths[l]) / 12u;
+    most_blocks = std::max(most_blocks, blocks[l]);
+  }
+  // Block i of a lane exists when its key is longer than 12 * i + 11 bytes.
+  // Every lane is mixed; one without the block keeps its old state and reads
+  // its tail, which is readable, in place of the block.
+  for (uint32_t i = 1; i < most_blocks; ++i) {
+    for (int l = 0; l < 4; ++l) p[l] = keys[l] + 12 * std::min(i, blocks[l]);
+    LoadWords(p, nullptr, wa, wb, wc);
+    active = _mm_cmpgt_epi32(length, _mm_set1_epi32(static_cast<int>(12 * i + 11)));
+    __m128i na = _mm_add_epi32(a, wa);
+    __m128i nb = _mm_add_epi32(b, wb);
+    __m128i nc = _mm_add_epi32(c, wc);
+    MixLanes(na, nb, nc);
+    a = Select(active, na, a);
+    b = Select(active, nb, b);
+    c = Select(active, nc, c);
+  }
+  for (int l = 0; l < 4; ++l) {
+    p[l] = keys[l] + 12 * blocks[l];
+    rest[l] = lengths[l] - size_t{blocks[l]} * 12;
+  }
+  HashTails(p, rest, length, a, b, c, hashes);
 }
 
 #endif  // MALVIREX_SYMBOL_SSE2
@@ -547,10 +506,9 @@ void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes)
 void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_t count,
                            uint32_t* hashes) {
 #if defined(MALVIREX_SYMBOL_SSE2)
-  constexpr size_t kBatch = 8;
   size_t done = 0;
   while (done < count) {
-    const size_t n = std::min(count - done, kBatch);
+    const size_t n = std::min<size_t>(count - done, 4);
     const char* const* k = keys + done;
     const size_t* len = lengths + done;
     uint32_t* h = hashes + done;
@@ -564,31 +522,20 @@ void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_
       }
       continue;
     }
-    size_t any_length = 0;
-    for (size_t l = 0; l < n; ++l) any_length |= len[l];
-    const bool all_short = any_length < kLongKey;  // kLongKey is a power of two
-    if (all_short && n == kBatch) {
-      HashLanes<2>(k, len, h);
-      continue;
-    }
-    if (all_short && n == 4) {
-      HashLanes<1>(k, len, h);
+    if (n == 4 && (len[0] | len[1] | len[2] | len[3]) < kLongKey) {  // a power of two
+      HashLanes(k, len, h);
       continue;
     }
     // Lanes without a key, and those whose key is long, hash an empty text.
-    const char* lane_keys[kBatch];
-    size_t lane_lengths[kBatch];
-    for (size_t l = 0; l < kBatch; ++l) {
+    const char* lane_keys[4];
+    size_t lane_lengths[4];
+    for (size_t l = 0; l < 4; ++l) {
       const bool in_lanes = l < n && len[l] < kLongKey;
       lane_keys[l] = in_lanes ? k[l] : kIdleLane;
       lane_lengths[l] = in_lanes ? len[l] : 0;
     }
-    uint32_t lane_hashes[kBatch];
-    if (n <= 4) {
-      HashLanes<1>(lane_keys, lane_lengths, lane_hashes);
-    } else {
-      HashLanes<2>(lane_keys, lane_lengths, lane_hashes);
-    }
+    uint32_t lane_hashes[4];
+    HashLanes(lane_keys, lane_lengths, lane_hashes);
     for (size_t l = 0; l < n; ++l) {
       h[l] = len[l] < kLongKey ? lane_hashes[l] : SymbolHashPadded(k[l], len[l]);
     }

@@ -52,9 +52,9 @@ void SymbolHashPaddedPair(const char* first, size_t first_length, const char* se
                           size_t second_length, uint32_t* first_hash, uint32_t* second_hash);
 // SymbolHashPadded of `count` texts, each followed by at least 16 readable
 // bytes (whatever they hold): hashes[i] for keys[i] of lengths[i]. Keys of
-// any length may be mixed; the hashes come four to a vector where the
-// processor has one, so a batch of eight costs about what two keys cost one
-// by one.
+// any length may be mixed. Where the processor has vector registers the
+// keys are hashed four at a time, one to each 32-bit lane, so that keys of
+// under 64 bytes take less than half the time they take one by one.
 void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_t count,
                            uint32_t* hashes);
 
