@@ -246,7 +246,7 @@ void C_CUIniFile::ParseFile(void* file) {
   // cache; the start of a line that a block cuts off is copied into the
   // next. The file's size only guesses at the last block's size: a
   // text-mode read may deliver fewer bytes and a growing file more.
-  pending_count_ = 0;
+  pending_.clear();
   malvirex::Os& os = malvirex::GetOs();
   uint64_t remaining = RemainingBytes(file);
   const char* carry = nullptr;
@@ -286,6 +286,7 @@ void C_CUIniFile::ParseFile(void* file) {
     carry_length = size - parsed;
   }
   FlushPending();
+  std::vector<PendingKey>().swap(pending_);
 }
 
 size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end, LineMasks* masks) {
@@ -388,26 +389,33 @@ void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, u
     StoreParsed(line + start, key_end - start, line + value_start);
     return;
   }
-  pending_[pending_count_++] = PendingKey{line + start, key_end - start, line + value_start};
-  if (pending_count_ == kPendingKeys) FlushPending();
+  pending_.push_back(PendingKey{line + start, key_end - start, line + value_start});
+  if (pending_.size() == kPendingLimit) FlushPending();
 }
 
 void C_CUIniFile::FlushPending() {
-  // Keys of the current section stored in file order, hashed all at once.
-  if (pending_count_ == 0) return;
-  const char* keys[kPendingKeys];
-  size_t lengths[kPendingKeys];
-  uint32_t hashes[kPendingKeys];
-  const auto count = static_cast<size_t>(pending_count_);
-  for (size_t i = 0; i < count; ++i) {
-    keys[i] = pending_[i].key;
-    lengths[i] = pending_[i].key_length;
+  // Keys of the current section stored in file order.
+  const size_t count = pending_.size();
+  if (count == 0) return;
+  C_IniSymbolTab& keys = sections_[static_cast<size_t>(current_section_)]->keys;
+  keys.ReserveEntries(keys.GetEntryCount() + static_cast<uint32_t>(count));
+  constexpr size_t kGroup = 16;
+  for (size_t first = 0; first < count; first += kGroup) {
+    const size_t group = std::min(kGroup, count - first);
+    const char* texts[kGroup];
+    size_t lengths[kGroup];
+    uint32_t hashes[kGroup];
+    for (size_t i = 0; i < group; ++i) {
+      texts[i] = pending_[first + i].key;
+      lengths[i] = pending_[first + i].key_length;
+    }
+    SymbolHashPaddedBatch(texts, lengths, group, hashes);
+    for (size_t i = 0; i < group; ++i) {
+      const PendingKey& pending = pending_[first + i];
+      StoreHashed(pending.key, pending.key_length, pending.value, hashes[i]);
+    }
   }
-  SymbolHashPaddedBatch(keys, lengths, count, hashes);
-  for (size_t i = 0; i < count; ++i) {
-    StoreHashed(pending_[i].key, pending_[i].key_length, pending_[i].value, hashes[i]);
-  }
-  pending_count_ = 0;
+  pending_.clear();
 }
 
 void C_CUIniFile::ParsePiece(char* piece, size_t length, size_t equals, bool own_end) {

@@ -184,15 +184,15 @@ class C_CUIniFile : public I_CUIniFile {
   std::unordered_set<const char*> heap_values_;
   int32_t current_section_ = -1;
   // Key lines of the current section parsed but not stored yet, during Load
-  // only: hashing several keys together overlaps their latencies.
+  // only: a section's keys are stored together, so that its table is sized
+  // once and the keys are hashed several at a time. Emptied by each load.
   struct PendingKey {
     char* key;
     size_t key_length;
     const char* value;
   };
-  static constexpr int kPendingKeys = 16;
-  PendingKey pending_[kPendingKeys] = {};
-  int pending_count_ = 0;
+  static constexpr size_t kPendingLimit = 4096;
+  std::vector<PendingKey> pending_;
 };
 
 #endif  // MALVIREX_CONFIG_INI_FILE_H_

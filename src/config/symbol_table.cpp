@@ -614,9 +614,24 @@ bool C_StLHashT::Grow() {
 }
 
 void C_StLHashT::GrowSlots() {
-  // Entries and hashes share one block: one allocation per doubling.
-  const uint32_t capacity =
-      slot_capacity_ == 0 ? 16 : (slot_capacity_ > 0x7FFFFFFFu ? 0xFFFFFFFFu : slot_capacity_ * 2);
+  ResizeSlots(
+      slot_capacity_ == 0 ? 16 : (slot_capacity_ > 0x7FFFFFFFu ? 0xFFFFFFFFu : slot_capacity_ * 2));
+}
+
+void C_StLHashT::ReserveEntries(uint32_t count) {
+  if (count <= slot_capacity_) return;
+  // A table that has already grown keeps doubling, so that reserving a
+  // little at a time stays linear.
+  const uint32_t doubled = slot_capacity_ > 0x7FFFFFFFu ? 0xFFFFFFFFu : slot_capacity_ * 2;
+  ResizeSlots(slot_capacity_ == 0 ? count : std::max(count, doubled));
+  if (!heads_.empty() || count > kScanLimit) {
+    next_.reserve(count);
+    fingerprints_.reserve(count);
+  }
+}
+
+void C_StLHashT::ResizeSlots(uint32_t capacity) {
+  // Entries and hashes share one block: one allocation per resize.
   std::unique_ptr<unsigned char[]> block(
       new unsigned char[size_t{capacity} * (sizeof(void*) + sizeof(uint32_t))]);
   auto* entries = reinterpret_cast<void**>(block.get());

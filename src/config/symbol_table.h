@@ -99,6 +99,10 @@ class C_StLHashT {
   // result as Insert (growth included) without looking for it again.
   uint16_t InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint);
 
+  // Makes room for `count` entries in all, so that inserting up to that many
+  // allocates nothing more; changes nothing observable.
+  void ReserveEntries(uint32_t count);
+
   // Table-order walk; null at the end (and for an empty table). An insertion
   // during a walk does not end it: the walk goes on from its current entry in
   // the table as it now stands, so a new entry is reached when it lies ahead.
@@ -119,6 +123,7 @@ class C_StLHashT {
   uint16_t Append(void* entry, uint32_t hash);
   uint16_t Append(void* entry, uint32_t hash, uint32_t fingerprint);
   void GrowSlots();
+  void ResizeSlots(uint32_t capacity);
   void BuildChains();
   void LinkAtEnd(uint32_t slot);
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
