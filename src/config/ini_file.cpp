@@ -12,6 +12,14 @@
 #include "config/ini_scan.h"
 #include "platform/os.h"
 
+// The short-line path runs once a line; a call per line costs more than the
+// code it would save.
+#if defined(__GNUC__)
+#define MALVIREX_INI_HOT_PATH __attribute__((always_inline)) inline
+#else
+#define MALVIREX_INI_HOT_PATH inline
+#endif
+
 namespace {
 
 // The longest piece of a line handled as one line: a read buffer of 2080
@@ -361,7 +369,8 @@ size_t C_CUIniFile::ParseBlock(char* data, size_t size, bool at_end, LineMasks* 
   return begin;
 }
 
-void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals) {
+MALVIREX_INI_HOT_PATH void C_CUIniFile::ParseShortLine(char* line, unsigned text_end, uint64_t kept,
+                                                       uint64_t equals) {
   // ParsePiece for a line whose text ends at bit `text_end` < 64 of the
   // masks; the byte there (";", CR, LF or NUL) belongs to the line.
   const uint64_t inside = (uint64_t{1} << text_end) - 1;
@@ -551,23 +560,24 @@ C_CUIniFile::Section* C_CUIniFile::SectionByName(const char* name, size_t length
 }
 
 void C_CUIniFile::IndexSection(Section* section) {
-  // Linear probing, at most half full.
+  // Linear probing, at most half full. The larger index is filled from the
+  // cells, which hold every hash, without reading the sections.
   if ((sections_.size() + 1) * 2 > name_index_.size()) {
     std::vector<NameCell> larger(name_index_.empty() ? 64 : name_index_.size() * 2,
                                  NameCell{0, nullptr});
     name_index_.swap(larger);
-    for (const auto& held : sections_) {
-      if (held.get() != section) PlaceName(held.get());
+    for (const NameCell& cell : larger) {
+      if (cell.section != nullptr) PlaceName(cell);
     }
   }
-  PlaceName(section);
+  PlaceName(NameCell{section->name_hash, section});
 }
 
-void C_CUIniFile::PlaceName(Section* section) {
+void C_CUIniFile::PlaceName(const NameCell& name) {
   const size_t cap_mask = name_index_.size() - 1;
-  size_t cell = section->name_hash & cap_mask;
+  size_t cell = name.hash & cap_mask;
   while (name_index_[cell].section != nullptr) cell = (cell + 1) & cap_mask;
-  name_index_[cell] = NameCell{section->name_hash, section};
+  name_index_[cell] = name;
 }
 
 int32_t C_CUIniFile::FindSection(const char* section) {
@@ -827,7 +837,7 @@ int32_t C_CUIniFile::DeleteSection(const char* section) {
   sections_.erase(sections_.begin() + index);
   // Rare enough to rebuild the index rather than delete from it.
   std::fill(name_index_.begin(), name_index_.end(), NameCell{0, nullptr});
-  for (const auto& held : sections_) PlaceName(held.get());
+  for (const auto& held : sections_) PlaceName(NameCell{held->name_hash, held.get()});
   for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
     sections_[i]->index = static_cast<int32_t>(i);
   }

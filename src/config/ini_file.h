@@ -138,7 +138,6 @@ class C_CUIniFile : public I_CUIniFile {
   Section* SectionByName(const char* name, size_t length, uint32_t* hash_out);
   int32_t AddSection(const char* name, size_t length);
   void IndexSection(Section* section);
-  void PlaceName(Section* section);
   void ParseFile(void* file);
   // Parses the pieces of data[0, size) (followed by padding); returns where
   // it stopped: the end, when at_end, or else the first piece whose
@@ -173,6 +172,7 @@ class C_CUIniFile : public I_CUIniFile {
     Section* section;
   };
   std::vector<NameCell> name_index_;
+  void PlaceName(const NameCell& name);
   C_CUString value_buffer_;
   C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;
