@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "config/encrypt.h"
-#include "config/ini_file.h"
 #include "config/pc1.h"
 
 namespace {
@@ -119,58 +118,6 @@ void BM_DecryptFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_DecryptFile)->Unit(benchmark::kMillisecond);
-
-// A 64 MB INI file loaded plain and encrypted (the engine decrypts it into a
-// temporary file first); the ratio of the two is the cost of the cipher.
-struct IniFiles {
-  IniFiles() {
-    folder = std::filesystem::temp_directory_path() / "malvirex_cipher_bench_ini";
-    std::filesystem::create_directories(folder);
-    plain = (folder / "chip.ini").string();
-    encrypted = (folder / "chip_enc.ini").string();
-    std::string text;
-    text.reserve(kFileSize + 4096);
-    for (int section = 0; text.size() < kFileSize; ++section) {
-      text += "[Series" + std::to_string(section) + "]\n";
-      for (int key = 0; key < 40; ++key) {
-        text += "Key" + std::to_string(key) + " = 0x" + std::to_string(section * 40 + key) +
-                ", value text for the item\n";
-      }
-    }
-    FILE* out = std::fopen(plain.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    size = text.size();
-    const char* password = std::getenv("MALVIREX_INI_PASSWORD");
-    C_EncryptNewPC1 cipher;
-    cipher.EncryptFile(plain.c_str(), encrypted.c_str(),
-                       password != nullptr && *password != '\0' ? password : "KQZ40372", nullptr);
-  }
-  ~IniFiles() { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
-  std::string plain;
-  std::string encrypted;
-  size_t size = 0;
-};
-
-IniFiles& Ini() {
-  static IniFiles files;
-  return files;
-}
-
-void LoadIni(benchmark::State& state, const std::string& path) {
-  for (auto _ : state) {
-    C_CUIniFile ini(path.c_str());
-    if (!ini.Load()) state.SkipWithError("Load failed");
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Ini().size));
-}
-
-void BM_IniLoadPlain(benchmark::State& state) { LoadIni(state, Ini().plain); }
-BENCHMARK(BM_IniLoadPlain)->Unit(benchmark::kMillisecond);
-
-void BM_IniLoadEncrypted(benchmark::State& state) { LoadIni(state, Ini().encrypted); }
-BENCHMARK(BM_IniLoadEncrypted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

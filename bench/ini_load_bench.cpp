@@ -1,6 +1,7 @@
 // Loading chip-database-shaped INI files: the INI engine beside inih (with a
 // handler that stores every value) and SimpleIni, and a floor that only
-// reads the file and finds each line and its first "=".
+// reads the file and finds each line and its first "=". The engine also
+// loads each file stored encrypted.
 //
 // Counters: bytes_per_second is the file's size over the load time; peak_x is
 // the peak of the bytes held through operator new during one load (the
@@ -24,6 +25,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "config/encrypt.h"
 #include "config/ini_file.h"
 
 // --- Counting allocator --------------------------------------------------------
@@ -148,14 +150,31 @@ const std::string& FilePath(size_t megabytes, bool crlf) {
   return paths.emplace(name, path).first->second;
 }
 
+// The same file stored encrypted under the engine's password, as a database
+// ships it.
+const std::string& EncryptedFilePath(size_t megabytes, bool crlf) {
+  const std::string& plain = FilePath(megabytes, crlf);
+  const std::string name = plain + ".enc";
+  auto& paths = Files().paths;
+  auto found = paths.find(name);
+  if (found != paths.end()) return found->second;
+  C_EncryptNewPC1 cipher;
+  if (cipher.EncryptFile(plain.c_str(), name.c_str(), IniFilePassword(), nullptr) != 0) {
+    std::abort();
+  }
+  return paths.emplace(name, name).first->second;
+}
+
 // --- Runs ------------------------------------------------------------------------
 
 template <typename LoadFn>
-void RunLoad(benchmark::State& state, LoadFn load) {
+void RunLoad(benchmark::State& state, LoadFn load, bool encrypted = false) {
   const size_t megabytes = static_cast<size_t>(state.range(0));
   const bool crlf = state.range(1) != 0;
-  const std::string& path = FilePath(megabytes, crlf);
-  const auto file_size = static_cast<double>(fs::file_size(path));
+  // Rates and memory are over the plain file's size for both forms.
+  const auto file_size = static_cast<double>(fs::file_size(FilePath(megabytes, crlf)));
+  const std::string& path =
+      encrypted ? EncryptedFilePath(megabytes, crlf) : FilePath(megabytes, crlf);
   size_t peak = 0;
   for (auto _ : state) {
     const size_t base = g_live_bytes.load();
@@ -175,6 +194,18 @@ void BM_Malvirex(benchmark::State& state) {
     if (!ini.Load()) std::abort();
     benchmark::DoNotOptimize(ini.GetSectionCount());
   });
+}
+
+// Decrypted into a temporary file, which is then parsed and removed.
+void BM_MalvirexEncrypted(benchmark::State& state) {
+  RunLoad(
+      state,
+      [](const std::string& path) {
+        C_CUIniFile ini(path.c_str());
+        if (!ini.Load()) std::abort();
+        benchmark::DoNotOptimize(ini.GetSectionCount());
+      },
+      true);
 }
 
 using InihStore = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
@@ -237,6 +268,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Malvirex)->Apply(Sizes);
+BENCHMARK(BM_MalvirexEncrypted)->Apply(Sizes);
 BENCHMARK(BM_Inih)->Apply(Sizes);
 BENCHMARK(BM_SimpleIni)->Apply(Sizes);
 BENCHMARK(BM_MemchrFloor)->Apply(Sizes);
