@@ -398,6 +398,22 @@ inline __m128i Select(__m128i mask, __m128i taken, __m128i kept) {
   return _mm_or_si128(_mm_and_si128(mask, taken), _mm_andnot_si128(mask, kept));
 }
 
+// Adds the 12-byte block at each lane's pointer and mixes, in the lanes
+// where `active` is set; the other lanes keep their state.
+inline void MixBlock(const char* const* p, __m128i active, __m128i& a, __m128i& b, __m128i& c) {
+  __m128i wa;
+  __m128i wb;
+  __m128i wc;
+  LoadWords(p, nullptr, wa, wb, wc);
+  __m128i na = _mm_add_epi32(a, wa);
+  __m128i nb = _mm_add_epi32(b, wb);
+  __m128i nc = _mm_add_epi32(c, wc);
+  MixLanes(na, nb, nc);
+  a = Select(active, na, a);
+  b = Select(active, nb, b);
+  c = Select(active, nc, c);
+}
+
 // The lengths of four keys, one to a 32-bit element (each below kLongKey).
 inline __m128i LoadLengths(const size_t* lengths) {
   if constexpr (sizeof(size_t) == 8) {
@@ -450,17 +466,10 @@ void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes)
   }
   // The first block of every lane lies at its key; a lane whose key is
   // shorter reads its tail there and keeps the initial state.
-  __m128i wa;
-  __m128i wb;
-  __m128i wc;
-  LoadWords(keys, nullptr, wa, wb, wc);
-  __m128i a = _mm_add_epi32(golden, wa);
-  __m128i b = _mm_add_epi32(golden, wb);
-  __m128i c = _mm_add_epi32(initial, wc);
-  MixLanes(a, b, c);
-  a = Select(active, a, golden);
-  b = Select(active, b, golden);
-  c = Select(active, c, initial);
+  __m128i a = golden;
+  __m128i b = golden;
+  __m128i c = initial;
+  MixBlock(keys, active, a, b, c);
   if (_mm_movemask_epi8(_mm_cmpgt_epi32(length, _mm_set1_epi32(23))) == 0) {
     // Keys of a chip database rarely reach 24 bytes: one block at most, and
     // the tail right after it.
@@ -482,15 +491,8 @@ void HashLanes(const char* const* keys, const size_t* lengths, uint32_t* hashes)
   // its tail, which is readable, in place of the block.
   for (uint32_t i = 1; i < most_blocks; ++i) {
     for (int l = 0; l < 4; ++l) p[l] = keys[l] + 12 * std::min(i, blocks[l]);
-    LoadWords(p, nullptr, wa, wb, wc);
     active = _mm_cmpgt_epi32(length, _mm_set1_epi32(static_cast<int>(12 * i + 11)));
-    __m128i na = _mm_add_epi32(a, wa);
-    __m128i nb = _mm_add_epi32(b, wb);
-    __m128i nc = _mm_add_epi32(c, wc);
-    MixLanes(na, nb, nc);
-    a = Select(active, na, a);
-    b = Select(active, nb, b);
-    c = Select(active, nc, c);
+    MixBlock(p, active, a, b, c);
   }
   for (int l = 0; l < 4; ++l) {
     p[l] = keys[l] + 12 * blocks[l];
