@@ -97,8 +97,6 @@ inline LineMasks ScanOneChunk(const char* text) {
 
 }  // namespace
 
-LineMasks ScanChunk(const char* text) { return ScanOneChunk(text); }
-
 void ScanChunks(const char* text, size_t count, LineMasks* chunks) {
   for (size_t chunk = 0; chunk < count; ++chunk) chunks[chunk] = ScanOneChunk(text + chunk * 64);
 }

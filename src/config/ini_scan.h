@@ -29,9 +29,6 @@ struct LineMasks {
   uint64_t kept;     // anything but a blank or a tab
 };
 
-// The masks of the 64 bytes from `text`.
-LineMasks ScanChunk(const char* text);
-
 // Scans `count` chunks of 64 bytes from `text` into `chunks`.
 void ScanChunks(const char* text, size_t count, LineMasks* chunks);
 
