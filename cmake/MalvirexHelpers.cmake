@@ -44,11 +44,22 @@ else()
   set(MALVIREX_SYSTEM_LIBS ${CMAKE_DL_LIBS} rt)
 endif()
 
-function(malvirex_target_defaults target)
-  target_compile_options(${target} PRIVATE ${MALVIREX_WARNINGS})
-  target_include_directories(${target} PUBLIC
-    ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
-  target_compile_definitions(${target} PRIVATE MALVIREX_BUILDING_LIBRARY=1)
+# The folder of the core layer whose units may be included from LAYER: a
+# view holding that layer's folder and the folders of the layers below it,
+# as links into src/. Sources of a layer see src/ only through its view, so
+# an include of a higher layer does not compile.
+function(malvirex_layer_include_view layer out_var)
+  set(_view ${CMAKE_BINARY_DIR}/layer_views/${layer})
+  file(MAKE_DIRECTORY ${_view})
+  foreach(l IN LISTS MALVIREX_LAYERS)
+    if(NOT EXISTS ${_view}/${l})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${l} ${_view}/${l} SYMBOLIC)
+    endif()
+    if(l STREQUAL layer)
+      break()
+    endif()
+  endforeach()
+  set(${out_var} ${_view} PARENT_SCOPE)
 endfunction()
 
 # One object library per layer of the core, from every .cpp in its folders.
@@ -58,21 +69,15 @@ function(malvirex_add_layer layer)
     file(GLOB _found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND _sources ${_found})
   endforeach()
-  if(NOT _sources)
-    set(_stub ${CMAKE_CURRENT_BINARY_DIR}/layer_${layer}_empty.cpp)
-    file(WRITE ${_stub} "// layer ${layer} has no sources yet\n")
-    list(APPEND _sources ${_stub})
-  endif()
   add_library(malvirex_${layer} OBJECT ${_sources})
-  malvirex_target_defaults(malvirex_${layer})
+  target_compile_options(malvirex_${layer} PRIVATE ${MALVIREX_WARNINGS})
+  malvirex_layer_include_view(${layer} _view)
+  target_include_directories(malvirex_${layer} PRIVATE ${PROJECT_SOURCE_DIR}/include ${_view})
+  target_compile_definitions(malvirex_${layer} PRIVATE MALVIREX_BUILDING_LIBRARY=1)
 endfunction()
 
 # The object libraries a unit of LAYER may link: that layer and all below it.
 function(malvirex_layers_up_to layer out_var)
-  # The platform utilities use the common strings, so the two go together.
-  if(layer STREQUAL "platform")
-    set(layer common)
-  endif()
   set(_result)
   foreach(l IN LISTS MALVIREX_LAYERS)
     list(APPEND _result malvirex_${l})

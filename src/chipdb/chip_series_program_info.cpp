@@ -7,7 +7,7 @@
 #include "common/fields.h"
 #include "config/ini_file.h"
 #include "malvirex/host_objects.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
+#include "os/path_logic.h"
+#include "os/text.h"
 #include "platform/file_path.h"
-#include "platform/path_logic.h"
-#include "platform/text.h"
 
 namespace {
 

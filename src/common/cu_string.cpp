@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/os.h"
-#include "platform/text.h"
+#include "os/os.h"
+#include "os/text.h"
 
 namespace {
 
@@ -133,4 +133,25 @@ C_CUString& C_CUString::Trim() { return TrimLeft().TrimRight(); }
 
 int32_t C_CUString::CompareNoCase(const char* text) const {
   return malvirex::CompareNoCase(*this, malvirex::TextView(text));
+}
+
+int32_t FormatToBuffer(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int32_t result = FormatToBufferV(buffer, size, format, args);
+  va_end(args);
+  return result;
+}
+
+int32_t FormatToBufferV(char* buffer, size_t size, const char* format, va_list args) {
+  if (buffer == nullptr || size == 0) return -1;
+  buffer[0] = '\0';
+  if (format == nullptr) return -1;
+  const int written = std::vsnprintf(buffer, size, format, args);
+  if (written < 0) {
+    buffer[0] = '\0';
+    return -1;
+  }
+  if (static_cast<size_t>(written) >= size) return -1;
+  return written;
 }

@@ -10,6 +10,7 @@
 
 #include <concepts>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -120,5 +121,13 @@ requires cu_string_detail::Concatenation<L, R> C_CUString operator+(L&& left, R&
   cu_string_detail::AppendPiece(result, right);
   return result;
 }
+
+// printf-style formatting into `buffer`, which always ends with a zero byte
+// when `size` > 0. Returns the characters written, or -1 when the text was
+// cut to fit, the format is invalid or null, or `size` is 0.
+int32_t FormatToBuffer(char* buffer, size_t size, const char* format, ...)
+    MALVIREX_PRINTF_FORMAT(3, 4);
+int32_t FormatToBufferV(char* buffer, size_t size, const char* format, va_list args)
+    MALVIREX_PRINTF_FORMAT(3, 0);
 
 #endif  // MALVIREX_COMMON_CU_STRING_H_

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/text.h"
+#include "os/text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "config/encrypt_stream.h"
 #include "config/pc1.h"
-#include "platform/os.h"
-#include "platform/settings.h"
+#include "os/os.h"
+#include "os/settings.h"
 
 namespace {
 

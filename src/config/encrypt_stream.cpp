@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

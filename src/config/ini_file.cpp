@@ -10,7 +10,7 @@
 #include "config/encrypt.h"
 #include "config/ini_platform.h"
 #include "config/ini_scan.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 // The short-line path runs once a line; a call per line costs more than the
 // code it would save.

@@ -1,10 +1,10 @@
 #include "config/ini_platform.h"
 
 #include "common/cu_string.h"
+#include "os/path_logic.h"
+#include "os/settings.h"
 #include "platform/file_path.h"
 #include "platform/msg_handler.h"
-#include "platform/path_logic.h"
-#include "platform/settings.h"
 
 void IniReport(int32_t report_mode, const char* text) {
   ProcessMsgHandler().Report(report_mode, "Error", "%s", 0, text != nullptr ? text : "");

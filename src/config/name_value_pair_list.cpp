@@ -3,7 +3,7 @@
 #include "common/cu_string.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
-#include "platform/text.h"
+#include "os/text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/os.h"
+#include "os/text.h"
 #include "platform/msg_handler.h"
-#include "platform/os.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -108,25 +108,4 @@ int32_t FileExists(const char* path) {
 int32_t FolderExists(const char* path) {
   if (path == nullptr || path[0] == '\0') return 0;
   return malvirex::GetOs().FolderExists(path) ? 1 : 0;
-}
-
-int32_t FormatToBuffer(char* buffer, size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const int32_t result = FormatToBufferV(buffer, size, format, args);
-  va_end(args);
-  return result;
-}
-
-int32_t FormatToBufferV(char* buffer, size_t size, const char* format, va_list args) {
-  if (buffer == nullptr || size == 0) return -1;
-  buffer[0] = '\0';
-  if (format == nullptr) return -1;
-  const int written = std::vsnprintf(buffer, size, format, args);
-  if (written < 0) {
-    buffer[0] = '\0';
-    return -1;
-  }
-  if (static_cast<size_t>(written) >= size) return -1;
-  return written;
 }

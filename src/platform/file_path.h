@@ -9,12 +9,11 @@
 #ifndef MALVIREX_PLATFORM_FILE_PATH_H_
 #define MALVIREX_PLATFORM_FILE_PATH_H_
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
 #include "common/cu_string.h"
-#include "platform/path_logic.h"
+#include "os/path_logic.h"
 
 // A path and its parts. Drive, folder, file name and extension joined in this
 // order give back the path.
@@ -64,13 +63,5 @@ int32_t ResolvePath(const char* base_folder, C_CUString& path, int32_t kind, int
 int32_t FileExists(const char* path);
 // 1 for an existing folder.
 int32_t FolderExists(const char* path);
-
-// printf-style formatting into `buffer`, which always ends with a zero byte
-// when `size` > 0. Returns the characters written, or -1 when the text was
-// cut to fit, the format is invalid or null, or `size` is 0.
-int32_t FormatToBuffer(char* buffer, size_t size, const char* format, ...)
-    MALVIREX_PRINTF_FORMAT(3, 4);
-int32_t FormatToBufferV(char* buffer, size_t size, const char* format, va_list args)
-    MALVIREX_PRINTF_FORMAT(3, 0);
 
 #endif  // MALVIREX_PLATFORM_FILE_PATH_H_

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "malvirex/abi.h"
+#include "os/os.h"
+#include "os/path_logic.h"
 #include "platform/file_path.h"
-#include "platform/os.h"
-#include "platform/path_logic.h"
 #include "platform/system_info.h"
 
 namespace {

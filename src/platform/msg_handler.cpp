@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "platform/file_path.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "os/os.h"
+#include "os/text.h"
 #include "platform/file_path.h"
-#include "platform/os.h"
-#include "platform/text.h"
 
 int32_t GetOSVersionText(uint32_t* platform_id, char* buffer, uint32_t size, uint32_t* major,
                          uint32_t* minor) {

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "os/os.h"
+#include "os/path_logic.h"
+#include "os/text.h"
 #include "platform/file_path.h"
-#include "platform/os.h"
-#include "platform/path_logic.h"
-#include "platform/text.h"
 
 namespace {
 

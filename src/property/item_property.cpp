@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/fields.h"
-#include "platform/text.h"
+#include "os/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/path_logic.h"
-#include "platform/text.h"
+#include "os/path_logic.h"
+#include "os/text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "os/os.h"
+#include "os/path_logic.h"
 #include "platform/file_path.h"
 #include "platform/library_loader.h"
-#include "platform/os.h"
-#include "platform/path_logic.h"
 
 namespace {
 

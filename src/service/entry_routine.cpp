@@ -1,6 +1,6 @@
 #include "service/entry_routine.h"
 
-#include "platform/os.h"
+#include "os/os.h"
 #include "service/process_objects.h"
 #include "service/process_services.h"
 

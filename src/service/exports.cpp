@@ -2,7 +2,7 @@
 #include "malvirex/exports.h"
 
 #include "malvirex/chip_info_mgr.h"
-#include "platform/text.h"
+#include "os/text.h"
 #include "service/chip_info_mgr.h"
 #include "service/chip_info_mgr_registry.h"
 #include "service/process_services.h"

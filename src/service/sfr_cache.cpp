@@ -1,6 +1,6 @@
 #include "service/sfr_cache.h"
 
-#include "platform/text.h"
+#include "os/text.h"
 
 namespace malvirex {
 

@@ -16,7 +16,7 @@
 
 #include "chipdb_test_db.h"
 #include "malvirex/host_objects.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

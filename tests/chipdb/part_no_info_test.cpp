@@ -7,7 +7,7 @@
 
 #include "chipdb_test_db.h"
 #include "config/encrypt.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

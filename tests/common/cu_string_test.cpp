@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 
@@ -153,6 +153,20 @@ TEST(CUString, LoadStringFromTheOwnModule) {
   EXPECT_EQ(s, "");
   EXPECT_EQ(s.LoadString(7), 1);
   EXPECT_EQ(s.size(), C_CUString::kResourceBufferSize - 1);
+}
+
+TEST(CUString, FormatsIntoABoundedBuffer) {
+  char buffer[8];
+  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s-%d", "ab", 42), 5);
+  EXPECT_STREQ(buffer, "ab-42");
+  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "1234567"), 7);
+  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "12345678"), -1);
+  EXPECT_STREQ(buffer, "1234567");
+  EXPECT_EQ(FormatToBuffer(buffer, 4, "Load '%s' failed", "x"), -1);
+  EXPECT_STREQ(buffer, "Loa");
+  EXPECT_EQ(FormatToBuffer(buffer, 0, "x"), -1);
+  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, nullptr), -1);
+  EXPECT_STREQ(buffer, "");
 }
 
 }  // namespace

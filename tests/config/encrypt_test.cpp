@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "config/pc1.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "config/ini_file.h"
 #include "config/lookup2_reference.h"
 #include "config/symbol_table.h"
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 #include "config/encrypt.h"
-#include "platform/os.h"
-#include "platform/path_logic.h"
+#include "os/os.h"
+#include "os/path_logic.h"
 
 namespace {
 

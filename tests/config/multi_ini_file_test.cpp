@@ -10,10 +10,10 @@
 
 #include "config/ini_file.h"
 #include "config/property_file_source.h"
-#include "platform/os.h"
-#include "platform/path_logic.h"
-#include "platform/platform_test_util.h"
-#include "platform/text.h"
+#include "os/os.h"
+#include "os/path_logic.h"
+#include "os/text.h"
+#include "support/temp_folder.h"
 
 namespace {
 

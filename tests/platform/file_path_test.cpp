@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
+#include "os/os.h"
+#include "support/recording_os.h"
 
 namespace {
 
@@ -181,20 +181,6 @@ TEST(FilePathTest, ExistenceTests) {
   EXPECT_EQ(FolderExists((tree / "data").c_str()), 1);
   EXPECT_EQ(FolderExists((tree / "Data/file.bin").c_str()), 0);
   EXPECT_EQ(FolderExists(nullptr), 0);
-}
-
-TEST(FilePathTest, FormatToBuffer) {
-  char buffer[8];
-  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s-%d", "ab", 42), 5);
-  EXPECT_STREQ(buffer, "ab-42");
-  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "1234567"), 7);
-  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "12345678"), -1);
-  EXPECT_STREQ(buffer, "1234567");
-  EXPECT_EQ(FormatToBuffer(buffer, 4, "Load '%s' failed", "x"), -1);
-  EXPECT_STREQ(buffer, "Loa");
-  EXPECT_EQ(FormatToBuffer(buffer, 0, "x"), -1);
-  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, nullptr), -1);
-  EXPECT_STREQ(buffer, "");
 }
 
 }  // namespace

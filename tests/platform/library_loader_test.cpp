@@ -5,9 +5,9 @@
 #include <string>
 
 #include "malvirex/abi.h"
+#include "os/os.h"
 #include "platform/file_path.h"
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
+#include "support/recording_os.h"
 
 namespace {
 

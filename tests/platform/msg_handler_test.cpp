@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
+#include "os/os.h"
+#include "support/recording_os.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/os.h"
+#include "os/os.h"
 
 namespace {
 

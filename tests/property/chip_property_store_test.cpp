@@ -5,9 +5,9 @@
 #include <string>
 
 #include "config/property_file_source.h"
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
-#include "platform/text.h"
+#include "os/os.h"
+#include "os/text.h"
+#include "support/recording_os.h"
 
 namespace {
 

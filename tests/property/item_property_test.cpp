@@ -8,8 +8,8 @@
 
 #include "config/ini_file.h"
 #include "config/property_file_source.h"
-#include "platform/platform_test_util.h"
 #include "property/chip_property_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 

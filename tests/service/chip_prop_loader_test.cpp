@@ -8,8 +8,8 @@
 #include "config/property_file_source.h"
 #include "malvirex/exports.h"
 #include "malvirex/item_property.h"
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
+#include "os/os.h"
+#include "support/recording_os.h"
 
 namespace {
 

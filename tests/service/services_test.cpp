@@ -7,10 +7,10 @@
 
 #include "chipdb/part_no_info.h"
 #include "malvirex/exports.h"
-#include "platform/platform_test_util.h"
 #include "service/part_no_holder.h"
 #include "service/process_services.h"
 #include "service/sfr_cache.h"
+#include "support/recording_os.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The last error of the Win32 backend: the one place where GetLastError is
 // read and its system message text is made.
-#ifndef MALVIREX_PLATFORM_WIN32_WIN32_ERROR_H_
-#define MALVIREX_PLATFORM_WIN32_WIN32_ERROR_H_
+#ifndef MALVIREX_OS_WIN32_WIN32_ERROR_H_
+#define MALVIREX_OS_WIN32_WIN32_ERROR_H_
 
 #include <cstdint>
 #include <string>
@@ -21,4 +21,4 @@ std::string LastErrorText();
 
 }  // namespace malvirex::win32
 
-#endif  // MALVIREX_PLATFORM_WIN32_WIN32_ERROR_H_
+#endif  // MALVIREX_OS_WIN32_WIN32_ERROR_H_

@@ -1,11 +1,11 @@
-#include "platform/posix/posix_path.h"
+#include "os/posix/posix_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <optional>
 
-#include "platform/text.h"
+#include "os/text.h"
 
 namespace malvirex::posix {
 namespace {

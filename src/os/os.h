@@ -16,8 +16,8 @@
 // Handles (files, libraries, shared blocks, windows) are opaque `void*`;
 // null always means "none" or "failed". The library starts no threads, and an
 // `Os` is used by one thread at a time.
-#ifndef MALVIREX_PLATFORM_OS_H_
-#define MALVIREX_PLATFORM_OS_H_
+#ifndef MALVIREX_OS_OS_H_
+#define MALVIREX_OS_OS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -173,6 +173,11 @@ class Os {
   // A text value under HKEY_LOCAL_MACHINE; false (with `*value` emptied) when
   // it is absent, which it always is where there is no registry.
   virtual bool ReadRegistryValue(const char* key, const char* name, std::string* value) = 0;
+
+  // Process environment.
+  // The value of environment variable `name`; false (with `*value` emptied)
+  // when it is not set.
+  virtual bool ReadEnvironment(const char* name, std::string* value) = 0;
 };
 
 // The backend the process uses: the override installed by a test, if any,
@@ -258,6 +263,9 @@ class OsWrapper : public Os {
   bool ReadRegistryValue(const char* key, const char* name, std::string* value) override {
     return target_.ReadRegistryValue(key, name, value);
   }
+  bool ReadEnvironment(const char* name, std::string* value) override {
+    return target_.ReadEnvironment(name, value);
+  }
 
  private:
   Os& target_;
@@ -279,4 +287,4 @@ class ScopedOsOverride {
 
 }  // namespace malvirex
 
-#endif  // MALVIREX_PLATFORM_OS_H_
+#endif  // MALVIREX_OS_OS_H_

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/os.h"
-#include "platform/stdio_file.h"
-#include "platform/win32/win32_error.h"
+#include "os/os.h"
+#include "os/stdio_file.h"
+#include "os/win32/win32_error.h"
 
 namespace malvirex {
 namespace {
@@ -463,6 +463,24 @@ class Win32Os final : public Os {
     value->assign(text, strnlen(text, size));
     return true;
   }
+  bool ReadEnvironment(const char* name, std::string* value) override {
+    value->clear();
+    if (name == nullptr) return false;
+    char small[256];
+    DWORD length = GetEnvironmentVariableA(name, small, sizeof small);
+    if (length == 0) return false;
+    if (length < sizeof small) {
+      value->assign(small, length);
+      return true;
+    }
+    // Too long for the small buffer: `length` is the size it needs.
+    std::vector<char> large(length);
+    length = GetEnvironmentVariableA(name, large.data(), static_cast<DWORD>(large.size()));
+    if (length == 0 || length >= large.size()) return false;
+    value->assign(large.data(), length);
+    return true;
+  }
+
 
  private:
   void* own_module_ = nullptr;

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
+#include "os/os.h"
+#include "support/temp_folder.h"
 
 namespace malvirex {
 namespace {
@@ -245,8 +245,8 @@ TEST_F(PosixOsTest, MessageBoxIsOneRecordOnStandardError) {
   ::testing::internal::CaptureStdout();
   os_.WriteStdout("100% done", 9);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "100% done");
-  MSG_RECORD record = {};
-  EXPECT_EQ(os_.SendWindowMessage(nullptr, 0x464, 0, reinterpret_cast<intptr_t>(&record)), 0);
+  char record[520] = {};
+  EXPECT_EQ(os_.SendWindowMessage(nullptr, 0x464, 0, reinterpret_cast<intptr_t>(record)), 0);
 }
 
 TEST_F(PosixOsTest, SystemInformationAndOwnModule) {

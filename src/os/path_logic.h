@@ -5,8 +5,8 @@
 // system. A result path never exceeds kMaxPathLength characters (the 260-byte
 // buffers of the platform, terminator included): an operation whose result
 // would not fit fails, leaving its output empty, instead of cutting it.
-#ifndef MALVIREX_PLATFORM_PATH_LOGIC_H_
-#define MALVIREX_PLATFORM_PATH_LOGIC_H_
+#ifndef MALVIREX_OS_PATH_LOGIC_H_
+#define MALVIREX_OS_PATH_LOGIC_H_
 
 #include <cstddef>
 #include <string>
@@ -68,4 +68,4 @@ bool RemoveLastComponent(std::string* path);
 
 }  // namespace malvirex
 
-#endif  // MALVIREX_PLATFORM_PATH_LOGIC_H_
+#endif  // MALVIREX_OS_PATH_LOGIC_H_

@@ -1,4 +1,4 @@
-#include "platform/path_logic.h"
+#include "os/path_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/os.h"
-#include "platform/platform_test_util.h"
+#include "os/os.h"
+#include "support/temp_folder.h"
 
 namespace malvirex {
 namespace {

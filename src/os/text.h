@@ -5,8 +5,8 @@
 // above are never changed, so multibyte text passes through intact. Ordering
 // compares bytes as unsigned values, like strcmp. A null `const char*` counts
 // as the empty text everywhere in this header.
-#ifndef MALVIREX_PLATFORM_TEXT_H_
-#define MALVIREX_PLATFORM_TEXT_H_
+#ifndef MALVIREX_OS_TEXT_H_
+#define MALVIREX_OS_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -58,4 +58,4 @@ size_t FindTextNoCase(std::string_view text, std::string_view needle, size_t fro
 
 }  // namespace malvirex
 
-#endif  // MALVIREX_PLATFORM_TEXT_H_
+#endif  // MALVIREX_OS_TEXT_H_

@@ -2,8 +2,8 @@
 // line and block transfers are the same on every platform; only how a
 // failure's error code is read differs, so each returns whether it failed
 // and the backend records its own error.
-#ifndef MALVIREX_PLATFORM_STDIO_FILE_H_
-#define MALVIREX_PLATFORM_STDIO_FILE_H_
+#ifndef MALVIREX_OS_STDIO_FILE_H_
+#define MALVIREX_OS_STDIO_FILE_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -21,4 +21,4 @@ uint32_t StdioWriteBlock(std::FILE* file, const void* data, uint32_t size, bool*
 
 }  // namespace malvirex
 
-#endif  // MALVIREX_PLATFORM_STDIO_FILE_H_
+#endif  // MALVIREX_OS_STDIO_FILE_H_

@@ -1,7 +1,7 @@
 // Deployment settings: values a deployment may set in the process
 // environment in place of a built-in default.
-#ifndef MALVIREX_PLATFORM_SETTINGS_H_
-#define MALVIREX_PLATFORM_SETTINGS_H_
+#ifndef MALVIREX_OS_SETTINGS_H_
+#define MALVIREX_OS_SETTINGS_H_
 
 #include <string>
 
@@ -13,4 +13,4 @@ std::string ReadSetting(const char* name, const char* fallback);
 
 }  // namespace malvirex
 
-#endif  // MALVIREX_PLATFORM_SETTINGS_H_
+#endif  // MALVIREX_OS_SETTINGS_H_

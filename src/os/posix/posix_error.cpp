@@ -1,4 +1,4 @@
-#include "platform/posix/posix_error.h"
+#include "os/posix/posix_error.h"
 
 #include <dlfcn.h>
 

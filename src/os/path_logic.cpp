@@ -1,8 +1,8 @@
-#include "platform/path_logic.h"
+#include "os/path_logic.h"
 
 #include <vector>
 
-#include "platform/text.h"
+#include "os/text.h"
 
 namespace malvirex {
 namespace {

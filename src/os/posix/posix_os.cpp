@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/os.h"
-#include "platform/posix/posix_error.h"
-#include "platform/posix/posix_path.h"
-#include "platform/stdio_file.h"
+#include "os/os.h"
+#include "os/posix/posix_error.h"
+#include "os/posix/posix_path.h"
+#include "os/stdio_file.h"
 
 namespace malvirex {
 namespace {
@@ -456,6 +456,16 @@ class PosixOs final : public Os {
   bool ReadRegistryValue(const char* /*key*/, const char* /*name*/, std::string* value) override {
     value->clear();
     return false;
+  }
+
+  bool ReadEnvironment(const char* name, std::string* value) override {
+    const char* found = name != nullptr ? std::getenv(name) : nullptr;
+    if (found == nullptr) {
+      value->clear();
+      return false;
+    }
+    value->assign(found);
+    return true;
   }
 
  private:

@@ -1,6 +1,6 @@
 // The last error of the POSIX backend: the one place where errno is read.
-#ifndef MALVIREX_PLATFORM_POSIX_POSIX_ERROR_H_
-#define MALVIREX_PLATFORM_POSIX_POSIX_ERROR_H_
+#ifndef MALVIREX_OS_POSIX_POSIX_ERROR_H_
+#define MALVIREX_OS_POSIX_POSIX_ERROR_H_
 
 #include <cstdint>
 #include <string>
@@ -21,4 +21,4 @@ std::string LastErrorText();
 
 }  // namespace malvirex::posix
 
-#endif  // MALVIREX_PLATFORM_POSIX_POSIX_ERROR_H_
+#endif  // MALVIREX_OS_POSIX_POSIX_ERROR_H_

@@ -6,8 +6,8 @@
 // not exist with its exact spelling is matched without regard to ASCII case
 // among the entries of its folder, the first in byte order winning. A drive
 // prefix ("C:") names nothing here. Only the POSIX backend uses this.
-#ifndef MALVIREX_PLATFORM_POSIX_POSIX_PATH_H_
-#define MALVIREX_PLATFORM_POSIX_POSIX_PATH_H_
+#ifndef MALVIREX_OS_POSIX_POSIX_PATH_H_
+#define MALVIREX_OS_POSIX_POSIX_PATH_H_
 
 #include <string>
 #include <string_view>
@@ -26,4 +26,4 @@ bool ToNativePath(std::string_view path, PathUse use, std::string* native);
 
 }  // namespace malvirex::posix
 
-#endif  // MALVIREX_PLATFORM_POSIX_POSIX_PATH_H_
+#endif  // MALVIREX_OS_POSIX_POSIX_PATH_H_

@@ -1,4 +1,4 @@
-#include "platform/stdio_file.h"
+#include "os/stdio_file.h"
 
 #include <climits>
 
