@@ -8,6 +8,7 @@
 #include "chipdb_test_db.h"
 #include "config/encrypt.h"
 #include "os/os.h"
+#include "support/module_os.h"
 
 namespace {
 
@@ -204,16 +205,7 @@ TEST(PartNoInfoLoadTest, EncryptedFileReadsLikeItsPlainForm) {
   EXPECT_STREQ(manager.GetProductionName("A_X"), "PN-100");
 }
 
-// The library's own file, as the platform reports it, moved into a folder
-// of the test's choosing.
-class ModuleInFolderOs : public malvirex::OsWrapper {
- public:
-  explicit ModuleInFolderOs(std::string module_path) : module_path_(std::move(module_path)) {}
-  std::string OwnModulePath() override { return module_path_; }
-
- private:
-  std::string module_path_;
-};
+using malvirex::testing::ModuleInFolderOs;
 
 TEST(PartNoInfoLoadTest, LoadReadsTheFileBesideTheLibrary) {
   TempDb db;

@@ -13,6 +13,7 @@
 #include "os/os.h"
 #include "os/path_logic.h"
 #include "os/text.h"
+#include "support/module_os.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -154,12 +155,7 @@ TEST_F(MultiIniFileTest, RelativeNamesFollowTheIncludingFileAndAbsoluteNamesStan
 }
 
 TEST_F(MultiIniFileTest, RelativelyNamedFileTakesItsIncludesFromTheLibraryFolder) {
-  class ModuleOs : public malvirex::OsWrapper {
-   public:
-    std::string OwnModulePath() override { return module_path; }
-    std::string module_path;
-  } os;
-  os.module_path = folder_ / "lib/libMalvirex.so";
+  malvirex::testing::ModuleInFolderOs os(folder_ / "lib/libMalvirex.so");
   malvirex::ScopedOsOverride override(os);
   Write("lib/A.cfg", nullptr, "[ChipX]\nFromA=a\n");
   Write("M.cfg", "{A.cfg}", "[ChipX]\nOwn=m\n");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../query/host_fakes.h"
+#include "support/host_fakes.h"
 #include "host_library.h"
 #include "malvirex/malvirex.h"
 

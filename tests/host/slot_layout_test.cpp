@@ -10,11 +10,9 @@
 #include <type_traits>
 
 #include "malvirex/malvirex.h"
+#include "support/slot_of.h"
 
-// The member pointer representation used below is that of the Itanium C++
-// ABI on x86, where a pointer to a virtual operation holds 1 plus the
-// operation's byte offset in the virtual table.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
+#ifdef MALVIREX_HAVE_SLOT_OF
 
 namespace {
 
@@ -23,18 +21,7 @@ struct Slot {
   size_t position;
 };
 
-template <class Member>
-size_t SlotOf(Member member) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(Member) == sizeof(raw));
-  std::memcpy(&raw, &member, sizeof raw);
-  // Even: not a virtual operation, so no slot at all.
-  if ((raw.ptr & 1) == 0) return static_cast<size_t>(-1);
-  return (raw.ptr - 1) / sizeof(void*);
-}
+using slot_of::SlotOf;
 
 // The operation must have exactly the signature a host writes from the
 // interface table. Taking its address also fails to compile when the name is

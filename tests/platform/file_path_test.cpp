@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "os/os.h"
+#include "support/module_os.h"
 #include "support/recording_os.h"
 
 namespace {
@@ -55,14 +56,7 @@ TEST(FilePathTest, SetPathEmptiesTheRecordForMissingOrOverlongPaths) {
   }
 }
 
-class ModuleAt : public malvirex::OsWrapper {
- public:
-  explicit ModuleAt(std::string path) : path_(std::move(path)) {}
-  std::string OwnModulePath() override { return path_; }
-
- private:
-  std::string path_;
-};
+using ModuleAt = malvirex::testing::ModuleInFolderOs;
 
 TEST(FilePathTest, GetModuleFolder) {
   struct Case {

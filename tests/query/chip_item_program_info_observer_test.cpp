@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chipdb/synth_lib_info.h"
-#include "host_fakes.h"
+#include "support/host_fakes.h"
 #include "malvirex/optional_function_info.h"
 #include "query_test_db.h"
 

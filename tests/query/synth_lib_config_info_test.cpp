@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "chipdb/synth_lib_info.h"
-#include "host_fakes.h"
+#include "support/host_fakes.h"
 #include "query/chip_item_program_info_observer.h"
 #include "query_test_db.h"
 

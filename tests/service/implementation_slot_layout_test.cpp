@@ -21,27 +21,17 @@
 #include "query/chip_item_program_info_observer.h"
 #include "query/synth_lib_config_info.h"
 #include "service/chip_info_mgr.h"
+#include "support/slot_of.h"
 
-// Itanium C++ ABI on x86: a pointer to a virtual operation holds 1 plus its
-// byte offset in the virtual table, and a virtual destructor takes two
-// entries (complete and deleting).
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
+// A virtual destructor takes two entries of the table (complete and
+// deleting).
+#ifdef MALVIREX_HAVE_SLOT_OF
 
 namespace {
 
 constexpr size_t kDestroySlots = 2;
 
-template <class Member>
-size_t SlotOf(Member member) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(Member) == sizeof(raw));
-  std::memcpy(&raw, &member, sizeof raw);
-  if ((raw.ptr & 1) == 0) return static_cast<size_t>(-1);
-  return (raw.ptr - 1) / sizeof(void*);
-}
+using slot_of::SlotOf;
 
 // The first position behind everything the class declares virtual.
 template <class Class>

@@ -10,6 +10,7 @@
 #include "service/part_no_holder.h"
 #include "service/process_services.h"
 #include "service/sfr_cache.h"
+#include "support/module_os.h"
 #include "support/recording_os.h"
 
 namespace {
@@ -99,15 +100,7 @@ TEST(PartNoServiceTest, ServiceTenHandsOutTheHeldManagerEveryTime) {
   EXPECT_EQ(first, static_cast<I_PartNoInfoMgr*>(malvirex::ProcessPartNoInfoMgrHolder().Peek()));
 }
 
-// The library's own file, as the platform reports it, in the test's folder.
-class ModuleInFolderOs : public malvirex::OsWrapper {
- public:
-  explicit ModuleInFolderOs(std::string module_path) : module_path_(std::move(module_path)) {}
-  std::string OwnModulePath() override { return module_path_; }
-
- private:
-  std::string module_path_;
-};
+using malvirex::testing::ModuleInFolderOs;
 
 TEST(PartNoServiceTest, HolderLoadsItsManagerOnceFromTheLibrarysFolder) {
   TempFolder folder;

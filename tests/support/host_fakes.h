@@ -1,8 +1,8 @@
 // Test helper: host objects as a host writes them, by deriving from the
 // placeholder-slot classes of the public header so that the used positions
 // line up. Only public headers, so host tests can use it too.
-#ifndef MALVIREX_TESTS_QUERY_HOST_FAKES_H_
-#define MALVIREX_TESTS_QUERY_HOST_FAKES_H_
+#ifndef MALVIREX_TESTS_SUPPORT_HOST_FAKES_H_
+#define MALVIREX_TESTS_SUPPORT_HOST_FAKES_H_
 
 #include <cstdint>
 
@@ -358,4 +358,4 @@ class FakeProject : public I_HostProject {
 
 }  // namespace host_fakes
 
-#endif  // MALVIREX_TESTS_QUERY_HOST_FAKES_H_
+#endif  // MALVIREX_TESTS_SUPPORT_HOST_FAKES_H_
