@@ -546,11 +546,15 @@ class MapDrawer {
       std::string text = std::string(key.label) + " " + Hex(address) + ", bank " +
                          std::to_string(U(At(value, "bank")));
       if (address >= top_) text += " (past the map)";
-      double y = Y(address, y0, height);
-      canvas_.Line(kBarX + kBarW - 14, y, kBarX + kBarW, y, kCodeStart, 2);
       right.push_back(Label{address, order++, Y(address, y0, height), text, kCodeStart});
     }
     Reserved(y0, height, &right);
+    // Over the shading, since code often starts inside a reserved range.
+    for (const Label& label : right) {
+      if (label.fill == kCodeStart) {
+        canvas_.Line(kBarX + kBarW - 14, label.ideal, kBarX + kBarW, label.ideal, kCodeStart, 2);
+      }
+    }
     std::sort(left.begin(), left.end(), [](const Label& a, const Label& b) {
       return a.address != b.address ? a.address < b.address : a.order < b.order;
     });
@@ -763,15 +767,17 @@ class MapDrawer {
           double y1 = y_of(piece.start), y2 = y_of(piece.end + 1);
           canvas_.Rect(bar_x, y1, bar_w, std::max(2.0, y2 - y1), kReservedFill, kReservedFill,
                        "reserved", title, "0.55");
-          right.push_back(
-              Label{piece.start, 2, y1, title + " at " + Hex(piece.start), kReservedFill});
+          right.push_back(Label{
+              piece.start, 2, y1,
+              Range(piece.start, piece.end) + " reserved (ROM " + Range(rom.start, rom.end) + ")",
+              kReservedFill});
         }
       }
     }
     double bottom =
         std::max(PlaceLabels(&left, y0, y0 + height), PlaceLabels(&right, y0, y0 + height));
-    DrawLabels(&canvas_, left, bar_x, Side::kLeft, "offset");
-    DrawLabels(&canvas_, right, bar_x + bar_w, Side::kRight, "slot");
+    DrawLabels(&canvas_, left, bar_x, Side::kLeft, external ? "ext-offset" : "offset");
+    DrawLabels(&canvas_, right, bar_x + bar_w, Side::kRight, external ? "ext-slot" : "slot");
     return std::max(bottom, y0 + height);
   }
 
