@@ -162,28 +162,31 @@ TEST_F(MemoryMapTest, EachBankTypeReadsInAddressOrderWithEveryBoundary) {
     std::vector<std::string> boundaries;  // of the address space drawn
     std::vector<std::string> offsets;     // bank slots in the internal image, and its end
     std::vector<std::string> texts;       // shown somewhere
-    std::vector<std::string> shaded;      // reserved ranges with a shaded rectangle
+    // Reserved ranges and how many shaded rectangles show each: one in the
+    // address space or the image, plus one per bank's copy of the common bank.
+    std::vector<std::pair<std::string, size_t>> shaded;
   };
   const Case cases[] = {
       {"VX1020",
        {"0x0000", "0x3FFF"},
        {"0x0000", "0x3FFF"},
        {"internal ROM 16 KB, 1 bank, image 16 KB", "program ROM, 16 KB"},
-       {"reserved 0x0010-0x003F", "reserved 0x3FF0-0x3FFF"}},
+       {{"reserved 0x0010-0x003F", 2}, {"reserved 0x3FF0-0x3FFF", 2}}},
       {"VX2040",
        {"0x0000", "0x3FFF", "0x4000", "0x7FFF"},
        {"0x0000", "0x8000", "0x30000", "0x37FFF"},
        {"banks 1\xE2\x80\x93"
         "6, 16 KB each",
-        "internal ROM 128 KB, 7 banks, image 224 KB", "bank 6 0x7FC0-0x7FFF"},
-       {"reserved 0x3E00-0x3FFF", "reserved 0x1FFC0-0x1FFFF"}},
+        "internal ROM 128 KB, 7 banks, image 224 KB", "bank 6 0x7FC0-0x7FFF",
+        "0x3E00: reserved 0x3E00-0x3FFF, in every copy of the common bank"},
+       {{"reserved 0x3E00-0x3FFF", 1 + 7}, {"reserved 0x1FFC0-0x1FFFF", 1}}},
       {"AM3040",
        {"0x0000", "0x0FFF", "0x1000", "0x4FFF"},
        {"0x0000", "0x1000", "0xD000", "0x10FFF"},
        {"banks 0\xE2\x80\x93"
         "3, 16 KB each",
         "common bank at 0x0000, 4 KB"},
-       {"reserved 0x0E00-0x0FFF", "reserved 0x10F00-0x10FFF"}},
+       {{"reserved 0x0E00-0x0FFF", 2}, {"reserved 0x10F00-0x10FFF", 1}}},
       {"AM5180E",
        {"0x0000", "0x1FFF", "0x8000", "0xFFFF"},
        {"0x0000", "0xA000", "0xA0000", "0xA9FFF"},
@@ -193,7 +196,7 @@ TEST_F(MemoryMapTest, EachBankTypeReadsInAddressOrderWithEveryBoundary) {
         "34, 32 KB each",
         "external ROM 112 KB, 4 banks, image 144 KB, from bank 32", "bank 35 at 0x1E000, 24 KB",
         "bank 0 at 0x0000, 40 KB, common bank only", "bank 16 0xFF00-0xFFFF"},
-       {"reserved 0x1C00-0x1FFF", "reserved 0x81F00-0x81FFF"}},
+       {{"reserved 0x1C00-0x1FFF", 1 + 17}, {"reserved 0x81F00-0x81FFF", 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -223,7 +226,7 @@ TEST_F(MemoryMapTest, EachBankTypeReadsInAddressOrderWithEveryBoundary) {
       EXPECT_TRUE(found) << expected;
     }
     std::multiset<std::string> shades = ReservedShades(picture);
-    for (const std::string& range : c.shaded) EXPECT_EQ(shades.count(range), 1u) << range;
+    for (const auto& [range, count] : c.shaded) EXPECT_EQ(shades.count(range), count) << range;
     EXPECT_EQ(picture.find("href"), std::string::npos);
     EXPECT_EQ(picture.find(" id="), std::string::npos) << "ids clash when pages inline two maps";
   }
@@ -278,13 +281,14 @@ TEST_F(MemoryMapTest, ReservedRangesAreShadedWhereTheyFallOrNotedWithTheirMemory
   };
   EXPECT_EQ(notes, expected);
   std::multiset<std::string> shades = ReservedShades(picture);
-  EXPECT_EQ(shades.count("reserved 0x0100-0x01FF"), 1u);
+  // In the common bank: on the map, and in each of the three banks' copies.
+  EXPECT_EQ(shades.count("reserved 0x0100-0x01FF"), 4u);
   EXPECT_EQ(shades.count("reserved 0x1F00-0x4FFF"), 1u);
   // Offset 0x3F00 is bank 2's window: in the image after bank 2's copy of the
   // common bank, at 2 * 0x2000 + 0x1000 + 0xF00.
   EXPECT_EQ(shades.count("reserved 0x3F00-0x3FFF"), 1u);
-  EXPECT_NE(picture.find(">0x5F00-0x5FFF reserved (ROM 0x3F00-0x3FFF)<"), std::string::npos);
-  EXPECT_EQ(shades.size(), 3u);
+  EXPECT_NE(picture.find(">0x5F00: reserved 0x3F00-0x3FFF<"), std::string::npos);
+  EXPECT_EQ(shades.size(), 6u);
 }
 
 }  // namespace

@@ -590,12 +590,20 @@ class MapDrawer {
         canvas_.Rect(kBarX, y1, kBarW, std::max(2.0, y2 - y1), kReservedFill, kReservedFill,
                      "reserved", name, "0.55");
         right->push_back(Label{start, order++, y1, sized, kReservedFill});
+        // The ROM holds the common bank, and a flat chip's only bank, as the
+        // processor sees it: such a range is in the image too.
+        if (m_.common_size != 0 && start >= m_.common_start && end <= m_.common_end) {
+          rom_reserved_.push_back({{start - m_.common_start, end - m_.common_start}, name});
+        } else if (m_.type == 0 && !windows_.empty() && !windows_[0].external &&
+                   start >= windows_[0].start && end <= windows_[0].end) {
+          rom_reserved_.push_back({{start - windows_[0].start, end - windows_[0].start}, name});
+        }
         if (end >= top_) {
           notes_.push_back(sized + " runs past the end of the address space drawn (" +
                            Range(0, top_ - 1) + ") and of the internal ROM");
         }
       } else if (end < m_.rom_size) {
-        rom_reserved_.push_back({start, end});
+        rom_reserved_.push_back({{start, end}, name});
         std::string from = RomPlace(m_, start), to = RomPlace(m_, end);
         std::string place = from.substr(0, from.rfind(' ')) == to.substr(0, to.rfind(' '))
                                 ? from + "-" + to.substr(to.rfind(' ') + 1)
@@ -761,16 +769,21 @@ class MapDrawer {
     }
     left.push_back(Label{size - 1, 1, y_of(size), Hex(size - 1)});
     if (!external) {
-      for (const Interval& rom : rom_reserved_) {
-        std::string title = "reserved " + Range(rom.start, rom.end);
-        for (const Interval& piece : ImageIntervals(m_, slots, rom)) {
+      // A range in the common bank is in every bank's copy of it; only the
+      // first copy is labelled.
+      for (const RomReserved& reserved : rom_reserved_) {
+        bool first = true;
+        for (const Interval& piece : ImageIntervals(m_, slots, reserved.rom)) {
           double y1 = y_of(piece.start), y2 = y_of(piece.end + 1);
           canvas_.Rect(bar_x, y1, bar_w, std::max(2.0, y2 - y1), kReservedFill, kReservedFill,
-                       "reserved", title, "0.55");
-          right.push_back(Label{
-              piece.start, 2, y1,
-              Range(piece.start, piece.end) + " reserved (ROM " + Range(rom.start, rom.end) + ")",
-              kReservedFill});
+                       "reserved", reserved.name, "0.55");
+          if (!first) continue;
+          first = false;
+          std::string text = Hex(piece.start) + ": " + reserved.name;
+          if (slots.size() > 1 && slots[0].numbered && piece.start < slots[0].common) {
+            text += ", in every copy of the common bank";
+          }
+          right.push_back(Label{piece.start, 2, y1, text, kReservedFill});
         }
       }
     }
@@ -811,7 +824,11 @@ class MapDrawer {
   std::vector<Window> windows_;
   uint64_t top_ = 1;
   std::vector<std::string> notes_;
-  std::vector<Interval> rom_reserved_;
+  struct RomReserved {
+    Interval rom;  // internal ROM offsets
+    std::string name;
+  };
+  std::vector<RomReserved> rom_reserved_;
 };
 
 }  // namespace
