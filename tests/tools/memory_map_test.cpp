@@ -178,7 +178,7 @@ TEST_F(MemoryMapTest, EachBankTypeReadsInAddressOrderWithEveryBoundary) {
        {"banks 1\xE2\x80\x93"
         "6, 16 KB each",
         "internal ROM 128 KB, 7 banks, image 224 KB", "bank 6 0x7FC0-0x7FFF",
-        "0x3E00: reserved 0x3E00-0x3FFF, in every copy of the common bank"},
+        "0x3E00: reserved 0x3E00-0x3FFF, all copies"},
        {{"reserved 0x3E00-0x3FFF", 1 + 7}, {"reserved 0x1FFC0-0x1FFFF", 1}}},
       {"AM3040",
        {"0x0000", "0x0FFF", "0x1000", "0x4FFF"},

@@ -702,7 +702,7 @@ class MapDrawer {
       std::vector<Slot> slots =
           ImageSlots(m_.type, m_.common_size, m_.window_size, external_size, external, true);
       bottom = std::max(
-          bottom, Image(top + 20, 620, "external ROM image", external_size, external, slots, true));
+          bottom, Image(top + 20, 660, "external ROM image", external_size, external, slots, true));
     }
     return bottom;
   }
@@ -781,7 +781,7 @@ class MapDrawer {
           first = false;
           std::string text = Hex(piece.start) + ": " + reserved.name;
           if (slots.size() > 1 && slots[0].numbered && piece.start < slots[0].common) {
-            text += ", in every copy of the common bank";
+            text += ", all copies";
           }
           right.push_back(Label{piece.start, 2, y1, text, kReservedFill});
         }
