@@ -234,13 +234,15 @@ TEST_F(MemoryMapTest, EachBankTypeReadsInAddressOrderWithEveryBoundary) {
 
 // A database written for the test: names no XML may hold unescaped, a
 // Windows-1252 byte, and reserved ranges of every kind.
-void WriteDatabase(const fs::path& file) {
+void WriteDatabase(const fs::path& file, int bank_type = 2) {
   std::ofstream out(file, std::ios::binary);
   out << "[Chip_Info]\nChipSeries1=T_Series\n"
          "[Chip_Item_List]\nList1=T_List\n"
          "[T_List]\nChipItem1=A<&\"'>B\n"
          "[T_Series]\nName=S\xE9rie <1> & \"2\"\x01\n"
-         "BankType=2\nCommonBankSize=0x1000\nCommonBankStartAddr=0\nCommonBankEndAddr=0x0FFF\n"
+         "BankType="
+      << bank_type
+      << "\nCommonBankSize=0x1000\nCommonBankStartAddr=0\nCommonBankEndAddr=0x0FFF\n"
          "GeneralBankSize=0x1000\nGeneralBankStartAddr=0x1000\nGeneralBankEndAddr=0x1FFF\n"
          "ChipItemList1=T_List\nProgramInfoSection=T_Info\n"
          "[T_Info]\nPSUsedRAM=0\n"
@@ -289,6 +291,13 @@ TEST_F(MemoryMapTest, ReservedRangesAreShadedWhereTheyFallOrNotedWithTheirMemory
   EXPECT_EQ(shades.count("reserved 0x3F00-0x3FFF"), 1u);
   EXPECT_NE(picture.find(">0x5F00: reserved 0x3F00-0x3FFF<"), std::string::npos);
   EXPECT_EQ(shades.size(), 6u);
+
+  // A bank type without banks places a ROM offset in none.
+  WriteDatabase(dir_ / "ChipInfo.ini", 5);
+  picture = Map("A<&\"'>B", {"--db", (dir_ / "ChipInfo.ini").string()});
+  EXPECT_NE(picture.find("reserved 0x3F00-0x3FFF, 256 B lies outside the address space drawn: an "
+                         "internal ROM offset, in no bank of bank type 5;"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -393,7 +393,8 @@ std::vector<Interval> ImageIntervals(const Memory& m, const std::vector<Slot>& s
   return out;
 }
 
-// The bank and processor address of an internal ROM offset.
+// The bank and processor address of an internal ROM offset; "no bank" where
+// the bank type gives none.
 std::string RomPlace(const Memory& m, uint64_t offset) {
   if ((m.type == 1 || m.type == 2 || m.type == 3) && m.window_size != 0) {
     if (offset < m.common_size) return "common bank " + Hex(m.common_start + offset);
@@ -402,7 +403,8 @@ std::string RomPlace(const Memory& m, uint64_t offset) {
     return "bank " + std::to_string(bank) + " " +
            Hex(m.window_start + (offset - m.common_size) % m.window_size);
   }
-  return "bank 0 " + Hex(m.window_start + offset);
+  if (m.type == 0) return "bank 0 " + Hex(m.window_start + offset);
+  return "no bank";
 }
 
 struct Legend {
@@ -605,9 +607,14 @@ class MapDrawer {
       } else if (end < m_.rom_size) {
         rom_reserved_.push_back({{start, end}, name});
         std::string from = RomPlace(m_, start), to = RomPlace(m_, end);
-        std::string place = from.substr(0, from.rfind(' ')) == to.substr(0, to.rfind(' '))
-                                ? from + "-" + to.substr(to.rfind(' ') + 1)
-                                : from + " to " + to;
+        std::string place;
+        if (from == "no bank") {
+          place = "in no bank of bank type " + std::to_string(m_.type);
+        } else if (from.substr(0, from.rfind(' ')) == to.substr(0, to.rfind(' '))) {
+          place = from + "-" + to.substr(to.rfind(' ') + 1);
+        } else {
+          place = from + " to " + to;
+        }
         notes_.push_back(sized + " lies outside the address space drawn: an internal ROM offset, " +
                          place + "; shaded in the internal ROM image");
       } else {
