@@ -8,14 +8,34 @@
 #include <string>
 
 #include "chip_report.h"
+#include "text_encoding.h"
 
 namespace chipdb {
 
 // One line per bank, window and range, with addresses.
 void PrintMemoryMap(const Json& report, std::ostream& out);
 
-// A self-contained SVG document (no scripts, fonts or external references).
-std::string MemoryMapSvg(const Json& report);
+// The picture of the map: the processor's address space with the common bank,
+// the bank window, reserved ranges and code start addresses; the list of banks
+// (runs of identical banks collapsed); the linear ROM images with each bank's
+// image offset; a legend. Texts of the database in `report` (chip item and
+// series names) are decoded with `decoder`, Windows-1252 when it is null, and
+// escaped; the same report always gives the same bytes. Self-contained: no
+// scripts, fonts, ids or references outside the picture.
+//
+// MemoryMapSvg is a whole SVG file (with its XML declaration);
+// MemoryMapSvgElement is the bare <svg> element, to be placed inline in an
+// HTML5 page.
+std::string MemoryMapSvg(const Json& report, const TextDecoder* decoder = nullptr);
+std::string MemoryMapSvgElement(const Json& report, const TextDecoder* decoder = nullptr);
+
+// The code start addresses of a report, in the order both maps list them:
+// the key in report["program_memory"] and its label.
+struct CodeStartKey {
+  const char* key;
+  const char* label;
+};
+extern const CodeStartKey kCodeStartKeys[6];
 
 }  // namespace chipdb
 
