@@ -34,7 +34,7 @@ _chipdb_read_help() {
 _chipdb() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD-1]}
-  local tool=${COMP_WORDS[0]}
+  local tool=${COMP_WORDS[0]/#\~/$HOME}
   local -a path=() _chipdb_commands=()
   local _chipdb_options=" " _chipdb_valued=" " word i skip=""
 
