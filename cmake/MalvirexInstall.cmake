@@ -24,15 +24,18 @@ set(MALVIREX_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Malvirex)
 set(MALVIREX_INSTALL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The path from the installed folder FROM to the installed folder TO (both as
-# given to install(), relative to the prefix or absolute), "." for the same
-# folder. Relative paths keep an installed tree relocatable.
+# given to install(), relative to the prefix or absolute; empty for the
+# prefix itself), "." for the same folder. Relative paths keep an installed tree relocatable.
 function(malvirex_install_relative_path out_var from to)
   foreach(dir from to)
-    if(NOT IS_ABSOLUTE "${${dir}}")
+    if("${${dir}}" STREQUAL "")
+      set(${dir} "${CMAKE_INSTALL_PREFIX}")
+    elseif(NOT IS_ABSOLUTE "${${dir}}")
       set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
     endif()
   endforeach()
   file(RELATIVE_PATH _relative "${from}" "${to}")
+  string(REGEX REPLACE "/$" "" _relative "${_relative}")
   if(_relative STREQUAL "")
     set(_relative ".")
   endif()

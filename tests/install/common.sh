@@ -23,12 +23,14 @@ make_scratch() {
 # the command runs with the trees in place, which proves less: it still runs
 # from the moved tree, but a path into the old trees would go unnoticed.
 without_trees() {
+  local try
   local -a namespace=()
-  if unshare -m true 2>/dev/null; then
-    namespace=(unshare -m)
-  elif unshare -r -m true 2>/dev/null; then
-    namespace=(unshare -r -m)
-  fi
+  for try in "unshare -m" "unshare -r -m"; do
+    if $try mount -t tmpfs none "$scratch" 2>/dev/null; then
+      read -r -a namespace <<<"$try"
+      break
+    fi
+  done
   if [ ${#namespace[@]} -gt 0 ]; then
     "${namespace[@]}" -- bash -c '
       for tree in "$SOURCE" "$BUILD"; do

@@ -36,7 +36,8 @@ host_expected=("AM5160_EXT: bank 1 starts at 0x" "AM5160_EXT: production name AM
 warnings=(-Wall -Wextra -Wpedantic -Wshadow -Werror)
 
 "$CMAKE" -S "$SOURCE/examples/host" -B "$scratch/host-cmake" -G "$GENERATOR" \
-  -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_CXX_FLAGS="${warnings[*]}" \
+  -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_CXX_STANDARD=17 -DCMAKE_CXX_EXTENSIONS=OFF \
+  -DCMAKE_CXX_FLAGS="${warnings[*]}" \
   -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 "$CMAKE" --build "$scratch/host-cmake" >/dev/null
 out=$(without_trees "$scratch/host-cmake/host") || fail "the host built with find_package failed"
