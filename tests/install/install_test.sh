@@ -64,7 +64,7 @@ if [ "$MAN_PAGE" = 1 ]; then
   page="$prefix/share/man/man1/chipdb.1"
   [ -f "$page" ] || fail "the manual page is not installed"
   grep -q "^\.TH CHIPDB " "$page" || fail "the manual page has no .TH CHIPDB title"
-  commands=$("$prefix/bin/chipdb" --help | sed -n '/^Subcommands:/,/^$/s/^  \([^ ]*\).*/\1/p')
+  commands=$("$prefix/bin/chipdb" --help | sed -n '/^\(Subcommands\|SUBCOMMANDS\):/,/^$/s/^  \([^ ]*\).*/\1/p')
   [ -n "$commands" ] || fail "no commands in chipdb --help"
   for command in $commands; do
     grep -q "^\.SS \"chipdb $command\"" "$page" || fail "the manual page lacks '$command'"

@@ -14,8 +14,8 @@ _chipdb_read_help() {
   _chipdb_commands=()
   while IFS= read -r line; do
     case $line in
-      "Subcommands:") section=commands; continue ;;
-      "Options:") section=options; continue ;;
+      "Subcommands:" | "SUBCOMMANDS:") section=commands; continue ;;
+      "Options:" | "OPTIONS:") section=options; continue ;;
       [![:space:]]*) section=""; continue ;;
     esac
     if [[ $section == commands && $line =~ $command_re ]]; then
