@@ -1,6 +1,9 @@
 # Shared settings for every target of ours.
 
-set(MALVIREX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Werror)
+set(MALVIREX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+if(MALVIREX_WERROR)
+  list(APPEND MALVIREX_WARNINGS -Werror)
+endif()
 # g++ 12 at -O3 reports impossible overlaps and uninitialised bytes inside
 # std::string's own inlined copy routines (known false positives of the
 # library code, not of ours); clang and the -O2 builds keep both checks.

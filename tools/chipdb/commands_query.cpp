@@ -12,10 +12,7 @@
 #include "host_library.h"
 #include "host_lists.h"
 #include "memory_map.h"
-
-#ifndef CHIPDB_SAMPLE_DB
-#define CHIPDB_SAMPLE_DB "samples/db"
-#endif
+#include "tool_paths.h"
 
 namespace chipdb {
 namespace {
@@ -73,7 +70,7 @@ Json ListJson(const ChipItemList& list) {
 
 std::string MainFile(const GlobalOptions& options) {
   if (!options.db.empty()) return options.db;
-  return std::string(CHIPDB_SAMPLE_DB) + "/ChipInfo.ini";
+  return FindSampleDatabase();
 }
 
 std::string BesideMainFile(const GlobalOptions& options, const char* name) {

@@ -6,21 +6,21 @@
 #include <fstream>
 #include <system_error>
 
+#include "tool_paths.h"
+
 namespace chipdb {
 namespace {
 
-#ifndef CHIPDB_BUILT_LIBRARY
-#define CHIPDB_BUILT_LIBRARY ""
+// The library's folder relative to the tool's: that of an installed tree
+// (from its bin folder) and that of the build, both passed by the build.
+#ifndef CHIPDB_INSTALLED_LIBRARY_DIR
+#define CHIPDB_INSTALLED_LIBRARY_DIR "../lib"
+#endif
+#ifndef CHIPDB_BUILD_LIBRARY_DIR
+#define CHIPDB_BUILD_LIBRARY_DIR CHIPDB_INSTALLED_LIBRARY_DIR
 #endif
 
 constexpr const char* kLibraryName = "libMalvirex.so";
-
-std::filesystem::path ToolFolder() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return self.parent_path();
-}
 
 bool IsFile(const std::filesystem::path& path) {
   std::error_code ec;
@@ -30,15 +30,9 @@ bool IsFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::string FindLibrary() {
-  std::filesystem::path folder = ToolFolder();
-  if (!folder.empty()) {
-    if (IsFile(folder / kLibraryName)) return (folder / kLibraryName).string();
-    if (IsFile(folder.parent_path() / kLibraryName)) {
-      return (folder.parent_path() / kLibraryName).string();
-    }
-  }
-  if (IsFile(CHIPDB_BUILT_LIBRARY)) return CHIPDB_BUILT_LIBRARY;
-  return (folder / kLibraryName).string();
+  return FirstExisting(
+      Candidates({".", CHIPDB_INSTALLED_LIBRARY_DIR, CHIPDB_BUILD_LIBRARY_DIR}, kLibraryName),
+      kLibraryName);
 }
 
 HostLibrary::~HostLibrary() {

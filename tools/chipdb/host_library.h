@@ -13,8 +13,9 @@
 
 namespace chipdb {
 
-// Where the shared library is looked for when no path is given: beside the
-// tool, then in the tool's parent folder, then where the build put it.
+// Where the shared library is looked for when no path is given, relative to
+// the tool's own folder: beside the tool, then in the library folder of an
+// installed tree, then where the build puts it.
 std::string FindLibrary();
 
 // A loaded libMalvirex. Unloading it destroys every object it handed out, so
