@@ -72,11 +72,59 @@ int32_t C_ChipItemListInfoMgr::Load(C_CUIniFile& file) {
   return 1;
 }
 
+// Names are equal ignoring case exactly when their MakeLower forms are equal
+// byte for byte: EqualsNoCase folds with the same mapping.
+namespace {
+
+std::string FoldedName(const char* name) {
+  C_CUString folded(name != nullptr ? name : "");
+  folded.MakeLower();
+  return std::string(folded);
+}
+
+}  // namespace
+
+void C_ChipItemListInfoMgr::IndexName(C_ChipItemListInfo* list) const {
+  by_name_.try_emplace(FoldedName(list->GetName().c_str()), list);
+}
+
 C_ChipItemListInfo* C_ChipItemListInfoMgr::FindByName(const char* name) const {
-  for (C_ChipItemListInfo* list : *this) {
-    if (list->GetName().EqualsNoCase(name)) return list;
+  if (index_stale_) {
+    by_name_.clear();
+    for (C_ChipItemListInfo* list : *this) {
+      if (list != nullptr) IndexName(list);
+    }
+    index_stale_ = false;
   }
-  return nullptr;
+  auto hit = by_name_.find(FoldedName(name));
+  return hit != by_name_.end() ? hit->second : nullptr;
+}
+
+uint32_t C_ChipItemListInfoMgr::Add(C_ChipItemListInfo* list) {
+  const uint32_t id = Base::Add(list);
+  if (id != 0 && !index_stale_) IndexName(list);
+  return id;
+}
+
+void C_ChipItemListInfoMgr::RemoveAll() {
+  Base::RemoveAll();
+  by_name_.clear();
+  index_stale_ = false;
+}
+
+C_ChipItemListInfo* C_ChipItemListInfoMgr::DetachAt(int32_t index) {
+  index_stale_ = true;
+  return Base::DetachAt(index);
+}
+
+int32_t C_ChipItemListInfoMgr::InsertAt(int32_t index, C_ChipItemListInfo* list) {
+  index_stale_ = true;
+  return Base::InsertAt(index, list);
+}
+
+std::vector<C_ChipItemListInfo*>& C_ChipItemListInfoMgr::ItemArray() {
+  index_stale_ = true;
+  return Base::ItemArray();
 }
 
 int32_t C_ChipItemListInfoMgr::AppendChipItems(C_CUStringList& names, I_CUStringList& out,

@@ -9,6 +9,9 @@
 #define MALVIREX_CHIPDB_CHIP_ITEM_LIST_INFO_H_
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/cu_item.h"
 #include "common/cu_list.h"
@@ -55,7 +58,12 @@ class C_ChipItemListInfo : public C_CUItem, public C_CUStringList {
   int32_t supports_all_ = 0;
 };
 
+// The lists in load order, indexed by case-folded name. The mutators below
+// hide the list base's so that the index follows every change made through
+// the manager; a list's name must not change while the manager holds it.
 class C_ChipItemListInfoMgr : public C_CUList<C_ChipItemListInfo, C_ChipItemListInfo, 1> {
+  using Base = C_CUList<C_ChipItemListInfo, C_ChipItemListInfo, 1>;
+
  public:
   C_ChipItemListInfoMgr() = default;
   C_ChipItemListInfoMgr(const C_ChipItemListInfoMgr&) = delete;
@@ -75,6 +83,23 @@ class C_ChipItemListInfoMgr : public C_CUList<C_ChipItemListInfo, C_ChipItemList
   // name no list are skipped). Returns 1.
   int32_t AppendChipItems(C_CUStringList& names, I_CUStringList& out, uint32_t first,
                           uint32_t second) const;
+
+  // The list base's mutators, keeping the name index in step.
+  uint32_t Add(C_ChipItemListInfo* list);
+  void RemoveAll();
+  C_ChipItemListInfo* DetachAt(int32_t index);
+  int32_t InsertAt(int32_t index, C_ChipItemListInfo* list);
+  // Reordering through this reference rebuilds the index on the next lookup.
+  std::vector<C_ChipItemListInfo*>& ItemArray();
+  const std::vector<C_ChipItemListInfo*>& ItemArray() const { return Base::ItemArray(); }
+
+ private:
+  void IndexName(C_ChipItemListInfo* list) const;
+
+  // Case-folded name -> the first list, in list order, of that name. Rebuilt
+  // from the list when stale.
+  mutable std::unordered_map<std::string, C_ChipItemListInfo*> by_name_;
+  mutable bool index_stale_ = false;
 };
 
 // The one manager of the process; created on first use and destroyed when

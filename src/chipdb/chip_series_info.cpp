@@ -158,11 +158,22 @@ int32_t C_ChipSeriesInfoMgr::Load(C_CUIniFile& file) {
   return 1;
 }
 
+// The loaded series answer in list order, and a series answers exactly the
+// names its item map lists, so the first series listing the name is the
+// answer; the index keeps that series per name instead of asking each one.
 int32_t C_ChipSeriesInfoMgr::FindChipItem(const char* name, C_ChipSeriesInfo** series,
                                           C_ChipItemInfo** item) {
-  for (C_ChipSeriesInfo* loaded : *this) {
-    if (C_ChipItemInfo* found = loaded->FindChipItem(name); found != nullptr) {
-      *series = loaded;
+  if (lister_index_stale_) {
+    first_lister_.clear();
+    for (C_ChipSeriesInfo* loaded : *this) {
+      if (loaded != nullptr) IndexListedItems(loaded);
+    }
+    lister_index_stale_ = false;
+  }
+  if (auto lister = first_lister_.find(std::string(TextOrEmpty(name)));
+      lister != first_lister_.end()) {
+    if (C_ChipItemInfo* found = lister->second->FindChipItem(name); found != nullptr) {
+      *series = lister->second;
       *item = found;
       return 1;
     }
@@ -188,6 +199,38 @@ int32_t C_ChipSeriesInfoMgr::FindChipItemOfPart(const char* part_name, C_ChipSer
                                                 C_ChipItemInfo** item) {
   const C_CUString name = ChipItemNameOfPart(part_name);
   return FindChipItem(name.c_str(), series, item);
+}
+
+void C_ChipSeriesInfoMgr::IndexListedItems(C_ChipSeriesInfo* series) {
+  series->ForEachListedChipItem(
+      [&](const std::string& name) { first_lister_.try_emplace(name, series); });
+}
+
+uint32_t C_ChipSeriesInfoMgr::Add(C_ChipSeriesInfo* series) {
+  const uint32_t id = Base::Add(series);
+  if (id != 0 && !lister_index_stale_) IndexListedItems(series);
+  return id;
+}
+
+void C_ChipSeriesInfoMgr::RemoveAll() {
+  Base::RemoveAll();
+  first_lister_.clear();
+  lister_index_stale_ = false;
+}
+
+C_ChipSeriesInfo* C_ChipSeriesInfoMgr::DetachAt(int32_t index) {
+  lister_index_stale_ = true;
+  return Base::DetachAt(index);
+}
+
+int32_t C_ChipSeriesInfoMgr::InsertAt(int32_t index, C_ChipSeriesInfo* series) {
+  lister_index_stale_ = true;
+  return Base::InsertAt(index, series);
+}
+
+std::vector<C_ChipSeriesInfo*>& C_ChipSeriesInfoMgr::ItemArray() {
+  lister_index_stale_ = true;
+  return Base::ItemArray();
 }
 
 const char* C_ChipSeriesInfoMgr::FindSeriesSection(const char* name) const {

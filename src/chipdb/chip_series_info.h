@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/cu_list.h"
 #include "common/cu_string.h"
@@ -82,6 +84,11 @@ class C_ChipSeriesInfo : public C_CUList<C_ChipItemInfo, C_ChipItemInfo, 1> {
   const C_ChipSeriesProgramInfo& GetProgramInfo() const { return *program_info_; }
   // True when the series lists the chip item (loaded or not).
   bool ListsChipItem(const char* name) const;
+  // Calls visit with each chip item name the series lists (loaded or not).
+  template <typename Visit>
+  void ForEachListedChipItem(Visit&& visit) const {
+    for (const auto& entry : item_map_) visit(entry.first);
+  }
 
  private:
   struct Pair {
@@ -117,8 +124,11 @@ class C_ChipSeriesInfo : public C_CUList<C_ChipItemInfo, C_ChipItemInfo, 1> {
 
 // The series of one chip information manager: an owning list of the series
 // loaded so far, in load order, and the index of which series section lists
-// which chip item.
+// which chip item. The list base's mutators are hidden below so that the
+// index of loaded series follows every change made through the manager.
 class C_ChipSeriesInfoMgr : public C_CUList<C_ChipSeriesInfo, C_ChipSeriesInfo, 1> {
+  using Base = C_CUList<C_ChipSeriesInfo, C_ChipSeriesInfo, 1>;
+
  public:
   C_ChipSeriesInfoMgr();
   C_ChipSeriesInfoMgr(const C_ChipSeriesInfoMgr&) = delete;
@@ -149,9 +159,24 @@ class C_ChipSeriesInfoMgr : public C_CUList<C_ChipSeriesInfo, C_ChipSeriesInfo, 
   const char* FindSeriesSection(const char* name) const;
   int32_t GetIndexedItemCount() const { return static_cast<int32_t>(item_index_.size()); }
 
+  // The list base's mutators, keeping the index of loaded series in step.
+  uint32_t Add(C_ChipSeriesInfo* series);
+  void RemoveAll();
+  C_ChipSeriesInfo* DetachAt(int32_t index);
+  int32_t InsertAt(int32_t index, C_ChipSeriesInfo* series);
+  // Reordering through this reference rebuilds the index on the next lookup.
+  std::vector<C_ChipSeriesInfo*>& ItemArray();
+  const std::vector<C_ChipSeriesInfo*>& ItemArray() const { return Base::ItemArray(); }
+
  private:
+  void IndexListedItems(C_ChipSeriesInfo* series);
+
   std::map<std::string, std::string, std::less<>> item_index_;
   C_CUIniFile* file_ = nullptr;
+  // Chip item name -> the first loaded series, in list order, that lists it.
+  // Rebuilt from the list when stale.
+  std::unordered_map<std::string, C_ChipSeriesInfo*> first_lister_;
+  bool lister_index_stale_ = false;
 };
 
 // The text before the first "-" of a part name (all of it when there is

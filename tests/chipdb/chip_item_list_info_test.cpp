@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "chipdb_test_db.h"
 
 namespace {
@@ -127,6 +132,98 @@ TEST(ChipItemListInfoMgrTest, ReloadReplacesListsAndMissingSectionEmpties) {
   EXPECT_EQ(mgr.Count(), 1);
   ASSERT_EQ(mgr.Load(second), 1);
   EXPECT_EQ(mgr.Count(), 0);
+}
+
+// The lookup as a plain scan: the first list, in list order, whose name
+// equals the argument ignoring case.
+const C_ChipItemListInfo* ScanByName(const C_ChipItemListInfoMgr& mgr, const char* name) {
+  for (const C_ChipItemListInfo* list : mgr) {
+    if (list->GetName().EqualsNoCase(name)) return list;
+  }
+  return nullptr;
+}
+
+// Random letter case of each ASCII letter; other bytes stay.
+std::string RandomCase(const std::string& text, std::mt19937& random) {
+  std::string out = text;
+  for (char& c : out) {
+    if (random() % 2 == 0) continue;
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 32);
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+TEST(ChipItemListInfoMgrTest, NameLookupMatchesAScanOnRandomDatabases) {
+  // Bases chosen around the folding's edges: the neighbours of the letter
+  // ranges ("@[`{"), bytes above 0x7F that a locale might fold but the
+  // comparison does not, a double-byte lead followed by a letter, and names
+  // that differ only in length.
+  const std::vector<std::string> bases = {
+      "ab",
+      "Ab_1",
+      "x@",
+      "x`",
+      "x[",
+      "x{",
+      "\xC4"
+      "b",
+      "\xE4"
+      "b",
+      "\x82"
+      "A",
+      "\x82"
+      "Z",
+      "List",
+      "Lists",
+      "VX1000_List",
+      "",
+  };
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::string text = "[Chip_Item_List]\n";
+    const unsigned count = 1 + random() % 12;
+    for (unsigned i = 1; i <= count; ++i) {
+      const std::string& base = bases[random() % (bases.size() - 1)];
+      text += "List" + std::to_string(i) + "=" + RandomCase(base, random) + "\n";
+    }
+    TempDb db;
+    C_CUIniFile& file = db.Load(text);
+    C_ChipItemListInfoMgr mgr;
+    ASSERT_EQ(mgr.Load(file), 1);
+
+    auto compare_all = [&](const char* stage) {
+      SCOPED_TRACE(stage);
+      for (const std::string& base : bases) {
+        for (int variant = 0; variant < 3; ++variant) {
+          const std::string name = RandomCase(base, random);
+          SCOPED_TRACE(name);
+          EXPECT_EQ(mgr.FindByName(name.c_str()), ScanByName(mgr, name.c_str()));
+        }
+      }
+      EXPECT_EQ(mgr.FindByName(nullptr), ScanByName(mgr, nullptr));
+    };
+    compare_all("loaded");
+
+    // Changes made through the manager's own mutators are followed.
+    std::reverse(mgr.ItemArray().begin(), mgr.ItemArray().end());
+    compare_all("reversed");
+    if (mgr.Count() > 1) {
+      C_ChipItemListInfo* detached = mgr.DetachAt(static_cast<int32_t>(random() % mgr.Count()));
+      compare_all("detached");
+      ASSERT_EQ(mgr.InsertAt(0, detached), 1);
+      compare_all("inserted");
+    }
+    auto* added = new C_ChipItemListInfo();
+    ASSERT_EQ(added->Load(file, RandomCase(bases[random() % bases.size()], random).c_str()), 1);
+    mgr.Add(added);
+    compare_all("added");
+    mgr.RemoveAll();
+    compare_all("emptied");
+  }
 }
 
 TEST(ChipItemListInfoMgrTest, ProcessManagerIsOneObject) {

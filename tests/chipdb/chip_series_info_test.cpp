@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "chipdb/chip_item_info.h"
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb_test_db.h"
@@ -251,6 +256,124 @@ TEST_F(ChipSeriesInfoTest, ReloadDropsSeriesButKeepsIndexEntries) {
   EXPECT_EQ(mgr.Count(), 0);
   EXPECT_STREQ(mgr.FindSeriesSection("X1"), "S1");
   EXPECT_EQ(mgr.GetIndexedItemCount(), 4);
+}
+
+// A random database: chip items that differ only in letter case, items
+// listed by several lists and series, lists named in other letter case by
+// the series and by "Chip_Item_List" (sometimes twice, sometimes not at
+// all), series listed twice.
+std::string RandomSeriesDb(std::mt19937& random, const std::vector<std::string>& items) {
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  auto any_case = [&](std::string text) {
+    for (char& c : text) {
+      if (random() % 2 == 0) continue;
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 32);
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 32);
+    }
+    return text;
+  };
+  const size_t list_count = 1 + pick(5);
+  const size_t series_count = 1 + pick(5);
+  std::string text = "[Chip_Info]\n";
+  for (size_t i = 1, n = 1 + pick(6); i <= n; ++i) {
+    text += "ChipSeries" + std::to_string(i) + "=S" + std::to_string(pick(series_count)) + "\n";
+  }
+  text += "[Chip_Item_List]\n";
+  for (size_t i = 1, n = pick(list_count + 3); i <= n; ++i) {
+    text +=
+        "List" + std::to_string(i) + "=" + any_case("l" + std::to_string(pick(list_count))) + "\n";
+  }
+  for (size_t l = 0; l < list_count; ++l) {
+    text += "[L" + std::to_string(l) + "]\n";
+    for (size_t i = 1, n = pick(6); i <= n; ++i) {
+      text += "ChipItem" + std::to_string(i) + "=" + items[pick(items.size() - 1)] + "\n";
+    }
+  }
+  for (size_t s = 0; s < series_count; ++s) {
+    text += "[S" + std::to_string(s) + "]\nName=S" + std::to_string(s) + "\n";
+    for (size_t i = 1, n = pick(3); i <= n; ++i) {
+      text += "ChipItemList" + std::to_string(i) + "=" +
+              any_case("l" + std::to_string(pick(list_count))) + "\n";
+    }
+  }
+  return text;
+}
+
+// Checks one lookup against the plain scan of the loaded series: the first
+// series in list order that lists the name answers; otherwise the series the
+// index names is loaded and appended, and answers when it lists the name.
+void ExpectLookupMatchesScan(C_ChipSeriesInfoMgr& mgr, const std::string& name) {
+  SCOPED_TRACE(name);
+  C_ChipSeriesInfo* first = nullptr;
+  for (C_ChipSeriesInfo* loaded : mgr) {
+    if (loaded->ListsChipItem(name.c_str())) {
+      first = loaded;
+      break;
+    }
+  }
+  const int32_t count_before = mgr.Count();
+  C_ChipSeriesInfo* series = nullptr;
+  C_ChipItemInfo* item = nullptr;
+  const int32_t found = mgr.FindChipItem(name.c_str(), &series, &item);
+  if (first != nullptr) {
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(series, first);
+    EXPECT_EQ(item, first->FindChipItem(name.c_str()));
+    EXPECT_EQ(mgr.Count(), count_before);
+  } else if (mgr.Count() == count_before) {
+    // Not indexed, or the indexed series failed to load.
+    EXPECT_EQ(found, 0);
+  } else {
+    ASSERT_EQ(mgr.Count(), count_before + 1);
+    C_ChipSeriesInfo* fresh = mgr.GetItemAt(count_before);
+    // Series sections carry their own name as "Name".
+    ASSERT_NE(mgr.FindSeriesSection(name.c_str()), nullptr);
+    EXPECT_EQ(fresh->GetName(), mgr.FindSeriesSection(name.c_str()));
+    const bool lists = fresh->ListsChipItem(name.c_str());
+    EXPECT_EQ(found, lists ? 1 : 0);
+    if (lists) {
+      EXPECT_EQ(series, fresh);
+      EXPECT_EQ(item, fresh->FindChipItem(name.c_str()));
+    }
+  }
+  if (found == 1) {
+    EXPECT_EQ(item->GetName(), name);
+  }
+}
+
+TEST_F(ChipSeriesInfoTest, LookupMatchesAScanOfTheLoadedSeriesOnRandomDatabases) {
+  const std::vector<std::string> items = {"A", "a",  "Ab", "aB", "AB", "B",
+                                          "b", "X1", "x1", "Zz", ""};
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    TempDb db;
+    C_CUIniFile& file = db.Load(RandomSeriesDb(random, items), "main.ini");
+    // Every third database's series find the lists of another random
+    // database, which may not list what the index says.
+    C_CUIniFile& lists = seed % 3 == 0 ? db.Load(RandomSeriesDb(random, items), "lists.ini") : file;
+    ASSERT_EQ(ProcessChipItemListInfoMgr().Load(lists), 1);
+    C_ChipSeriesInfoMgr mgr;
+    ASSERT_EQ(mgr.Load(file), 1);
+    for (int round = 0; round < 40; ++round) {
+      ExpectLookupMatchesScan(mgr, items[random() % items.size()]);
+      switch (random() % 16) {
+        case 0:  // reload: the series go, the index of sections stays
+          ASSERT_EQ(mgr.Load(file), 1);
+          break;
+        case 1:
+          std::reverse(mgr.ItemArray().begin(), mgr.ItemArray().end());
+          break;
+        case 2:
+          if (mgr.Count() > 0) delete mgr.DetachAt(static_cast<int32_t>(random() % mgr.Count()));
+          break;
+        default:
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace

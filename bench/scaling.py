@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Time and peak memory of whole-database operations on K-times databases.
+
+    taskset -c 13,14 bench/scaling.py [--ks 10,100,1000] [--repeat 3]
+        [--build build/bench] [--workdir build/scaling]
+
+For each K, writes the database with make_scaled_db.py into WORKDIR/kK and
+runs, each REPEAT times (the median time is kept, the largest peak):
+
+  list       chipdb list
+  show       chipdb show of the last copy's last chip item
+  dump       chipdb dump --json
+  check      chipdb check
+  diff       chipdb diff of the main file against itself, when the tool has
+             that command
+  load       the manager's Load (chipdb_walk_bench load; its own timing)
+  walk       Load, then GetChipItemInfo of every chip item once
+             (chipdb_walk_bench walk; the lookups' own timing)
+
+Times of the tool's commands are whole runs of the process, output to
+/dev/null; peak memory is GNU time's maximum resident set size. The table
+gives the exponent between the two largest K (log(t_b/t_a)/log(K_b/K_a)),
+the peak against 4x the database size on disk plus 50 MB, and dump against
+check at the largest K. Needs /usr/bin/time (Debian package "time").
+"""
+
+import argparse
+import math
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DB_FILES = ["ChipInfo.ini", "ChipSelectInfo.cfg", "ChipProperty.cfg",
+            "ChipPropertyCommon.cfg", "ChipSFR.cfg"]
+
+
+def measure(command):
+    """(seconds, peak KB, stdout) of one run; raises when it fails."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + command,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        seconds = time.perf_counter() - start
+        fields = report.read().split()
+    if done.returncode != 0:
+        raise RuntimeError("%s: exit %d\n%s" % (" ".join(command), done.returncode,
+                                                done.stderr.decode(errors="replace")[-2000:]))
+    return seconds, int(fields[-1]), done.stdout.decode(errors="replace")
+
+
+def own_seconds(key):
+    """A timing taken from the program's own "key=value" report."""
+    def pick(stdout):
+        for line in stdout.splitlines():
+            if line.startswith(key + "="):
+                return float(line.split("=", 1)[1])
+        raise RuntimeError("no %s in the report" % key)
+    return pick
+
+
+def tool_has(chipdb, command):
+    listed = subprocess.run([chipdb, "--help"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL).stdout.decode(errors="replace")
+    if not any(line.split()[:1] == [command] for line in listed.splitlines()):
+        return False
+    return subprocess.run([chipdb, command, "--help"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--ks", default="10,100,1000")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--workdir", default=os.path.join(ROOT, "build", "scaling"))
+    args = parser.parse_args()
+    ks = [int(k) for k in args.ks.split(",")]
+    chipdb = os.path.join(args.build, "tools", "chipdb", "chipdb")
+    walker = os.path.join(args.build, "bench", "chipdb_walk_bench")
+    for program in (chipdb, walker, "/usr/bin/time"):
+        if not os.access(program, os.X_OK):
+            sys.exit("missing %s (cmake --preset bench && cmake --build build/bench)" % program)
+
+    operations = ["list", "show", "dump", "check", "diff", "load", "walk"]
+    if not tool_has(chipdb, "diff"):
+        operations.remove("diff")
+        print("chipdb has no diff command: skipped")
+
+    results = {}  # (operation, K) -> (seconds, peak KB)
+    sizes = {}
+    for k in ks:
+        folder = os.path.join(args.workdir, "k%d" % k)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_scaled_db.py"), str(k), folder],
+                       check=True)
+        main_file = os.path.join(folder, "ChipInfo.ini")
+        sizes[k] = sum(os.path.getsize(os.path.join(folder, f)) for f in DB_FILES)
+        last_item = ("R%dAM3040" % (k - 1)) if k > 1 else "AM3040"
+        runs = {
+            "list": ([chipdb, "--db", main_file, "list"], None),
+            "show": ([chipdb, "--db", main_file, "show", last_item], None),
+            "dump": ([chipdb, "--db", main_file, "dump", "--json"], None),
+            "check": ([chipdb, "--db", main_file, "check"], None),
+            "diff": ([chipdb, "diff", main_file, main_file], None),
+            "load": ([walker, "load", main_file], own_seconds("load_seconds")),
+            "walk": ([walker, "walk", main_file], own_seconds("walk_seconds")),
+        }
+        for operation in operations:
+            command, timing = runs[operation]
+            times, peaks = [], []
+            for _ in range(args.repeat):
+                seconds, peak, stdout = measure(command)
+                times.append(timing(stdout) if timing else seconds)
+                peaks.append(peak)
+            results[(operation, k)] = (statistics.median(times), max(peaks))
+            print("K=%d %-6s %9.4f s %8.1f MB" % (k, operation, results[(operation, k)][0],
+                                                  max(peaks) / 1024.0), flush=True)
+
+    a, b = ks[-2], ks[-1]
+    print()
+    print("Database size on disk (all five files): " +
+          ", ".join("K=%d %.1f MB" % (k, sizes[k] / 1e6) for k in ks))
+    print()
+    header = ["operation"] + ["t K=%d (s)" % k for k in ks] + [
+        "exponent %d->%d" % (a, b), "peak K=%d (MB)" % b, "peak limit (MB)"]
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    limit = (4 * sizes[b] + 50e6) / 2**20
+    for operation in operations:
+        t_a, t_b = results[(operation, a)][0], results[(operation, b)][0]
+        exponent = math.log(t_b / t_a) / math.log(b / a) if t_a > 0 and t_b > 0 else float("nan")
+        peak = results[(operation, b)][1] / 1024.0
+        cells = [operation] + ["%.4g" % results[(operation, k)][0] for k in ks] + [
+            "%.2f%s" % (exponent, "" if exponent <= 1.05 else " (over 1.05)"),
+            "%.1f%s" % (peak, "" if peak <= limit else " (over)"), "%.0f" % limit]
+        print("| " + " | ".join(cells) + " |")
+    if "dump" in operations and "check" in operations:
+        ratio = results[("dump", b)][0] / results[("check", b)][0]
+        print()
+        print("dump --json / check at K=%d: %.2fx (target at most 1.5x)" % (b, ratio))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
