@@ -1,5 +1,7 @@
 #include "host_library.h"
 
+#include "commands.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -39,6 +41,28 @@ std::string FindLibrary() {
   }
   if (IsFile(CHIPDB_BUILT_LIBRARY)) return CHIPDB_BUILT_LIBRARY;
   return (folder / kLibraryName).string();
+}
+
+std::string LibraryPath(const GlobalOptions& options) {
+  return options.library.empty() ? FindLibrary() : options.library;
+}
+
+std::string DefaultPartNoFile(const GlobalOptions& options) {
+  std::filesystem::path folder = std::filesystem::path(LibraryPath(options)).parent_path();
+  return folder.empty() ? std::string("ChipSelectInfo.cfg")
+                        : (folder / "ChipSelectInfo.cfg").string();
+}
+
+std::string DisplayPath(const std::string& path, bool given_by_user) {
+  std::filesystem::path p(path);
+  if (p.is_relative()) return path;
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (!ec) {
+    std::filesystem::path relative = p.lexically_normal().lexically_relative(here);
+    if (!relative.empty() && *relative.begin() != "..") return relative.string();
+  }
+  return given_by_user ? path : p.filename().string();
 }
 
 HostLibrary::~HostLibrary() {
