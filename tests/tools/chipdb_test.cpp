@@ -391,6 +391,40 @@ TEST_F(ChipdbTest, DumpResolvesEveryChipItem) {
   }
 }
 
+// A database of many series: the dump walks it in stretches, each through a
+// manager of its own, and answers for every item as show does.
+TEST_F(ChipdbTest, DumpOfManySeriesAnswersLikeShow) {
+  constexpr int kSeries = 300;
+  std::string main = "[Chip_Info]\n";
+  for (int i = 1; i <= kSeries; ++i) {
+    main += "ChipSeries" + std::to_string(i) + "=S" + std::to_string(i) + "\n";
+  }
+  main += "[Chip_Item_List]\n";
+  for (int i = 1; i <= kSeries; ++i) {
+    main += "List" + std::to_string(i) + "=L" + std::to_string(i) + "\n";
+  }
+  for (int i = 1; i <= kSeries; ++i) {
+    std::string n = std::to_string(i);
+    main += "[S" + n + "]\nName=Series" + n +
+            "\nBankType=0\nCommonBankSize=0\nGeneralBankSize=0\nChipItemList1=L" + n + "\n[L" + n +
+            "]\nChipItem1=C" + n + "\n[C" + n + "]\nChipItemID=" + n +
+            "\nPhysicalROMSizeInternal=0x1000\n";
+  }
+  fs::path db = dir_ / "ChipInfo.ini";
+  std::ofstream(db, std::ios::binary) << main;
+  Result dump = Run({"dump", "--json", "--db", db.string()});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  Json parsed = Json::parse(dump.out);
+  ASSERT_EQ(parsed["series"].size(), static_cast<size_t>(kSeries));
+  for (int i : {1, 128, 129, 257, kSeries}) {
+    SCOPED_TRACE(i);
+    const Json& series = parsed["series"][static_cast<size_t>(i - 1)];
+    ASSERT_EQ(series["chip_items"].size(), 1u);
+    EXPECT_EQ(series["chip_items"][0],
+              ShowJson("C" + std::to_string(i), {"--db", db.string()}));
+  }
+}
+
 TEST_F(ChipdbTest, EncryptedSampleAnswersLikeThePlainFile) {
   fs::path encrypted = SampleDb() / "ChipInfo.enc.ini";
   ASSERT_TRUE(fs::exists(encrypted));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "chip_report.h"
 #include "commands.h"
@@ -74,14 +75,22 @@ int NoSuchItem(const Session& session, const std::string& item) {
 
 // The report of the chip item, its texts decoded; false when the manager
 // does not know the item.
-bool ReportOf(const Session& session, const std::string& item, Json* report) {
-  ObserverHolder observer(session.database->manager()->GetChipItemInfo(item.c_str()));
+bool ReportOf(const Session& session, const std::string& item, Json* report,
+              I_ChipInfoMgr* manager = nullptr) {
+  if (manager == nullptr) manager = session.database->manager();
+  ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
   if (observer.get() == nullptr) return false;
-  *report = Decoded(ChipItemReport(item, observer.get(), session.database->manager(),
-                                   FindSeriesOf(session.index, item)),
-                    *session.decoder);
+  *report = Decoded(
+      ChipItemReport(item, observer.get(), manager, FindSeriesOf(session.index, item)),
+      *session.decoder);
   return true;
 }
+
+// A manager keeps every series it has loaded for its lifetime and looks an
+// item up through all of them, so a walk over the whole database asks a
+// fresh manager after this many series: memory and lookups stay bounded by
+// one stretch of the database.
+constexpr size_t kSeriesPerManager = 128;
 
 Json ProjectTypesJson(const std::vector<ProjectType>& types) {
   Json array = Json::array();
@@ -319,11 +328,20 @@ int RunDump(const GlobalOptions& options) {
   const TextDecoder& decoder = *session.decoder;
   std::string database = DisplayPath(MainFile(options), !options.db.empty());
   int status = kExitOk;
+  size_t series_done = 0;
   auto each_report = [&](const SeriesEntry& series, const auto& use) {
+    if (series_done++ % kSeriesPerManager == 0 && series_done > 1) {
+      session.database.reset();  // only one manager at a time
+      auto fresh = std::make_unique<ChipDatabase>(session.library);
+      std::string error;
+      if (!fresh->Load(MainFile(options), &error)) throw std::runtime_error(error);
+      session.database = std::move(fresh);
+    }
+    I_ChipInfoMgr* manager = session.database->manager();
     for (const ChipItemList& list : series.lists) {
       for (const std::string& item : list.chip_items) {
         Json report;
-        if (ReportOf(session, item, &report)) {
+        if (ReportOf(session, item, &report, manager)) {
           use(report);
         } else {
           Fail("chip item '" + item + "' of " + series.section + " does not load");

@@ -5,38 +5,51 @@ namespace {
 
 std::string Pad(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+void Decode(Json* value, const TextDecoder& decoder) {
+  if (value->is_string()) {
+    std::string& text = value->get_ref<std::string&>();
+    if (!IsAscii(text)) text = decoder.ToUtf8(text);
+  } else if (value->is_array()) {
+    for (Json& element : *value) Decode(&element, decoder);
+  } else if (value->is_object()) {
+    bool ascii_keys = true;
+    for (auto& entry : value->items()) {
+      ascii_keys = ascii_keys && IsAscii(entry.key());
+      Decode(&entry.value(), decoder);
+    }
+    if (ascii_keys) return;
+    Json object = Json::object();
+    for (auto& entry : value->items()) {
+      object[decoder.ToUtf8(entry.key())] = std::move(entry.value());
+    }
+    *value = std::move(object);
+  }
+}
+
 }  // namespace
 
-Json Decoded(const Json& value, const TextDecoder& decoder) {
-  if (value.is_string()) return decoder.ToUtf8(value.get_ref<const std::string&>());
-  if (value.is_array()) {
-    Json array = Json::array();
-    for (const Json& element : value) array.push_back(Decoded(element, decoder));
-    return array;
-  }
-  if (value.is_object()) {
-    Json object = Json::object();
-    for (const auto& entry : value.items()) {
-      object[decoder.ToUtf8(entry.key())] = Decoded(entry.value(), decoder);
-    }
-    return object;
-  }
+Json Decoded(Json value, const TextDecoder& decoder) {
+  Decode(&value, decoder);
   return value;
 }
 
 std::string JsonAt(const Json& value, int depth) {
-  std::string text = value.dump(2);
-  if (depth == 0) return text;
-  // A dumped string never holds a raw line break, so every one starts a line
-  // of the layout.
-  std::string pad = Pad(depth), shifted;
-  shifted.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    shifted += c;
-    if (c == '\n') shifted += pad;
-  }
-  return shifted;
+  // The JSON library's own serializer, started at the depth of the value,
+  // gives the bytes a dump of the whole document would have there.
+  std::string text;
+  nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(text), ' ');
+  serializer.dump(value, true, false, 2, static_cast<unsigned int>(depth) * 2);
+  return text;
 }
+
+void WriteJsonAt(std::ostream& out, const Json& value, int depth) { out << JsonAt(value, depth); }
 
 void JsonArrayWriter::Begin() {
   out_ << (any_ ? ",\n" : "[\n") << Pad(depth_ + 1);
@@ -45,7 +58,7 @@ void JsonArrayWriter::Begin() {
 
 void JsonArrayWriter::Add(const Json& element) {
   Begin();
-  out_ << JsonAt(element, depth_ + 1);
+  WriteJsonAt(out_, element, depth_ + 1);
 }
 
 void JsonArrayWriter::Close() {

@@ -12,10 +12,11 @@
 namespace chipdb {
 
 // `value` with every string and key decoded through `decoder`.
-Json Decoded(const Json& value, const TextDecoder& decoder);
+Json Decoded(Json value, const TextDecoder& decoder);
 
 // `value` as the JSON text it has at `depth` inside an indented document:
 // the lines after the first are indented by `depth` levels.
+void WriteJsonAt(std::ostream& out, const Json& value, int depth);
 std::string JsonAt(const Json& value, int depth);
 
 // An array of a document written an element at a time, so that the caller
