@@ -94,7 +94,11 @@ class TerminalProgress : public I_EncryptProgress {
       running_ = false;
     }
     wake_.notify_all();
-    if (ticker_.joinable()) ticker_.join();
+    if (ticker_.joinable()) {
+      ticker_.join();
+      // A run that failed half-way: its message goes on a line of its own.
+      if (!finished_) std::fputc('\n', stderr);
+    }
   }
 
  private:
