@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -420,8 +419,7 @@ TEST_F(ChipdbTest, DumpOfManySeriesAnswersLikeShow) {
     SCOPED_TRACE(i);
     const Json& series = parsed["series"][static_cast<size_t>(i - 1)];
     ASSERT_EQ(series["chip_items"].size(), 1u);
-    EXPECT_EQ(series["chip_items"][0],
-              ShowJson("C" + std::to_string(i), {"--db", db.string()}));
+    EXPECT_EQ(series["chip_items"][0], ShowJson("C" + std::to_string(i), {"--db", db.string()}));
   }
 }
 
@@ -747,7 +745,9 @@ TEST_F(ChipdbTest, PartNumberFileReadsLikeTheLibrarysOwn) {
   const Case cases[] = {
       {{}, 0, "D                maps to D                production name -"},
       {{"A_X_Y"}, 0, "mapped to A_X_Y: A_X_Y B C B\n"},
-      {{"B"}, 0, "B                maps to A_X_Y            production name pa-1             base A"},
+      {{"B"},
+       0,
+       "B                maps to A_X_Y            production name pa-1             base A"},
       {{"--production", "PA-1"}, 0, "A_X_Y\n"},
       {{"--production", "pc-1"}, 0, "C\n"},
       {{"--production", "none"}, 1, ""},
@@ -846,9 +846,8 @@ TEST_F(ChipdbTest, PasswordsFromFilesAndMessagesNameTheFile) {
                      "alpha\n");
   ASSERT_EQ(added.status, 0) << added.err;
   EXPECT_EQ(Run({"passwd", "list", enc.string()}).out, "alpha  (file password)\ngamma\n");
-  EXPECT_EQ(Run({"passwd", "add", enc.string(), "x", "--new-password-file", secret.string()})
-                .status,
-            3);
+  EXPECT_EQ(
+      Run({"passwd", "add", enc.string(), "x", "--new-password-file", secret.string()}).status, 3);
   // The default output is taken by a folder: the message names it.
   fs::remove(plain);
   fs::create_directory(plain);

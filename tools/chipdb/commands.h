@@ -67,8 +67,9 @@ int RunEncrypt(const std::string& input, const std::string& output, const Passwo
 int RunDecrypt(const std::string& input, const std::string& output, const PasswordSource& password,
                bool force);
 int RunPasswdList(const std::string& file);
-// The new password is `new_password`, or the first line of the file
-// `new_password_file` ("-": standard input) when that is given.
+// The password to add comes from `new_password` as --password does from a
+// PasswordSource: its value, or the first line of its file ("-": standard
+// input).
 int RunPasswdAdd(const std::string& file, const PasswordSource& new_password,
                  const PasswordSource& file_password);
 int RunPasswdRemove(const std::string& file, const std::string& password,

@@ -80,9 +80,9 @@ bool ReportOf(const Session& session, const std::string& item, Json* report,
   if (manager == nullptr) manager = session.database->manager();
   ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
   if (observer.get() == nullptr) return false;
-  *report = Decoded(
-      ChipItemReport(item, observer.get(), manager, FindSeriesOf(session.index, item)),
-      *session.decoder);
+  *report =
+      Decoded(ChipItemReport(item, observer.get(), manager, FindSeriesOf(session.index, item)),
+              *session.decoder);
   return true;
 }
 
@@ -141,7 +141,8 @@ int RunList(const GlobalOptions& options, const std::string& pattern) {
   bool fold = options.ignore_case;
   Json found = Json::array();
   for (const SeriesEntry& series : session.index.series) {
-    bool whole = WildcardMatch(match, series.section, fold) || WildcardMatch(match, series.name, fold);
+    bool whole =
+        WildcardMatch(match, series.section, fold) || WildcardMatch(match, series.name, fold);
     Json items = Json::array();
     for (const ChipItemList& list : series.lists) {
       for (const std::string& item : list.chip_items) {
@@ -245,8 +246,8 @@ int RunModules(const GlobalOptions& options) {
     return kExitOk;
   }
   for (const Json& module : modules) {
-    std::cout << module["name"].get<std::string>() << "  \""
-              << module["caption"].get<std::string>() << "\"\n";
+    std::cout << module["name"].get<std::string>() << "  \"" << module["caption"].get<std::string>()
+              << "\"\n";
     for (const Json& list : module["chip_item_lists"]) {
       std::cout << "  " << list.get<std::string>() << '\n';
     }
@@ -279,9 +280,8 @@ int RunModule(const GlobalOptions& options, const std::string& module, ProjectTy
     std::cout << result.dump(2) << '\n';
     return kExitOk;
   }
-  std::cout << result["module"].get<std::string>() << "  \""
-            << result["caption"].get<std::string>() << "\"  project type " << project.first << ","
-            << project.second << '\n';
+  std::cout << result["module"].get<std::string>() << "  \"" << result["caption"].get<std::string>()
+            << "\"  project type " << project.first << "," << project.second << '\n';
   for (const Json& entry : result["chip_items"]) {
     std::cout << "  " << entry.get<std::string>() << '\n';
   }
@@ -374,8 +374,8 @@ int RunDump(const GlobalOptions& options) {
   }
   std::cout << "database: " << decoder.ToUtf8(database) << '\n';
   for (const SeriesEntry& series : session.index.series) {
-    std::cout << "\n=== " << decoder.ToUtf8(series.section) << " ("
-              << decoder.ToUtf8(series.name) << ")\n";
+    std::cout << "\n=== " << decoder.ToUtf8(series.section) << " (" << decoder.ToUtf8(series.name)
+              << ")\n";
     each_report(series, [&](const Json& report) {
       std::cout << "\n--- " << report["chip_item"].get<std::string>() << '\n';
       PrintReport(report, std::cout, 1);

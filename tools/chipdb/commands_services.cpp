@@ -88,8 +88,8 @@ std::string Shown(const std::string& path, bool given) { return DisplayPath(path
 
 }  // namespace
 
-int RunPartNo(const GlobalOptions& options, const std::string& item,
-              const std::string& production, const std::string& partno_file) {
+int RunPartNo(const GlobalOptions& options, const std::string& item, const std::string& production,
+              const std::string& partno_file) {
   Services services;
   if (int status = OpenServices(options, &services)) return status;
   const TextDecoder& decoder = *services.decoder;
@@ -280,10 +280,10 @@ int RunProp(const GlobalOptions& options, const std::string& item_arg,
       continue;
     }
     std::string origin = sources.Origin(item, key);
-    properties.push_back(Json{{"key", key},
-                              {"value", value},
-                              {"from", origin.empty() || origin == item ? Json(nullptr)
-                                                                        : Json(origin)}});
+    properties.push_back(
+        Json{{"key", key},
+             {"value", value},
+             {"from", origin.empty() || origin == item ? Json(nullptr) : Json(origin)}});
   }
   properties = Decoded(properties, decoder);
   if (options.json) {

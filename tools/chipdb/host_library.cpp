@@ -1,12 +1,12 @@
 #include "host_library.h"
 
-#include "commands.h"
-
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "commands.h"
 
 namespace chipdb {
 namespace {

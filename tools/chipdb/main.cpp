@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
 
   CLI::App* map = app.add_subcommand("map", "the program-memory map of a chip item");
   map->add_option("ITEM", item, "chip item name")->required();
-  map->add_option("--svg", svg, "write the map as an SVG picture to this file ('-': standard output)");
+  map->add_option("--svg", svg,
+                  "write the map as an SVG picture to this file ('-': standard output)");
   add_ignore_case(map, item_case);
   map->callback([&] { status = chipdb::RunMap(global, item, svg); });
 
@@ -186,9 +187,10 @@ int main(int argc, char** argv) {
   add_ignore_case(sfr, "find the chip item and the register ignoring letter case");
   sfr->callback([&] { status = chipdb::RunSfr(global, item, reg, file); });
 
-  CLI::App* prop = app.add_subcommand(
-      "prop", "chip properties of a chip item (service 9); without KEY every property, "
-              "inherited ones marked with the item they come from");
+  CLI::App* prop =
+      app.add_subcommand("prop",
+                         "chip properties of a chip item (service 9); without KEY every property, "
+                         "inherited ones marked with the item they come from");
   prop->add_option("ITEM", item, "chip item name")->required();
   prop->add_option("KEY", keys, "property keys (default: all)");
   prop->add_option("--file", file,

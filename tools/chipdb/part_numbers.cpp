@@ -15,8 +15,10 @@ std::string Value(I_CUIniFile* ini, const std::string& section, const char* key)
 
 PartNumberTable::PartNumberTable(I_CUIniFile* ini) {
   if (ini == nullptr) return;
-  for (const std::string& series : CopyStrings(ini->GetStringList("Chip_Info", "ChipSeries", 0, 0))) {
-    for (const std::string& item : CopyStrings(ini->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
+  for (const std::string& series :
+       CopyStrings(ini->GetStringList("Chip_Info", "ChipSeries", 0, 0))) {
+    for (const std::string& item :
+         CopyStrings(ini->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
       std::string map_to = Value(ini, item, "MapTo");
       std::string target = map_to.empty() ? item : map_to;
       const char* stored = names_.emplace_back(item).c_str();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_set>
 #include <filesystem>
+#include <unordered_set>
 
 namespace chipdb {
 namespace {
