@@ -786,6 +786,21 @@ TEST_F(ChipdbTest, MapPictureToStandardOutput) {
   EXPECT_EQ(XmlRoot(svg.out), "svg");
 }
 
+TEST_F(ChipdbTest, CipherOutputsToStandardOutput) {
+  fs::path plain = dir_ / "plain.ini", enc = dir_ / "plain.enc", piped = dir_ / "piped.enc";
+  std::ofstream(plain, std::ios::binary) << "[A]\r\nKey=1\n\0tail"s;
+  ASSERT_EQ(Run({"encrypt", plain.string(), enc.string()}).status, 0);
+  Result decrypted = Run({"decrypt", enc.string(), "-"});
+  ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out, ReadFile(plain));
+  Result encrypted = Run({"encrypt", plain.string(), "-"});
+  ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+  EXPECT_EQ(encrypted.out, ReadFile(enc));  // the stored name is the input's either way
+  Result wrong = Run({"decrypt", enc.string(), "-", "--password", "nope"});
+  EXPECT_EQ(wrong.status, 14);
+  EXPECT_TRUE(wrong.out.empty());
+}
+
 TEST_F(ChipdbTest, LegacyLayoutOnlyUnderItsOwnName) {
   fs::path plain = dir_ / "plain.ini";
   std::ofstream(plain, std::ios::binary) << "[A]\nKey=1\n";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -184,6 +185,41 @@ class OutputMode {
   std::optional<mode_t> mode_;
 };
 
+// "-" as an output: the cipher writes an owner-only temporary file, which
+// then goes to standard output and is removed.
+class StandardOutputFile {
+ public:
+  StandardOutputFile() = default;
+  StandardOutputFile(const StandardOutputFile&) = delete;
+  StandardOutputFile& operator=(const StandardOutputFile&) = delete;
+  ~StandardOutputFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  bool Create() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(folder != nullptr && *folder ? folder : "/tmp") + "/chipdb-output-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    close(fd);
+    path_ = pattern;
+    return true;
+  }
+  const std::string& path() const { return path_; }
+  bool CopyOut() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in.is_open()) return false;
+    if (in.peek() != std::ifstream::traits_type::eof()) std::cout << in.rdbuf();
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  }
+
+ private:
+  std::string path_;
+};
+
+bool IsStandardOutput(const std::string& path) { return path == "-"; }
+
 std::string Describe(int32_t result, const std::string& input, const std::string& output) {
   switch (result) {
     case kEncryptCannotOpenInput:
@@ -286,7 +322,8 @@ int RunEncrypt(const std::string& input, const std::string& output,
     Fail("refusing to encrypt '" + input + "' onto itself");
     return kExitUsage;
   }
-  if (legacy && !IsLegacyPath(output)) {
+  bool to_stdout = IsStandardOutput(output);
+  if (legacy && !to_stdout && !IsLegacyPath(output)) {
     Fail("encrypt: the legacy layout is read only from a file whose name ends in \".wif\"; '" +
          output + "' would be unreadable (name OUT *.wif)");
     return kExitUsage;
@@ -296,12 +333,23 @@ int RunEncrypt(const std::string& input, const std::string& output,
   if (!password.has_value() && !no_password) password = DatabasePassword();
   std::unique_ptr<C_EncryptPC1> cipher =
       legacy ? std::make_unique<C_EncryptPC1>() : std::make_unique<C_EncryptNewPC1>();
-  OutputMode mode(input, output);
+  StandardOutputFile piped;
+  if (to_stdout && !piped.Create()) {
+    Fail("cannot create a temporary file for standard output");
+    return kExitOutput;
+  }
+  const std::string& target = to_stdout ? piped.path() : output;
+  OutputMode mode(input, target);
   auto progress = MakeProgress("encrypting", input);
-  int32_t result = cipher->EncryptFile(input.c_str(), output.c_str(),
+  int32_t result = cipher->EncryptFile(input.c_str(), target.c_str(),
                                        no_password ? nullptr : password->c_str(), progress.get());
   progress.reset();
   if (result != kEncryptOk) return CipherFailure(result, input, output);
+  if (to_stdout) {
+    if (piped.CopyOut()) return kExitOk;
+    Fail("cannot write the encrypted file to standard output");
+    return kExitOutput;
+  }
   mode.ApplyTo(output);
   std::cout << "encrypted " << input << " -> " << output << '\n';
   return kExitOk;
@@ -324,7 +372,24 @@ int RunDecrypt(const std::string& input, const std::string& output,
   int32_t result;
   std::string written = output;
   OutputMode mode;
-  if (!output.empty()) {
+  StandardOutputFile piped;
+  if (IsStandardOutput(output)) {
+    if (!piped.Create()) {
+      Fail("cannot create a temporary file for standard output");
+      return kExitOutput;
+    }
+    result =
+        cipher.DecryptFileTo(input.c_str(), piped.path().c_str(), password_text, progress.get());
+    if (result == kEncryptBadHeader && IsLegacyPath(input)) {
+      result = cipher.legacy().DecryptFileTo(input.c_str(), piped.path().c_str(), password_text,
+                                             progress.get());
+    }
+    progress.reset();
+    if (result != kEncryptOk) return CipherFailure(result, input, output);
+    if (piped.CopyOut()) return kExitOk;
+    Fail("cannot write the decrypted file to standard output");
+    return kExitOutput;
+  } else if (!output.empty()) {
     if (SameFile(input, output)) {
       Fail("refusing to decrypt '" + input + "' onto itself");
       return kExitUsage;

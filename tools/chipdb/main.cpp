@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
 
   CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt a database file");
   encrypt->add_option("IN", input, "plain file")->required();
-  encrypt->add_option("OUT", output, "encrypted file to write")->required();
+  encrypt->add_option("OUT", output, "encrypted file to write ('-': standard output)")->required();
   AddPasswordOptions(encrypt, &password,
                      "the file password (default: the database password the library reads "
                      "with)");
@@ -238,7 +238,9 @@ int main(int argc, char** argv) {
 
   CLI::App* decrypt = app.add_subcommand("decrypt", "decrypt a database file");
   decrypt->add_option("IN", input, "encrypted file")->required();
-  decrypt->add_option("OUT", output, "plain file to write (default: the stored name beside IN)");
+  decrypt->add_option("OUT", output,
+                      "plain file to write ('-': standard output; default: the stored name "
+                      "beside IN)");
   AddPasswordOptions(decrypt, &password,
                      "a password of the file (default: the database password, or none for "
                      "a file without password list)");
