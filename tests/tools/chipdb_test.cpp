@@ -2,14 +2,18 @@
 // run it: exit status, standard output and standard error are all checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -375,9 +379,48 @@ TEST_F(ChipdbTest, DumpResolvesEveryChipItem) {
   EXPECT_EQ(items, 21u);
   EXPECT_EQ(dump["series"][2]["chip_items"][4], ShowJson("AM5160_EXT"));
   EXPECT_EQ(dump["modules"].size(), 3u);
+  // Written an item at a time, yet the very bytes of the whole document.
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.out).dump(2) + "\n", json.out);
+  EXPECT_EQ(dump["database"], "ChipInfo.ini");
   Result text = Run({"dump"});
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("--- AM3040"), std::string::npos);
+  for (const std::string& out : {json.out, text.out}) {
+    EXPECT_EQ(out.find(SampleDb().string()), std::string::npos);
+  }
+}
+
+// A database of many series: the dump walks it in stretches, each through a
+// manager of its own, and answers for every item as show does.
+TEST_F(ChipdbTest, DumpOfManySeriesAnswersLikeShow) {
+  constexpr int kSeries = 300;
+  std::string main = "[Chip_Info]\n";
+  for (int i = 1; i <= kSeries; ++i) {
+    main += "ChipSeries" + std::to_string(i) + "=S" + std::to_string(i) + "\n";
+  }
+  main += "[Chip_Item_List]\n";
+  for (int i = 1; i <= kSeries; ++i) {
+    main += "List" + std::to_string(i) + "=L" + std::to_string(i) + "\n";
+  }
+  for (int i = 1; i <= kSeries; ++i) {
+    std::string n = std::to_string(i);
+    main += "[S" + n + "]\nName=Series" + n +
+            "\nBankType=0\nCommonBankSize=0\nGeneralBankSize=0\nChipItemList1=L" + n + "\n[L" + n +
+            "]\nChipItem1=C" + n + "\n[C" + n + "]\nChipItemID=" + n +
+            "\nPhysicalROMSizeInternal=0x1000\n";
+  }
+  fs::path db = dir_ / "ChipInfo.ini";
+  std::ofstream(db, std::ios::binary) << main;
+  Result dump = Run({"dump", "--json", "--db", db.string()});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  Json parsed = Json::parse(dump.out);
+  ASSERT_EQ(parsed["series"].size(), static_cast<size_t>(kSeries));
+  for (int i : {1, 128, 129, 257, kSeries}) {
+    SCOPED_TRACE(i);
+    const Json& series = parsed["series"][static_cast<size_t>(i - 1)];
+    ASSERT_EQ(series["chip_items"].size(), 1u);
+    EXPECT_EQ(series["chip_items"][0], ShowJson("C" + std::to_string(i), {"--db", db.string()}));
+  }
 }
 
 TEST_F(ChipdbTest, EncryptedSampleAnswersLikeThePlainFile) {
@@ -523,6 +566,349 @@ TEST_F(ChipdbTest, MissingDatabaseGivesOneMessage) {
     EXPECT_TRUE(result.out.empty()) << result.out;
     EXPECT_EQ(CountLines(result.err), 1) << result.err;
   }
+}
+
+// A copy of the sample database whose port text holds bytes of a Windows
+// code page, as the real platform's files do.
+TEST_F(ChipdbTest, JsonDecodesTextsFromTheCodePage) {
+  fs::path db = dir_ / "db";
+  fs::copy(SampleDb(), db);
+  std::string main = ReadFile(db / "ChipInfo.ini");
+  size_t at = main.find("OUT, SPI flash");
+  ASSERT_NE(at, std::string::npos);
+  main.replace(at, 14, "OUT, SPI \xb5\xc0\x81 flash");
+  std::ofstream(db / "ChipInfo.ini", std::ios::binary | std::ios::trunc) << main;
+  std::string main_file = (db / "ChipInfo.ini").string();
+  struct Case {
+    std::vector<std::string> extra;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, "SPI \u00b5\u00c0\u0081 flash"},  // a byte the code page lacks keeps its value
+      {{"--encoding", "CP1251"}, "SPI \u00b5\u0410\u0403 flash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.empty() ? "default" : c.extra[1]);
+    std::vector<std::string> args = {"--db", main_file};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Json report = ShowJson("VX2020", args);
+    EXPECT_EQ(report["ports"]["SPIPinPort"][0]["text"], c.text);
+  }
+  Result dump = Run({"dump", "--json", "--db", main_file});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_FALSE(Json::parse(dump.out, nullptr, false).is_discarded());
+  EXPECT_NE(dump.out.find("SPI \u00b5\u00c0\u0081 flash"), std::string::npos);
+  Result unknown = Run({"show", "VX2020", "--json", "--encoding", "NO-SUCH-CODE-PAGE"});
+  EXPECT_EQ(unknown.status, 3);
+  EXPECT_NE(unknown.err.find("NO-SUCH-CODE-PAGE"), std::string::npos);
+}
+
+TEST_F(ChipdbTest, InternalErrorsAreReportedNotThrown) {
+  Result result = Run({"internal-error-selftest"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.rfind("chipdb: internal error: ", 0), 0u) << result.err;
+  EXPECT_EQ(Run({"--help"}).out.find("internal-error"), std::string::npos);
+}
+
+TEST_F(ChipdbTest, UsageErrorsNameTheCommandAndTheFault) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"frob"}, "chipdb: unknown command 'frob' (see chipdb --help)\n"},
+      {{}, "chipdb: a command is required (see chipdb --help)\n"},
+      {{"show"}, "chipdb show: ITEM is required (see chipdb show --help)\n"},
+      {{"encrypt", "a"}, "chipdb encrypt: OUT is required (see chipdb encrypt --help)\n"},
+      {{"show", "AM5110", "--bogus"}, "chipdb show: "},
+      {{"passwd", "add", "f"}, "chipdb passwd add: NEW or --new-password-file is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    Result result = Run(c.args);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+    EXPECT_EQ(CountLines(result.err), 1) << result.err;
+  }
+}
+
+// Did-you-mean for names that are not there, and --ignore-case on lookups.
+TEST_F(ChipdbTest, NamesNearlyRightAreSuggestedOrMatchedIgnoringCase) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"show", "AM5160_EXX"}, 1, "", "(did you mean 'AM5160_EXT'?)"},
+      {{"show", "am5160_ext"}, 1, "", "did you mean 'AM5160_EXT'"},
+      {{"show", "am5160_ext", "--ignore-case"}, 0, "chip_item: AM5160_EXT", ""},
+      {{"map", "am5110", "-i"}, 0, "bank   0", ""},
+      {{"module", "EvalBord", "--project", "1,0"}, 1, "", "did you mean 'EvalBoard'"},
+      {{"group", "VX1O10", "--project", "1,0"}, 1, "", "did you mean 'VX1010'"},
+      {{"sfr", "AM5160_EXT", "xrom_bank"}, 1, "", "did you mean 'XROM_BANK'"},
+      {{"sfr", "AM5160_EXT", "xrom_bank", "-i"}, 0, "XROM_BANK 0xF202\n", ""},
+      {{"sfr", "AM5160_EXY"}, 1, "", "did you mean 'AM5160_EXT'"},
+      {{"prop", "AM5160_EXY", "Package"}, 1, "", "did you mean 'AM5160_EXT'"},
+      {{"partno", "VX1011"}, 1, "", "did you mean 'VX1010'"},
+      {{"list", "am51?0"}, 1, "", ""},
+      {{"list", "am51?0", "--ignore-case"}, 0, "AM5110", ""},
+      {{"list", "AM5161"}, 1, "", "did you mean 'AM5160'"},
+      {{"show", "QQ"}, 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Result result = Run(c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Run({"show", "QQ"}).err.find("did you mean"), std::string::npos);
+}
+
+TEST_F(ChipdbTest, QueryCommandsWriteDeterministicJson) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> pointer;  // path into the result
+    Json expected;
+  };
+  const Case cases[] = {
+      {{"list", "VX2000_Series"}, {"series", "0", "chip_items", "1", "chip_item"}, "VX2008"},
+      {{"modules"}, {"modules", "0", "name"}, "VoiceToy"},
+      {{"module", "EvalBoard", "--project", "2,0"}, {"chip_items", "0"}, "VX2020"},
+      {{"group", "VX1010", "--project", "1,0", "--part-numbers"},
+       {"chip_items"},
+       Json::array({"VX1005", "VX1010", "VX1020", "VX1040"})},
+      {{"partno", "VX1010"},
+       {"chip_items", "0", "mapped_items"},
+       Json::array({"VX1010", "VX1010_COB", "VX1010_DIE"})},
+      {{"partno", "--production", "vx1010-c0"}, {"chip_item"}, "VX1010_COB"},
+      {{"sfr", "AM5160_EXT", "XROM_BANK"}, {"registers", "0", "address"}, 0xF202},
+      {{"prop", "AM5160_EXT", "Package"}, {"properties", "0", "value"}, "LQFP64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    Result first = Run(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(Run(args).out, first.out);
+    EXPECT_EQ(first.out.find(SampleDb().string()), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find(fs::path(CHIPDB_LIBRARY).parent_path().string()), std::string::npos);
+    Json value = Json::parse(first.out);
+    for (const std::string& step : c.pointer) {
+      value = value.is_array() ? value[std::stoul(step)] : value[step];
+    }
+    EXPECT_EQ(value, c.expected) << first.out;
+  }
+}
+
+TEST_F(ChipdbTest, PropListsEveryPropertyWithItsOrigin) {
+  Result text = Run({"prop", "AM5160_EXT"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Package=LQFP64\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("MaxCPUClock=48000000  (from AM5100_Family)\n"), std::string::npos);
+  Json listed = Json::parse(Run({"prop", "AM5160_EXT", "--json"}).out);
+  std::set<std::string> keys;
+  for (const Json& entry : listed["properties"]) {
+    const std::string key = entry["key"].get<std::string>();
+    EXPECT_TRUE(keys.insert(key).second) << "listed twice: " << key;
+    // Every listed value is the one the item property answers for the key.
+    Json one = Json::parse(Run({"prop", "AM5160_EXT", key, "--json"}).out);
+    EXPECT_EQ(one["properties"][0], entry);
+  }
+  EXPECT_TRUE(keys.count("ISA") && keys.count("OscillatorTypes") && keys.count("HasExternalROM"));
+}
+
+// The part-number mapping of a file read through the INI service answers
+// exactly as the library's own manager does for the file beside it.
+TEST_F(ChipdbTest, PartNumberFileReadsLikeTheLibrarysOwn) {
+  fs::path folder = dir_ / "lib";
+  fs::create_directory(folder);
+  fs::copy_file(fs::path(CHIPDB_LIBRARY), folder / "libMalvirex.so");
+  const std::string kFile =
+      "[Chip_Info]\nChipSeries1=S1\nChipSeries2=S2\n"
+      "[S1]\nChipItem1=A_X_Y\nChipItem2=B\nChipItem3=C\n"
+      "[S2]\nChipItem1=B\nChipItem2=D\n"
+      "[A_X_Y]\nProductionName=pa-1\n"
+      "[B]\nMapTo=A_X_Y\n"
+      "[C]\nMapTo=A_X_Y\nProductionName=PC-1\n"
+      "[D]\nKey=1\n";
+  std::ofstream(folder / "ChipSelectInfo.cfg", std::ios::binary) << kFile;
+  fs::path other = dir_ / "other.cfg";
+  std::ofstream(other, std::ios::binary) << kFile;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{}, 0, "D                maps to D                production name -"},
+      {{"A_X_Y"}, 0, "mapped to A_X_Y: A_X_Y B C B\n"},
+      {{"B"},
+       0,
+       "B                maps to A_X_Y            production name pa-1             base A"},
+      {{"--production", "PA-1"}, 0, "A_X_Y\n"},
+      {{"--production", "pc-1"}, 0, "C\n"},
+      {{"--production", "none"}, 1, ""},
+      {{"E"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(all)" : c.args.back());
+    std::vector<std::string> own = {"partno", "--library", (folder / "libMalvirex.so").string()};
+    std::vector<std::string> named = {"partno", "--partno-file", other.string()};
+    own.insert(own.end(), c.args.begin(), c.args.end());
+    named.insert(named.end(), c.args.begin(), c.args.end());
+    Result by_library = Run(own), by_file = Run(named);
+    EXPECT_EQ(by_library.status, c.status) << by_library.err;
+    EXPECT_EQ(by_file.status, c.status) << by_file.err;
+    if (c.status != 0) continue;
+    EXPECT_NE(by_library.out.find(c.out), std::string::npos) << by_library.out;
+    // The first line names the file read; the rest is the same.
+    EXPECT_EQ(by_library.out.rfind("part numbers: ", 0), 0u);
+    EXPECT_EQ(by_file.out.rfind("part numbers: " + other.string() + "\n", 0), 0u) << by_file.out;
+    EXPECT_EQ(by_file.out.substr(by_file.out.find('\n')),
+              by_library.out.substr(by_library.out.find('\n')));
+  }
+  // The sample's own file, both ways.
+  Result sample_library = Run({"partno"});
+  Result sample_file =
+      Run({"partno", "--partno-file", (SampleDb() / "ChipSelectInfo.cfg").string()});
+  ASSERT_EQ(sample_file.status, 0) << sample_file.err;
+  EXPECT_EQ(sample_file.out.substr(sample_file.out.find('\n')),
+            sample_library.out.substr(sample_library.out.find('\n')));
+  EXPECT_EQ(Run({"partno", "--partno-file", (dir_ / "none.cfg").string()}).status, 2);
+}
+
+TEST_F(ChipdbTest, MapPictureToStandardOutput) {
+  Result svg = Run({"map", "AM5160_EXT", "--svg", "-"});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_EQ(XmlRoot(svg.out), "svg");
+}
+
+TEST_F(ChipdbTest, CipherOutputsToStandardOutput) {
+  fs::path plain = dir_ / "plain.ini", enc = dir_ / "plain.enc", piped = dir_ / "piped.enc";
+  std::ofstream(plain, std::ios::binary) << "[A]\r\nKey=1\n\0tail"s;
+  ASSERT_EQ(Run({"encrypt", plain.string(), enc.string()}).status, 0);
+  Result decrypted = Run({"decrypt", enc.string(), "-"});
+  ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out, ReadFile(plain));
+  Result encrypted = Run({"encrypt", plain.string(), "-"});
+  ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+  EXPECT_EQ(encrypted.out, ReadFile(enc));  // the stored name is the input's either way
+  Result wrong = Run({"decrypt", enc.string(), "-", "--password", "nope"});
+  EXPECT_EQ(wrong.status, 14);
+  EXPECT_TRUE(wrong.out.empty());
+}
+
+TEST_F(ChipdbTest, LegacyLayoutOnlyUnderItsOwnName) {
+  fs::path plain = dir_ / "plain.ini";
+  std::ofstream(plain, std::ios::binary) << "[A]\nKey=1\n";
+  for (const char* name : {"plain.enc", "plain.WIF", "plain.wif.bak"}) {
+    SCOPED_TRACE(name);
+    Result refused = Run({"encrypt", plain.string(), (dir_ / name).string(), "--legacy"});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_NE(refused.err.find(".wif"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / name));
+  }
+  EXPECT_NE(Run({"encrypt", "--help"}).out.find(".wif"), std::string::npos);
+}
+
+// Outputs take the input's permission bits under the umask, as cp gives
+// them; a file rewritten in place keeps its own.
+TEST_F(ChipdbTest, OutputsTakeTheInputsMode) {
+  struct Case {
+    mode_t input, mask, expected;
+  };
+  const Case cases[] = {{0644, 022, 0644}, {0640, 022, 0640}, {0644, 027, 0640}, {0600, 0, 0600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.input) + " under " + std::to_string(c.mask));
+    fs::path plain = dir_ / "plain.ini", enc = dir_ / "plain.enc", back = dir_ / "back.ini";
+    for (const fs::path& path : {plain, enc, back}) fs::remove(path);
+    std::ofstream(plain, std::ios::binary) << "[A]\nKey=1\n";
+    chmod(plain.c_str(), c.input);
+    mode_t saved = umask(c.mask);
+    Result encrypted = Run({"encrypt", plain.string(), enc.string()});
+    Result decrypted = Run({"decrypt", enc.string(), back.string()});
+    umask(saved);
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+    struct stat info;
+    ASSERT_EQ(stat(enc.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
+    ASSERT_EQ(stat(back.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
+  }
+  fs::path enc = dir_ / "plain.enc";
+  chmod(enc.c_str(), 0644);
+  mode_t saved = umask(077);
+  Result added = Run({"passwd", "add", enc.string(), "second"});
+  umask(saved);
+  ASSERT_EQ(added.status, 0) << added.err;
+  struct stat info;
+  ASSERT_EQ(stat(enc.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(ChipdbTest, PasswordsFromFilesAndMessagesNameTheFile) {
+  fs::path plain = dir_ / "plain.ini", enc = dir_ / "plain.enc";
+  std::ofstream(plain, std::ios::binary) << "[A]\nKey=1\n";
+  ASSERT_EQ(Run({"encrypt", plain.string(), enc.string(), "--password", "alpha"}).status, 0);
+  fs::path secret = dir_ / "new.txt";
+  std::ofstream(secret) << "gamma\n";
+  Result added = Run({"passwd", "add", enc.string(), "--new-password-file", secret.string(),
+                      "--password-file", "-"},
+                     "alpha\n");
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(Run({"passwd", "list", enc.string()}).out, "alpha  (file password)\ngamma\n");
+  EXPECT_EQ(
+      Run({"passwd", "add", enc.string(), "x", "--new-password-file", secret.string()}).status, 3);
+  // The default output is taken by a folder: the message names it.
+  fs::remove(plain);
+  fs::create_directory(plain);
+  Result blocked = Run({"decrypt", enc.string(), "--force", "--password", "alpha"});
+  EXPECT_NE(blocked.status, 0);
+  EXPECT_NE(blocked.err.find(plain.string()), std::string::npos) << blocked.err;
+  EXPECT_EQ(blocked.err.find("''"), std::string::npos) << blocked.err;
+}
+
+// The bar is drawn on a terminal only, from the bytes done: on a 200 MB file
+// the cipher's own percentages stop near 8 until the end.
+TEST_F(ChipdbTest, ProgressFollowsTheBytesOnATerminalOnly) {
+  fs::path big = dir_ / "big.bin", enc = dir_ / "big.enc";
+  { std::ofstream(big, std::ios::binary); }
+  fs::resize_file(big, 200u << 20);  // sparse: quick to make and to read
+  Result piped = Run({"encrypt", big.string(), enc.string()});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.err.empty()) << piped.err;
+  fs::remove(enc);
+
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(CHIPDB_EXE, CHIPDB_EXE, "encrypt", big.c_str(), enc.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+  std::vector<int> percents;
+  for (size_t at = 0; (at = screen.find("%", at)) != std::string::npos; ++at) {
+    size_t begin = at;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(screen[begin - 1]))) --begin;
+    if (begin < at) percents.push_back(std::stoi(screen.substr(begin, at - begin)));
+  }
+  ASSERT_FALSE(percents.empty()) << screen;
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << screen;
+  EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 8 && p < 100; }))
+      << screen;
+  EXPECT_NE(screen.find("/s"), std::string::npos) << screen;
 }
 
 }  // namespace

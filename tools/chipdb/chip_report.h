@@ -1,10 +1,11 @@
 // What the library answers about one chip item, gathered into a JSON value
-// whose keys always come in the same order, and its text rendering.
+// whose keys always come in the same order. The texts are the library's
+// bytes, in the database's code page; report_text.h and json_output.h render
+// it.
 #ifndef CHIPDB_CHIP_REPORT_H_
 #define CHIPDB_CHIP_REPORT_H_
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <string>
 
 #include "db_index.h"
@@ -24,9 +25,8 @@ Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
 Json InternalBankWindows(I_ChipItemInfoObserver* observer);
 Json ExternalBankWindows(I_ChipItemInfoObserver* observer);
 
-// Indented "key: value" text; addresses and sizes in hexadecimal.
-void PrintReport(const Json& report, std::ostream& out, int indent = 0);
-
+// An address or size as the reports print it: "0x" and at least four
+// hexadecimal digits.
 std::string Hex(uint64_t value);
 
 }  // namespace chipdb

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db_index.h"
+#include "text_encoding.h"
 
 namespace chipdb {
 
@@ -25,6 +26,10 @@ inline constexpr int kExitCipherBase = 10;
 struct GlobalOptions {
   std::string db;       // main chip information file; empty: the bundled sample
   std::string library;  // libMalvirex.so; empty: found beside the tool
+  // The code page of the database's texts; JSON and text output are UTF-8.
+  std::string encoding = kDefaultEncoding;
+  bool json = false;         // the query commands write JSON instead of text
+  bool ignore_case = false;  // names and patterns match ignoring letter case
 };
 
 // The main file named by the options.
@@ -33,17 +38,20 @@ std::string MainFile(const GlobalOptions& options);
 std::string BesideMainFile(const GlobalOptions& options, const char* name);
 
 int RunList(const GlobalOptions& options, const std::string& pattern);
-int RunShow(const GlobalOptions& options, const std::string& item, bool json);
+int RunShow(const GlobalOptions& options, const std::string& item);
 int RunMap(const GlobalOptions& options, const std::string& item, const std::string& svg_file);
 int RunModules(const GlobalOptions& options);
 int RunModule(const GlobalOptions& options, const std::string& module, ProjectType project);
 int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType project,
              bool part_numbers);
-int RunDump(const GlobalOptions& options, bool json);
+int RunDump(const GlobalOptions& options);
 
-int RunPartNo(const GlobalOptions& options, const std::string& item, const std::string& production);
+// `partno_file` empty: the file the library itself reads (service 10).
+int RunPartNo(const GlobalOptions& options, const std::string& item, const std::string& production,
+              const std::string& partno_file);
 int RunSfr(const GlobalOptions& options, const std::string& item, const std::string& reg,
            const std::string& file);
+// No keys: every property of the item, inherited ones with their origin.
 int RunProp(const GlobalOptions& options, const std::string& item,
             const std::vector<std::string>& keys, const std::string& file);
 
@@ -59,7 +67,10 @@ int RunEncrypt(const std::string& input, const std::string& output, const Passwo
 int RunDecrypt(const std::string& input, const std::string& output, const PasswordSource& password,
                bool force);
 int RunPasswdList(const std::string& file);
-int RunPasswdAdd(const std::string& file, const std::string& new_password,
+// The password to add comes from `new_password` as --password does from a
+// PasswordSource: its value, or the first line of its file ("-": standard
+// input).
+int RunPasswdAdd(const std::string& file, const PasswordSource& new_password,
                  const PasswordSource& file_password);
 int RunPasswdRemove(const std::string& file, const std::string& password,
                     const PasswordSource& file_password);

@@ -1,12 +1,20 @@
 // The file cipher's operations for people who prepare database files. These
 // use the core directly: a host never encrypts.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -21,32 +29,196 @@ void Fail(const std::string& message) { std::cerr << "chipdb: " << message << '\
 // The password under which the library reads encrypted database files.
 std::string DatabasePassword() { return IniFilePassword(); }
 
+// Bytes this process has read so far (the kernel's count), or -1 where that
+// is not known.
+int64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  int64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+std::string Size(double bytes) {
+  const char* units[] = {"B", "KB", "MB", "GB", "TB"};
+  int unit = 0;
+  while (bytes >= 1024 && unit < 4) {
+    bytes /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+  return text;
+}
+
 // A bar on standard error, drawn only when standard error is a terminal so
-// that pipes and logs get nothing but the result.
+// that pipes and logs get nothing but the result. The cipher's own
+// percentages move in uneven steps on large files, so the bar follows the
+// bytes the process has read of the input instead, a few times a second,
+// with the rate and the time left.
 class TerminalProgress : public I_EncryptProgress {
  public:
-  explicit TerminalProgress(std::string label) : label_(std::move(label)) {}
-  void OnBegin() override { Draw(0); }
-  void OnProgress(int32_t percent) override { Draw(percent); }
-  void OnEnd() override { std::fputc('\n', stderr); }
-  virtual ~TerminalProgress() = default;
+  TerminalProgress(std::string label, uint64_t total) : label_(std::move(label)), total_(total) {}
+  void OnBegin() override {
+    start_ = std::chrono::steady_clock::now();
+    base_ = BytesRead();
+    reported_ = 0;
+    running_ = true;
+    Draw();
+    ticker_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !running_; })) {
+        Draw();
+      }
+    });
+  }
+  void OnProgress(int32_t percent) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reported_ = std::clamp(percent, 0, 100);
+  }
+  void OnEnd() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_ = false;
+      finished_ = true;
+    }
+    wake_.notify_all();
+    if (ticker_.joinable()) ticker_.join();
+    Draw();
+    std::fputc('\n', stderr);
+  }
+  virtual ~TerminalProgress() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_ = false;
+    }
+    wake_.notify_all();
+    if (ticker_.joinable()) {
+      ticker_.join();
+      // A run that failed half-way: its message goes on a line of its own.
+      if (!finished_) std::fputc('\n', stderr);
+    }
+  }
 
  private:
-  void Draw(int32_t percent) {
-    percent = std::clamp(percent, 0, 100);
+  // Called with the mutex held, or before the ticker starts, or after it ended.
+  void Draw() {
+    uint64_t done = 0;
+    int64_t now_read = BytesRead();
+    if (finished_) {
+      done = total_;
+    } else if (base_ >= 0 && now_read >= base_) {
+      done = std::min<uint64_t>(static_cast<uint64_t>(now_read - base_), total_);
+    } else {
+      done = total_ * static_cast<uint64_t>(reported_) / 100;
+    }
+    int percent = total_ == 0 ? (finished_ ? 100 : 0) : static_cast<int>(done * 100 / total_);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::string tail;
+    if (rate > 0) {
+      tail = "  " + Size(rate) + "/s";
+      if (!finished_) {
+        long left = std::lround(static_cast<double>(total_ - done) / rate);
+        char eta[32];
+        std::snprintf(eta, sizeof eta, "  %ld:%02ld left", left / 60, left % 60);
+        tail += eta;
+      }
+    }
     constexpr int kWidth = 40;
     int filled = percent * kWidth / 100;
-    std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, ' ').c_str(), percent);
+    std::fprintf(stderr, "\r%s [%s%s] %3d%%%s\x1b[K", label_.c_str(),
+                 std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
+                 percent, tail.c_str());
     std::fflush(stderr);
   }
+
   std::string label_;
+  uint64_t total_;
+  std::chrono::steady_clock::time_point start_;
+  int64_t base_ = -1;
+  int32_t reported_ = 0;
+  bool running_ = false;
+  bool finished_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread ticker_;
 };
 
-std::unique_ptr<TerminalProgress> MakeProgress(const std::string& label) {
+std::unique_ptr<TerminalProgress> MakeProgress(const std::string& label, const std::string& input) {
   if (isatty(STDERR_FILENO) == 0) return nullptr;
-  return std::make_unique<TerminalProgress>(label);
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(input, ec);
+  return std::make_unique<TerminalProgress>(label, ec ? 0 : static_cast<uint64_t>(size));
 }
+
+// The permission bits a fresh output takes, as cp gives them: those of the
+// input under the umask, or the ones of the file it replaces.
+class OutputMode {
+ public:
+  OutputMode() = default;
+  OutputMode(const std::string& input, const std::string& output) {
+    struct stat info;
+    if (!output.empty() && stat(output.c_str(), &info) == 0) {
+      mode_ = info.st_mode & 07777;
+    } else if (stat(input.c_str(), &info) == 0) {
+      mode_t mask = umask(0);
+      umask(mask);
+      mode_ = info.st_mode & 0777 & ~mask;
+    }
+  }
+  // A file rewritten in place keeps its own bits.
+  static OutputMode Of(const std::string& file) {
+    OutputMode mode;
+    struct stat info;
+    if (stat(file.c_str(), &info) == 0) mode.mode_ = info.st_mode & 07777;
+    return mode;
+  }
+  void ApplyTo(const std::string& path) const {
+    if (mode_.has_value()) chmod(path.c_str(), *mode_);
+  }
+
+ private:
+  std::optional<mode_t> mode_;
+};
+
+// "-" as an output: the cipher writes an owner-only temporary file, which
+// then goes to standard output and is removed.
+class StandardOutputFile {
+ public:
+  StandardOutputFile() = default;
+  StandardOutputFile(const StandardOutputFile&) = delete;
+  StandardOutputFile& operator=(const StandardOutputFile&) = delete;
+  ~StandardOutputFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  bool Create() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(folder != nullptr && *folder ? folder : "/tmp") + "/chipdb-output-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    close(fd);
+    path_ = pattern;
+    return true;
+  }
+  const std::string& path() const { return path_; }
+  bool CopyOut() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in.is_open()) return false;
+    if (in.peek() != std::ifstream::traits_type::eof()) std::cout << in.rdbuf();
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  }
+
+ private:
+  std::string path_;
+};
+
+bool IsStandardOutput(const std::string& path) { return path == "-"; }
 
 std::string Describe(int32_t result, const std::string& input, const std::string& output) {
   switch (result) {
@@ -150,15 +322,35 @@ int RunEncrypt(const std::string& input, const std::string& output,
     Fail("refusing to encrypt '" + input + "' onto itself");
     return kExitUsage;
   }
+  bool to_stdout = IsStandardOutput(output);
+  if (legacy && !to_stdout && !IsLegacyPath(output)) {
+    Fail("encrypt: the legacy layout is read only from a file whose name ends in \".wif\"; '" +
+         output + "' would be unreadable (name OUT *.wif)");
+    return kExitUsage;
+  }
   std::optional<std::string> password;
   if (!ResolvePassword(password_source, &password)) return kExitUsage;
   if (!password.has_value() && !no_password) password = DatabasePassword();
   std::unique_ptr<C_EncryptPC1> cipher =
       legacy ? std::make_unique<C_EncryptPC1>() : std::make_unique<C_EncryptNewPC1>();
-  auto progress = MakeProgress("encrypting");
-  int32_t result = cipher->EncryptFile(input.c_str(), output.c_str(),
+  StandardOutputFile piped;
+  if (to_stdout && !piped.Create()) {
+    Fail("cannot create a temporary file for standard output");
+    return kExitOutput;
+  }
+  const std::string& target = to_stdout ? piped.path() : output;
+  OutputMode mode(input, target);
+  auto progress = MakeProgress("encrypting", input);
+  int32_t result = cipher->EncryptFile(input.c_str(), target.c_str(),
                                        no_password ? nullptr : password->c_str(), progress.get());
+  progress.reset();
   if (result != kEncryptOk) return CipherFailure(result, input, output);
+  if (to_stdout) {
+    if (piped.CopyOut()) return kExitOk;
+    Fail("cannot write the encrypted file to standard output");
+    return kExitOutput;
+  }
+  mode.ApplyTo(output);
   std::cout << "encrypted " << input << " -> " << output << '\n';
   return kExitOk;
 }
@@ -176,14 +368,33 @@ int RunDecrypt(const std::string& input, const std::string& output,
   const char* password_text = password.has_value() ? password->c_str() : nullptr;
 
   C_EncryptNewPC1 cipher;
-  auto progress = MakeProgress("decrypting");
+  auto progress = MakeProgress("decrypting", input);
   int32_t result;
   std::string written = output;
-  if (!output.empty()) {
+  OutputMode mode;
+  StandardOutputFile piped;
+  if (IsStandardOutput(output)) {
+    if (!piped.Create()) {
+      Fail("cannot create a temporary file for standard output");
+      return kExitOutput;
+    }
+    result =
+        cipher.DecryptFileTo(input.c_str(), piped.path().c_str(), password_text, progress.get());
+    if (result == kEncryptBadHeader && IsLegacyPath(input)) {
+      result = cipher.legacy().DecryptFileTo(input.c_str(), piped.path().c_str(), password_text,
+                                             progress.get());
+    }
+    progress.reset();
+    if (result != kEncryptOk) return CipherFailure(result, input, output);
+    if (piped.CopyOut()) return kExitOk;
+    Fail("cannot write the decrypted file to standard output");
+    return kExitOutput;
+  } else if (!output.empty()) {
     if (SameFile(input, output)) {
       Fail("refusing to decrypt '" + input + "' onto itself");
       return kExitUsage;
     }
+    mode = OutputMode(input, output);
     result = cipher.DecryptFileTo(input.c_str(), output.c_str(), password_text, progress.get());
     if (result == kEncryptBadHeader && IsLegacyPath(input)) {
       result = cipher.legacy().DecryptFileTo(input.c_str(), output.c_str(), password_text,
@@ -214,11 +425,14 @@ int RunDecrypt(const std::string& input, const std::string& output,
       Fail("'" + std::string(target) + "' exists; give OUT or --force");
       return kExitOutput;
     }
+    mode = OutputMode(input, target);
     char buffer[kEncryptPathBufferSize] = {};
     result = cipher.DecryptFile(input.c_str(), buffer, password_text, progress.get());
-    if (result == kEncryptOk) written = buffer;
+    written = result == kEncryptOk ? std::string(buffer) : std::string(target);
   }
+  progress.reset();
   if (result != kEncryptOk) return CipherFailure(result, input, written);
+  mode.ApplyTo(written);
   std::cout << "decrypted " << input << " -> " << written << '\n';
   return kExitOk;
 }
@@ -237,11 +451,14 @@ int RunPasswdList(const std::string& file) {
   return kExitOk;
 }
 
-int RunPasswdAdd(const std::string& file, const std::string& new_password,
+int RunPasswdAdd(const std::string& file, const PasswordSource& new_password_source,
                  const PasswordSource& file_password_source) {
   if (!Readable(file)) return CipherFailure(kEncryptCannotOpenInput, file, "");
   std::vector<std::string> before;
   if (!ReadPasswords(file, &before)) return CipherFailure(kEncryptBadHeader, file, "");
+  std::optional<std::string> new_password_value;
+  if (!ResolvePassword(new_password_source, &new_password_value)) return kExitUsage;
+  const std::string new_password = new_password_value.value_or("");
   std::optional<std::string> file_password;
   if (!ResolvePassword(file_password_source, &file_password)) return kExitUsage;
   if (!file_password.has_value()) file_password = DatabasePassword();
@@ -250,12 +467,15 @@ int RunPasswdAdd(const std::string& file, const std::string& new_password,
     return kExitOk;
   }
   C_EncryptNewPC1 cipher;
+  OutputMode mode = OutputMode::Of(file);
   int32_t result = cipher.AddPassword(file.c_str(), file_password->c_str(), new_password.c_str());
   if (result == kEncryptCannotOpenInput && before.empty()) {
+    mode.ApplyTo(file);
     std::cout << file << " had no password list; re-encrypted under the new password\n";
     return kExitOk;
   }
   if (result != kEncryptOk) return CipherFailure(result, file, "");
+  mode.ApplyTo(file);
   std::cout << "added a password to " << file << '\n';
   return kExitOk;
 }
@@ -267,8 +487,10 @@ int RunPasswdRemove(const std::string& file, const std::string& password,
   if (!ResolvePassword(file_password_source, &file_password)) return kExitUsage;
   if (!file_password.has_value()) file_password = DatabasePassword();
   C_EncryptNewPC1 cipher;
+  OutputMode mode = OutputMode::Of(file);
   int32_t result = cipher.RemovePassword(file.c_str(), file_password->c_str(), password.c_str());
   if (result != kEncryptOk) return CipherFailure(result, file, "");
+  mode.ApplyTo(file);
   std::cout << "removed a password from " << file << '\n';
   return kExitOk;
 }

@@ -6,12 +6,16 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "chip_report.h"
 #include "commands.h"
 #include "host_library.h"
 #include "host_lists.h"
+#include "json_output.h"
 #include "memory_map.h"
+#include "names.h"
+#include "report_text.h"
 #include "tool_paths.h"
 
 namespace chipdb {
@@ -24,12 +28,17 @@ struct Session {
   HostLibrary library;
   std::unique_ptr<ChipDatabase> database;
   DatabaseIndex index;
+  std::unique_ptr<TextDecoder> decoder;
 };
 
 int OpenSession(const GlobalOptions& options, Session* session) {
   std::string error;
-  std::string library = options.library.empty() ? FindLibrary() : options.library;
-  if (!session->library.Open(library, &error)) {
+  session->decoder = TextDecoder::Open(options.encoding, &error);
+  if (session->decoder == nullptr) {
+    Fail(error);
+    return kExitUsage;
+  }
+  if (!session->library.Open(LibraryPath(options), &error)) {
     Fail(error);
     return kExitDatabase;
   }
@@ -42,28 +51,72 @@ int OpenSession(const GlobalOptions& options, Session* session) {
   return kExitOk;
 }
 
-int NoSuchItem(const std::string& item) {
-  Fail("no chip item '" + item + "' in the database");
+void WriteJson(const Session& session, const Json& value) {
+  std::cout << Decoded(value, *session.decoder).dump(2) << '\n';
+}
+
+// The chip item name the user meant: as typed, or with --ignore-case the
+// listed name that equals it ignoring case.
+std::string ItemName(const Session& session, const GlobalOptions& options,
+                     const std::string& item) {
+  if (!options.ignore_case) return item;
+  std::string resolved = Resolve(item, ChipItemNames(session.index), true);
+  return resolved.empty() ? item : resolved;
+}
+
+int NoSuchItem(const Session& session, const std::string& item) {
+  Fail("no chip item '" + item + "' in the database" +
+       DidYouMean(item, ChipItemNames(session.index)));
   return kExitNotFound;
 }
 
-bool ReportOf(Session& session, const std::string& item, Json* report) {
-  ObserverHolder observer(session.database->manager()->GetChipItemInfo(item.c_str()));
+// The report of the chip item, its texts decoded; false when the manager
+// does not know the item.
+bool ReportOf(const Session& session, const std::string& item, Json* report,
+              I_ChipInfoMgr* manager = nullptr) {
+  if (manager == nullptr) manager = session.database->manager();
+  ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
   if (observer.get() == nullptr) return false;
-  *report = ChipItemReport(item, observer.get(), session.database->manager(),
-                           FindSeriesOf(session.index, item));
+  *report =
+      Decoded(ChipItemReport(item, observer.get(), manager, FindSeriesOf(session.index, item)),
+              *session.decoder);
   return true;
 }
 
+// A manager keeps every series it has loaded for its lifetime and looks an
+// item up through all of them, so a walk over the whole database asks a
+// fresh manager after this many series: memory and lookups stay bounded by
+// one stretch of the database.
+constexpr size_t kSeriesPerManager = 128;
+
+Json ProjectTypesJson(const std::vector<ProjectType>& types) {
+  Json array = Json::array();
+  for (const ProjectType& type : types) array.push_back(Json::array({type.first, type.second}));
+  return array;
+}
+
 Json ListJson(const ChipItemList& list) {
-  Json types = Json::array();
-  for (const ProjectType& type : list.project_types) {
-    types.push_back(Json::array({type.first, type.second}));
-  }
   return Json{{"name", list.name},
               {"all_project_types", list.project_types.empty()},
-              {"project_types", types},
+              {"project_types", ProjectTypesJson(list.project_types)},
               {"chip_items", list.chip_items}};
+}
+
+Json ModulesJson(const DatabaseIndex& index) {
+  Json modules = Json::array();
+  for (const ModuleEntry& module : index.modules) {
+    modules.push_back(Json{{"section", module.section},
+                           {"name", module.name},
+                           {"caption", module.caption},
+                           {"chip_item_lists", module.lists}});
+  }
+  return modules;
+}
+
+std::vector<std::string> ModuleNames(const DatabaseIndex& index) {
+  std::vector<std::string> names;
+  for (const ModuleEntry& module : index.modules) names.push_back(module.name);
+  return names;
 }
 
 }  // namespace
@@ -82,36 +135,67 @@ int RunList(const GlobalOptions& options, const std::string& pattern) {
   Session session;
   if (int status = OpenSession(options, &session)) return status;
   std::string match = pattern.empty() ? "*" : pattern;
-  bool any = false;
+  bool fold = options.ignore_case;
+  Json found = Json::array();
   for (const SeriesEntry& series : session.index.series) {
-    bool whole = WildcardMatch(match, series.section) || WildcardMatch(match, series.name);
-    std::string lines;
+    bool whole =
+        WildcardMatch(match, series.section, fold) || WildcardMatch(match, series.name, fold);
+    Json items = Json::array();
     for (const ChipItemList& list : series.lists) {
       for (const std::string& item : list.chip_items) {
-        if (!whole && !WildcardMatch(match, item)) continue;
-        char line[256];
-        std::snprintf(line, sizeof line, "  %-14s %-18s project types: %s\n", item.c_str(),
-                      list.name.c_str(), FormatProjectTypes(list.project_types).c_str());
-        lines += line;
+        if (!whole && !WildcardMatch(match, item, fold)) continue;
+        items.push_back(Json{{"chip_item", item},
+                             {"chip_item_list", list.name},
+                             {"all_project_types", list.project_types.empty()},
+                             {"project_types", ProjectTypesJson(list.project_types)}});
       }
     }
-    if (lines.empty()) continue;
-    any = true;
-    std::cout << series.section << " (" << series.name << ")\n" << lines;
+    if (items.empty()) continue;
+    found.push_back(
+        Json{{"section", series.section}, {"name", series.name}, {"chip_items", items}});
   }
-  if (!any) {
-    Fail("no chip item matches '" + match + "'");
+  if (found.empty()) {
+    std::string hint;
+    if (match.find_first_of("*?") == std::string::npos) {
+      std::vector<std::string> names = ChipItemNames(session.index);
+      for (const SeriesEntry& series : session.index.series) names.push_back(series.section);
+      hint = DidYouMean(match, names);
+    }
+    Fail("no chip item matches '" + match + "'" + hint);
     return kExitNotFound;
+  }
+  if (options.json) {
+    WriteJson(session, Json{{"series", found}});
+    return kExitOk;
+  }
+  found = Decoded(found, *session.decoder);
+  for (const Json& series : found) {
+    std::cout << series["section"].get<std::string>() << " (" << series["name"].get<std::string>()
+              << ")\n";
+    for (const Json& item : series["chip_items"]) {
+      std::vector<ProjectType> types;
+      for (const Json& type : item["project_types"]) {
+        types.emplace_back(type[0].get<uint32_t>(), type[1].get<uint32_t>());
+      }
+      char line[512];
+      std::snprintf(line, sizeof line, "  %-14s %-18s project types: %s\n",
+                    item["chip_item"].get<std::string>().c_str(),
+                    item["chip_item_list"].get<std::string>().c_str(),
+                    FormatProjectTypes(types).c_str());
+      std::cout << line;
+    }
   }
   return kExitOk;
 }
 
-int RunShow(const GlobalOptions& options, const std::string& item, bool json) {
+int RunShow(const GlobalOptions& options, const std::string& item) {
   Session session;
   if (int status = OpenSession(options, &session)) return status;
   Json report;
-  if (!ReportOf(session, item, &report)) return NoSuchItem(item);
-  if (json) {
+  if (!ReportOf(session, ItemName(session, options, item), &report)) {
+    return NoSuchItem(session, item);
+  }
+  if (options.json) {
     std::cout << report.dump(2) << '\n';
   } else {
     PrintReport(report, std::cout);
@@ -123,9 +207,20 @@ int RunMap(const GlobalOptions& options, const std::string& item, const std::str
   Session session;
   if (int status = OpenSession(options, &session)) return status;
   Json report;
-  if (!ReportOf(session, item, &report)) return NoSuchItem(item);
+  if (!ReportOf(session, ItemName(session, options, item), &report)) {
+    return NoSuchItem(session, item);
+  }
   if (svg_file.empty()) {
     PrintMemoryMap(report, std::cout);
+    return kExitOk;
+  }
+  if (svg_file == "-") {
+    std::cout << MemoryMapSvg(report);
+    std::cout.flush();
+    if (!std::cout) {
+      Fail("cannot write the picture to standard output");
+      return kExitOutput;
+    }
     return kExitOk;
   }
   std::ofstream out(svg_file, std::ios::binary | std::ios::trunc);
@@ -142,9 +237,17 @@ int RunMap(const GlobalOptions& options, const std::string& item, const std::str
 int RunModules(const GlobalOptions& options) {
   Session session;
   if (int status = OpenSession(options, &session)) return status;
-  for (const ModuleEntry& module : session.index.modules) {
-    std::cout << module.name << "  \"" << module.caption << "\"\n";
-    for (const std::string& list : module.lists) std::cout << "  " << list << '\n';
+  Json modules = Decoded(ModulesJson(session.index), *session.decoder);
+  if (options.json) {
+    std::cout << Json{{"modules", modules}}.dump(2) << '\n';
+    return kExitOk;
+  }
+  for (const Json& module : modules) {
+    std::cout << module["name"].get<std::string>() << "  \"" << module["caption"].get<std::string>()
+              << "\"\n";
+    for (const Json& list : module["chip_item_lists"]) {
+      std::cout << "  " << list.get<std::string>() << '\n';
+    }
   }
   return kExitOk;
 }
@@ -152,16 +255,33 @@ int RunModules(const GlobalOptions& options) {
 int RunModule(const GlobalOptions& options, const std::string& module, ProjectType project) {
   Session session;
   if (int status = OpenSession(options, &session)) return status;
+  std::vector<std::string> names = ModuleNames(session.index);
+  std::string name = module;
+  if (options.ignore_case) {
+    std::string resolved = Resolve(module, names, true);
+    if (!resolved.empty()) name = resolved;
+  }
   HostStringList items;
-  if (session.database->manager()->GetModuleChipItems(module.c_str(), &items, project.first,
+  if (session.database->manager()->GetModuleChipItems(name.c_str(), &items, project.first,
                                                       project.second) == 0) {
-    Fail("no module '" + module + "' in the database");
+    Fail("no module '" + module + "' in the database" + DidYouMean(module, names));
     return kExitNotFound;
   }
-  const char* caption = session.database->manager()->GetModuleCaption(module.c_str());
-  std::cout << module << "  \"" << (caption != nullptr ? caption : "") << "\"  project type "
-            << project.first << "," << project.second << '\n';
-  for (const std::string& item : items.texts()) std::cout << "  " << item << '\n';
+  const char* caption = session.database->manager()->GetModuleCaption(name.c_str());
+  Json result{{"module", name},
+              {"caption", caption != nullptr ? caption : ""},
+              {"project_type", Json::array({project.first, project.second})},
+              {"chip_items", items.texts()}};
+  result = Decoded(result, *session.decoder);
+  if (options.json) {
+    std::cout << result.dump(2) << '\n';
+    return kExitOk;
+  }
+  std::cout << result["module"].get<std::string>() << "  \"" << result["caption"].get<std::string>()
+            << "\"  project type " << project.first << "," << project.second << '\n';
+  for (const Json& entry : result["chip_items"]) {
+    std::cout << "  " << entry.get<std::string>() << '\n';
+  }
   return kExitOk;
 }
 
@@ -169,70 +289,94 @@ int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType 
              bool part_numbers) {
   Session session;
   if (int status = OpenSession(options, &session)) return status;
+  std::string name = ItemName(session, options, item);
   HostStringList items;
   I_ChipInfoMgr* manager = session.database->manager();
   int32_t found =
       part_numbers
-          ? manager->GetPartNoGroup(item.c_str(), &items, project.first, project.second)
-          : manager->GetInterchangeGroup(item.c_str(), &items, project.first, project.second);
+          ? manager->GetPartNoGroup(name.c_str(), &items, project.first, project.second)
+          : manager->GetInterchangeGroup(name.c_str(), &items, project.first, project.second);
   if (found == 0) {
+    std::vector<std::string> names = ChipItemNames(session.index);
+    std::string hint =
+        std::find(names.begin(), names.end(), name) == names.end() ? DidYouMean(item, names) : "";
     Fail(std::string("no ") + (part_numbers ? "part-number" : "interchange") + " group holds '" +
          item + "' for project type " + std::to_string(project.first) + "," +
-         std::to_string(project.second));
+         std::to_string(project.second) + hint);
     return kExitNotFound;
   }
-  for (const std::string& name : items.texts()) std::cout << name << '\n';
+  if (options.json) {
+    WriteJson(session, Json{{"chip_item", name},
+                            {"group", part_numbers ? "part_number" : "interchange"},
+                            {"project_type", Json::array({project.first, project.second})},
+                            {"chip_items", items.texts()}});
+    return kExitOk;
+  }
+  for (const std::string& entry : items.texts()) {
+    std::cout << session.decoder->ToUtf8(entry) << '\n';
+  }
   return kExitOk;
 }
 
-int RunDump(const GlobalOptions& options, bool json) {
+// Written a chip item at a time: only one item's report is held at once.
+int RunDump(const GlobalOptions& options) {
   Session session;
   if (int status = OpenSession(options, &session)) return status;
-  Json dump;
-  dump["database"] = MainFile(options);
-  Json series_list = Json::array();
+  const TextDecoder& decoder = *session.decoder;
+  std::string database = DisplayPath(MainFile(options), !options.db.empty());
   int status = kExitOk;
-  for (const SeriesEntry& series : session.index.series) {
-    Json lists = Json::array();
-    Json items = Json::array();
+  size_t series_done = 0;
+  auto each_report = [&](const SeriesEntry& series, const auto& use) {
+    if (series_done++ % kSeriesPerManager == 0 && series_done > 1) {
+      session.database.reset();  // only one manager at a time
+      auto fresh = std::make_unique<ChipDatabase>(session.library);
+      std::string error;
+      if (!fresh->Load(MainFile(options), &error)) throw std::runtime_error(error);
+      session.database = std::move(fresh);
+    }
+    I_ChipInfoMgr* manager = session.database->manager();
     for (const ChipItemList& list : series.lists) {
-      lists.push_back(ListJson(list));
       for (const std::string& item : list.chip_items) {
         Json report;
-        if (ReportOf(session, item, &report)) {
-          items.push_back(report);
+        if (ReportOf(session, item, &report, manager)) {
+          use(report);
         } else {
           Fail("chip item '" + item + "' of " + series.section + " does not load");
           status = kExitNotFound;
         }
       }
     }
-    series_list.push_back(Json{{"section", series.section},
-                               {"name", series.name},
-                               {"chip_item_lists", lists},
-                               {"chip_items", items}});
-  }
-  dump["series"] = series_list;
-  Json modules = Json::array();
-  for (const ModuleEntry& module : session.index.modules) {
-    modules.push_back(Json{{"section", module.section},
-                           {"name", module.name},
-                           {"caption", module.caption},
-                           {"chip_item_lists", module.lists}});
-  }
-  dump["modules"] = modules;
-  if (json) {
-    std::cout << dump.dump(2) << '\n';
+  };
+  Json modules = Decoded(ModulesJson(session.index), decoder);
+  if (options.json) {
+    std::cout << "{\n  \"database\": " << Json(decoder.ToUtf8(database)).dump()
+              << ",\n  \"series\": ";
+    JsonArrayWriter series_array(std::cout, 1);
+    for (const SeriesEntry& series : session.index.series) {
+      Json lists = Json::array();
+      for (const ChipItemList& list : series.lists) lists.push_back(ListJson(list));
+      series_array.Begin();
+      std::cout << "{\n      \"section\": " << Json(decoder.ToUtf8(series.section)).dump()
+                << ",\n      \"name\": " << Json(decoder.ToUtf8(series.name)).dump()
+                << ",\n      \"chip_item_lists\": " << JsonAt(Decoded(lists, decoder), 3)
+                << ",\n      \"chip_items\": ";
+      JsonArrayWriter items(std::cout, 3);
+      each_report(series, [&](const Json& report) { items.Add(report); });
+      items.Close();
+      std::cout << "\n    }";
+    }
+    series_array.Close();
+    std::cout << ",\n  \"modules\": " << JsonAt(modules, 1) << "\n}\n";
     return status;
   }
-  std::cout << "database: " << MainFile(options) << '\n';
-  for (const Json& series : dump["series"]) {
-    std::cout << "\n=== " << series["section"].get<std::string>() << " ("
-              << series["name"].get<std::string>() << ")\n";
-    for (const Json& report : series["chip_items"]) {
+  std::cout << "database: " << decoder.ToUtf8(database) << '\n';
+  for (const SeriesEntry& series : session.index.series) {
+    std::cout << "\n=== " << decoder.ToUtf8(series.section) << " (" << decoder.ToUtf8(series.name)
+              << ")\n";
+    each_report(series, [&](const Json& report) {
       std::cout << "\n--- " << report["chip_item"].get<std::string>() << '\n';
       PrintReport(report, std::cout, 1);
-    }
+    });
   }
   std::cout << "\n=== modules\n";
   PrintReport(Json{{"modules", modules}}, std::cout, 1);

@@ -51,18 +51,22 @@ ChipItemList ReadChipItemList(I_CUIniFile* ini, const std::string& section) {
   return list;
 }
 
-bool MatchFrom(const char* pattern, const char* text) {
+char Fold(char c, bool ignore_case) {
+  return ignore_case ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+}
+
+bool MatchFrom(const char* pattern, const char* text, bool ignore_case) {
   for (; *pattern != '\0'; ++pattern, ++text) {
     if (*pattern == '*') {
       while (pattern[1] == '*') ++pattern;
       if (pattern[1] == '\0') return true;
       for (const char* rest = text; *rest != '\0'; ++rest) {
-        if (MatchFrom(pattern + 1, rest)) return true;
+        if (MatchFrom(pattern + 1, rest, ignore_case)) return true;
       }
       return false;
     }
     if (*text == '\0') return false;
-    if (*pattern != '?' && *pattern != *text) return false;
+    if (*pattern != '?' && Fold(*pattern, ignore_case) != Fold(*text, ignore_case)) return false;
   }
   return *text == '\0';
 }
@@ -77,6 +81,11 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
     series.name = ReadString(ini, series.section, "Name");
     for (const std::string& list : ReadList(ini, series.section, "ChipItemList")) {
       series.lists.push_back(ReadChipItemList(ini, Trim(list)));
+    }
+    for (const ChipItemList& list : series.lists) {
+      for (const std::string& item : list.chip_items) {
+        index.series_of_item.emplace(item, index.series.size());
+      }
     }
     index.series.push_back(std::move(series));
   }
@@ -95,18 +104,25 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
 }
 
 const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& item) {
+  auto found = index.series_of_item.find(item);
+  return found != index.series_of_item.end() ? &index.series[found->second] : nullptr;
+}
+
+std::vector<std::string> ChipItemNames(const DatabaseIndex& index) {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, bool> seen;
   for (const SeriesEntry& series : index.series) {
     for (const ChipItemList& list : series.lists) {
-      for (const std::string& name : list.chip_items) {
-        if (name == item) return &series;
+      for (const std::string& item : list.chip_items) {
+        if (seen.emplace(item, true).second) names.push_back(item);
       }
     }
   }
-  return nullptr;
+  return names;
 }
 
-bool WildcardMatch(const std::string& pattern, const std::string& text) {
-  return MatchFrom(pattern.c_str(), text.c_str());
+bool WildcardMatch(const std::string& pattern, const std::string& text, bool ignore_case) {
+  return MatchFrom(pattern.c_str(), text.c_str(), ignore_case);
 }
 
 bool ParseProjectType(const std::string& text, ProjectType* type) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct ModuleEntry {
 struct DatabaseIndex {
   std::vector<SeriesEntry> series;
   std::vector<ModuleEntry> modules;
+  // Chip item name to the position in `series` of the first series that
+  // lists it.
+  std::unordered_map<std::string, size_t> series_of_item;
 };
 
 DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager);
@@ -47,8 +51,12 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager);
 // The first series that lists the chip item, or null.
 const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& item);
 
-// "*" any run of characters, "?" one character; case-sensitive.
-bool WildcardMatch(const std::string& pattern, const std::string& text);
+// Every chip item name the series list, each once, in the order of the file.
+std::vector<std::string> ChipItemNames(const DatabaseIndex& index);
+
+// "*" any run of characters, "?" one character; case-sensitive unless
+// `ignore_case` (ASCII letters).
+bool WildcardMatch(const std::string& pattern, const std::string& text, bool ignore_case = false);
 
 // "A,B" as two decimal numbers; false when it is not that.
 bool ParseProjectType(const std::string& text, ProjectType* type);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "commands.h"
 #include "tool_paths.h"
 
 namespace chipdb {
@@ -33,6 +34,28 @@ std::string FindLibrary() {
   return FirstExisting(
       Candidates({".", CHIPDB_INSTALLED_LIBRARY_DIR, CHIPDB_BUILD_LIBRARY_DIR}, kLibraryName),
       kLibraryName);
+}
+
+std::string LibraryPath(const GlobalOptions& options) {
+  return options.library.empty() ? FindLibrary() : options.library;
+}
+
+std::string DefaultPartNoFile(const GlobalOptions& options) {
+  std::filesystem::path folder = std::filesystem::path(LibraryPath(options)).parent_path();
+  return folder.empty() ? std::string("ChipSelectInfo.cfg")
+                        : (folder / "ChipSelectInfo.cfg").string();
+}
+
+std::string DisplayPath(const std::string& path, bool given_by_user) {
+  std::filesystem::path p(path);
+  if (p.is_relative()) return path;
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (!ec) {
+    std::filesystem::path relative = p.lexically_normal().lexically_relative(here);
+    if (!relative.empty() && *relative.begin() != "..") return relative.string();
+  }
+  return given_by_user ? path : p.filename().string();
 }
 
 HostLibrary::~HostLibrary() {

@@ -13,10 +13,25 @@
 
 namespace chipdb {
 
+struct GlobalOptions;
+
 // Where the shared library is looked for when no path is given, relative to
 // the tool's own folder: beside the tool, then in the library folder of an
 // installed tree, then where the build puts it.
 std::string FindLibrary();
+
+// The library the options name (--library), or the one FindLibrary finds.
+std::string LibraryPath(const GlobalOptions& options);
+
+// The part-number file the library itself reads, and so the IDE sees:
+// ChipSelectInfo.cfg in the folder of the library the options load.
+std::string DefaultPartNoFile(const GlobalOptions& options);
+
+// `path` for output: relative to the current folder when it lies below it,
+// as given otherwise; a path the tool found itself (not given by the user)
+// is shortened to its file name when it lies elsewhere, so that no output
+// shows the machine's folders unasked.
+std::string DisplayPath(const std::string& path, bool given_by_user);
 
 // A loaded libMalvirex. Unloading it destroys every object it handed out, so
 // it must outlive them all.

@@ -2,17 +2,15 @@
 // commands load libMalvirex.so and ask it exactly what the IDE would; the
 // file-preparation commands use the cipher of the core.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "commands.h"
-
-// The build defines CHIPDB_WITH_CHECK once the checker's sources are there.
-#if defined(CHIPDB_WITH_CHECK) && __has_include("check.h")
 #include "check.h"
-#define CHIPDB_HAS_CHECK 1
-#endif
+#include "commands.h"
+#include "text_encoding.h"
 
 #ifndef CHIPDB_VERSION
 #define CHIPDB_VERSION "unknown"
@@ -27,6 +25,12 @@ std::string ProjectTypeCheck(const std::string& text) {
   return "a project type is two decimal numbers \"KIND,VARIANT\", not '" + text + "'";
 }
 
+std::string EncodingCheck(const std::string& name) {
+  std::string error;
+  if (chipdb::TextDecoder::Open(name, &error) != nullptr) return "";
+  return error + " (any name iconv knows, e.g. WINDOWS-1252, CP1251, SHIFT_JIS)";
+}
+
 void AddPasswordOptions(CLI::App* command, chipdb::PasswordSource* source, const char* what) {
   command->add_option_function<std::string>(
       "--password", [source](const std::string& value) { source->value = value; }, what);
@@ -35,6 +39,44 @@ void AddPasswordOptions(CLI::App* command, chipdb::PasswordSource* source, const
                    "read the password from the first line of this file ('-': standard "
                    "input), which keeps it off the command line")
       ->excludes("--password");
+}
+
+// "chipdb show" for the deepest command the parser had entered.
+std::string CommandPath(const CLI::App& app) {
+  std::string path = "chipdb";
+  const CLI::App* at = &app;
+  while (at != nullptr) {
+    const CLI::App* next = nullptr;
+    for (const CLI::App* sub : at->get_subcommands()) {
+      path += " " + sub->get_name();
+      next = sub;
+      break;
+    }
+    at = next;
+  }
+  return path;
+}
+
+// The parser's complaint, told as "chipdb show: ITEM is required".
+int UsageError(const CLI::App& app, const CLI::ParseError& error,
+               const std::vector<std::string>& args) {
+  std::string command = CommandPath(app);
+  std::string what = error.what();
+  if (command == "chipdb" && error.get_name() == "RequiredError") {
+    // No command was recognised: name the word that was meant as one.
+    for (const std::string& arg : args) {
+      if (arg.empty() || arg[0] == '-') continue;
+      std::cerr << "chipdb: unknown command '" << arg << "' (see chipdb --help)\n";
+      return chipdb::kExitUsage;
+    }
+    std::cerr << "chipdb: a command is required (see chipdb --help)\n";
+    return chipdb::kExitUsage;
+  }
+  if (!what.empty() && what.back() == '\n') what.pop_back();
+  if (what.rfind("The following argument", 0) == 0) what[0] = 't';
+  if (what.rfind("A subcommand is required", 0) == 0) what = "a command is required";
+  std::cerr << command << ": " << what << " (see " << command << " --help)\n";
+  return chipdb::kExitUsage;
 }
 
 }  // namespace
@@ -53,29 +95,48 @@ int main(int argc, char** argv) {
                  "main chip information file (default: the bundled sample database)");
   app.add_option("--library", global.library,
                  "the chip database library (default: found beside the tool)");
+  app.add_option("--encoding", global.encoding,
+                 "code page of the database's texts, which the tool writes as UTF-8 "
+                 "(default: WINDOWS-1252)")
+      ->check(CLI::Validator(EncodingCheck, "NAME"));
 
   std::string item, pattern, name, file, svg, production, reg, project_text, input, output;
+  std::string partno_file;
   std::vector<std::string> keys;
-  bool json = false, part_numbers = false, legacy = false, no_password = false, force = false;
+  bool part_numbers = false, legacy = false, no_password = false, force = false;
   chipdb::PasswordSource password;
   chipdb::ProjectType project;
   int status = chipdb::kExitOk;
 
+  auto add_json = [&](CLI::App* command) {
+    command->add_flag("--json", global.json, "deterministic JSON instead of text");
+  };
+  auto add_ignore_case = [&](CLI::App* command, const char* what) {
+    command->add_flag("--ignore-case,-i", global.ignore_case, what);
+  };
+
   CLI::App* list = app.add_subcommand("list", "series and their chip items, with project types");
   list->add_option("PATTERN", pattern, "chip item or series name, with * and ? wildcards");
+  add_json(list);
+  add_ignore_case(list, "the pattern matches ignoring letter case");
   list->callback([&] { status = chipdb::RunList(global, pattern); });
 
+  const char* item_case = "find the chip item ignoring letter case";
   CLI::App* show = app.add_subcommand("show", "everything the library answers about a chip item");
   show->add_option("ITEM", item, "chip item name")->required();
-  show->add_flag("--json", json, "deterministic JSON instead of text");
-  show->callback([&] { status = chipdb::RunShow(global, item, json); });
+  add_json(show);
+  add_ignore_case(show, item_case);
+  show->callback([&] { status = chipdb::RunShow(global, item); });
 
   CLI::App* map = app.add_subcommand("map", "the program-memory map of a chip item");
   map->add_option("ITEM", item, "chip item name")->required();
-  map->add_option("--svg", svg, "write the map as an SVG picture to this file");
+  map->add_option("--svg", svg,
+                  "write the map as an SVG picture to this file ('-': standard output)");
+  add_ignore_case(map, item_case);
   map->callback([&] { status = chipdb::RunMap(global, item, svg); });
 
   CLI::App* modules = app.add_subcommand("modules", "the modules and their chip item lists");
+  add_json(modules);
   modules->callback([&] { status = chipdb::RunModules(global); });
 
   auto add_project = [&](CLI::App* command) {
@@ -87,6 +148,8 @@ int main(int argc, char** argv) {
       app.add_subcommand("module", "the chip items a module offers for a project type");
   module->add_option("NAME", name, "module name")->required();
   add_project(module);
+  add_json(module);
+  add_ignore_case(module, "find the module ignoring letter case");
   module->callback([&] {
     chipdb::ParseProjectType(project_text, &project);
     status = chipdb::RunModule(global, name, project);
@@ -97,36 +160,49 @@ int main(int argc, char** argv) {
   group->add_option("ITEM", item, "chip item name")->required();
   add_project(group);
   group->add_flag("--part-numbers", part_numbers, "the part-number group instead");
+  add_json(group);
+  add_ignore_case(group, item_case);
   group->callback([&] {
     chipdb::ParseProjectType(project_text, &project);
     status = chipdb::RunGroup(global, item, project, part_numbers);
   });
 
   CLI::App* partno = app.add_subcommand(
-      "partno", "part numbers from ChipSelectInfo.cfg beside the library (service 10)");
+      "partno",
+      "part numbers: by default from ChipSelectInfo.cfg in the folder of the library, the "
+      "file the library itself reads (service 10)");
   partno->add_option("ITEM", item, "chip item name (default: every item)");
   partno->add_option("--production", production, "find the chip item of a production name");
-  partno->callback([&] { status = chipdb::RunPartNo(global, item, production); });
+  partno->add_option("--partno-file", partno_file,
+                     "read this part-number file instead, by the library's own mapping rules");
+  add_json(partno);
+  partno->callback([&] { status = chipdb::RunPartNo(global, item, production, partno_file); });
 
   CLI::App* sfr =
       app.add_subcommand("sfr", "special function registers of a chip item (service 11)");
   sfr->add_option("ITEM", item, "chip item name")->required();
   sfr->add_option("REGISTER", reg, "one register (default: all)");
   sfr->add_option("--file", file, "register file (default: ChipSFR.cfg beside the main file)");
+  add_json(sfr);
+  add_ignore_case(sfr, "find the chip item and the register ignoring letter case");
   sfr->callback([&] { status = chipdb::RunSfr(global, item, reg, file); });
 
-  CLI::App* prop = app.add_subcommand("prop", "chip properties of a chip item (service 9)");
+  CLI::App* prop =
+      app.add_subcommand("prop",
+                         "chip properties of a chip item (service 9); without KEY every property, "
+                         "inherited ones marked with the item they come from");
   prop->add_option("ITEM", item, "chip item name")->required();
-  prop->add_option("KEY", keys, "property keys")->required();
+  prop->add_option("KEY", keys, "property keys (default: all)");
   prop->add_option("--file", file,
                    "property file (default: ChipProperty.cfg beside the main file)");
+  add_json(prop);
+  add_ignore_case(prop, item_case);
   prop->callback([&] { status = chipdb::RunProp(global, item, keys, file); });
 
   CLI::App* dump = app.add_subcommand("dump", "the whole database, every chip item resolved");
-  dump->add_flag("--json", json, "deterministic JSON instead of text");
-  dump->callback([&] { status = chipdb::RunDump(global, json); });
+  add_json(dump);
+  dump->callback([&] { status = chipdb::RunDump(global); });
 
-#ifdef CHIPDB_HAS_CHECK
   chipdb::CheckOptions check_options;
   CLI::App* check = app.add_subcommand(
       "check",
@@ -143,11 +219,10 @@ int main(int argc, char** argv) {
     check_options.main_file = chipdb::MainFile(global);
     status = chipdb::RunCheck(check_options, std::cout, std::cerr);
   });
-#endif
 
   CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt a database file");
   encrypt->add_option("IN", input, "plain file")->required();
-  encrypt->add_option("OUT", output, "encrypted file to write")->required();
+  encrypt->add_option("OUT", output, "encrypted file to write ('-': standard output)")->required();
   AddPasswordOptions(encrypt, &password,
                      "the file password (default: the database password the library reads "
                      "with)");
@@ -155,13 +230,17 @@ int main(int argc, char** argv) {
       ->add_flag("--no-password", no_password, "no password list: encipher under the default key")
       ->excludes("--password")
       ->excludes("--password-file");
-  encrypt->add_flag("--legacy", legacy, "write the legacy layout (.wif files)");
+  encrypt->add_flag("--legacy", legacy,
+                    "write the legacy layout; OUT must end in \".wif\", the only name under "
+                    "which that layout is read");
   encrypt->callback(
       [&] { status = chipdb::RunEncrypt(input, output, password, no_password, legacy); });
 
   CLI::App* decrypt = app.add_subcommand("decrypt", "decrypt a database file");
   decrypt->add_option("IN", input, "encrypted file")->required();
-  decrypt->add_option("OUT", output, "plain file to write (default: the stored name beside IN)");
+  decrypt->add_option("OUT", output,
+                      "plain file to write ('-': standard output; default: the stored name "
+                      "beside IN)");
   AddPasswordOptions(decrypt, &password,
                      "a password of the file (default: the database password, or none for "
                      "a file without password list)");
@@ -173,26 +252,60 @@ int main(int argc, char** argv) {
   CLI::App* passwd_list = passwd->add_subcommand("list", "list the passwords");
   passwd_list->add_option("FILE", file, "encrypted file")->required();
   passwd_list->callback([&] { status = chipdb::RunPasswdList(file); });
-  std::string other_password;
+  chipdb::PasswordSource other_password;
+  std::string removed_password;
   CLI::App* passwd_add = passwd->add_subcommand("add", "add a password");
   passwd_add->add_option("FILE", file, "encrypted file")->required();
-  passwd_add->add_option("NEW", other_password, "password to add")->required();
+  CLI::Option* new_password = passwd_add->add_option_function<std::string>(
+      "NEW", [&](const std::string& value) { other_password.value = value; }, "password to add");
+  passwd_add
+      ->add_option("--new-password-file", other_password.file,
+                   "read the password to add from the first line of this file ('-': standard "
+                   "input) instead of NEW")
+      ->excludes(new_password);
   AddPasswordOptions(passwd_add, &password,
-                     "the file password (first entry; default: the database password)");
-  passwd_add->callback([&] { status = chipdb::RunPasswdAdd(file, other_password, password); });
+                     "the file's current password (first entry; default: the database "
+                     "password)");
+  passwd_add->callback([&] {
+    if (!other_password.value.has_value() && other_password.file.empty()) {
+      throw CLI::RequiredError("NEW or --new-password-file");
+    }
+    if (other_password.file == "-" && password.file == "-") {
+      throw CLI::ValidationError("--new-password-file",
+                                 "standard input can give only one of the two passwords");
+    }
+    status = chipdb::RunPasswdAdd(file, other_password, password);
+  });
   CLI::App* passwd_remove = passwd->add_subcommand("remove", "remove a password");
   passwd_remove->add_option("FILE", file, "encrypted file")->required();
-  passwd_remove->add_option("PASSWORD", other_password, "password to remove")->required();
+  passwd_remove->add_option("PASSWORD", removed_password, "password to remove")->required();
   AddPasswordOptions(passwd_remove, &password,
                      "the file password (first entry; default: the database password)");
   passwd_remove->callback(
-      [&] { status = chipdb::RunPasswdRemove(file, other_password, password); });
+      [&] { status = chipdb::RunPasswdRemove(file, removed_password, password); });
 
+  // Proves the last-resort handler below: not listed in the help.
+  CLI::App* fail = app.add_subcommand("internal-error-selftest", "");
+  fail->group("");
+  fail->callback([] { throw std::logic_error("self-test of the internal error report"); });
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help) == 0 ? chipdb::kExitOk : chipdb::kExitUsage;
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help) == 0 ? chipdb::kExitOk : chipdb::kExitUsage;
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version) == 0 ? chipdb::kExitOk : chipdb::kExitUsage;
   } catch (const CLI::ParseError& error) {
-    int code = app.exit(error);
-    return code == 0 ? chipdb::kExitOk : chipdb::kExitUsage;
+    return UsageError(app, error, args);
+  } catch (const std::exception& error) {
+    std::cerr << "chipdb: internal error: " << error.what() << '\n';
+    return chipdb::kExitDatabase;
+  } catch (...) {
+    std::cerr << "chipdb: internal error: unknown exception\n";
+    return chipdb::kExitDatabase;
   }
   return status;
 }

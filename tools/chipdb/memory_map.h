@@ -19,7 +19,8 @@ void PrintMemoryMap(const Json& report, std::ostream& out);
 // the bank window, reserved ranges and code start addresses; the list of banks
 // (runs of identical banks collapsed); the linear ROM images with each bank's
 // image offset; a legend. Texts of the database in `report` (chip item and
-// series names) are decoded with `decoder`, Windows-1252 when it is null, and
+// series names) are decoded with `decoder`; when it is null they are taken as
+// UTF-8 where they are valid UTF-8 and as Windows-1252 where not. They are
 // escaped; the same report always gives the same bytes. Self-contained: no
 // scripts, fonts, ids or references outside the picture.
 //

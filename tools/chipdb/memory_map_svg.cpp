@@ -84,12 +84,15 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-// Database bytes as UTF-8. Without a decoder of its own the caller gets
-// Windows-1252, the code page the database files are written in; should iconv
-// lack it, the bytes are read as Latin-1, which differs only in 0x80-0x9F.
+// Database texts as UTF-8. Without a decoder the report's texts are taken to
+// be decoded already (the tool decodes what it gathers) when they are valid
+// UTF-8; other bytes are read as Windows-1252, the code page the database
+// files are written in, or as Latin-1, which differs only in 0x80-0x9F, should
+// iconv lack it.
 std::string Decode(const Json& value, const TextDecoder* decoder) {
   if (!value.is_string()) return "";
   const std::string& bytes = value.get_ref<const std::string&>();
+  if (decoder == nullptr && IsValidUtf8(bytes)) return bytes;
   if (decoder == nullptr) {
     static const std::unique_ptr<TextDecoder> kDefault = [] {
       std::string error;
