@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commands.h"
@@ -126,6 +127,29 @@ int main(int argc, char** argv) {
   dump->add_flag("--json", json, "deterministic JSON instead of text");
   dump->callback([&] { status = chipdb::RunDump(global, json); });
 
+  chipdb::DiffOptions diff_options;
+  CLI::App* diff = app.add_subcommand(
+      "diff",
+      "what changed between two databases (exit 0 no difference, 1 differences, 2 trouble)");
+  diff->add_option("OLD", diff_options.old_main, "main chip information file of the old release")
+      ->required();
+  diff->add_option("NEW", diff_options.new_main, "main chip information file of the new release")
+      ->required();
+  diff->add_flag("--json", diff_options.json, "JSON for scripts, in a stable order");
+  diff->add_flag("--summary", diff_options.summary, "counts only");
+  diff->add_option("--encoding", diff_options.encoding,
+                   "code page of the database texts (default: WINDOWS-1252)");
+  for (auto [flag, target, what] :
+       {std::tuple{"--old-property-file", &diff_options.old_property, "old property file"},
+        std::tuple{"--new-property-file", &diff_options.new_property, "new property file"},
+        std::tuple{"--old-sfr-file", &diff_options.old_sfr, "old register file"},
+        std::tuple{"--new-sfr-file", &diff_options.new_sfr, "new register file"},
+        std::tuple{"--old-partno-file", &diff_options.old_partno, "old part-number file"},
+        std::tuple{"--new-partno-file", &diff_options.new_partno, "new part-number file"}}) {
+    diff->add_option(flag, *target, std::string(what) + " (default: beside its main file)");
+  }
+  diff->callback([&] { status = chipdb::RunDiff(global, diff_options); });
+
 #ifdef CHIPDB_HAS_CHECK
   chipdb::CheckOptions check_options;
   CLI::App* check = app.add_subcommand(
@@ -192,6 +216,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     int code = app.exit(error);
+    if (code != 0 && diff->parsed()) return 2;  // diff's own status for trouble
     return code == 0 ? chipdb::kExitOk : chipdb::kExitUsage;
   }
   return status;
