@@ -150,6 +150,23 @@ int main(int argc, char** argv) {
   }
   diff->callback([&] { status = chipdb::RunDiff(global, diff_options); });
 
+  chipdb::HtmlOptions html_options;
+  CLI::App* html = app.add_subcommand(
+      "html",
+      "write a static chip catalog site into OUTDIR (created when missing; a non-empty folder "
+      "that no earlier run wrote needs --force)");
+  html->add_option("OUTDIR", html_options.out_dir, "folder of the site")->required();
+  html->add_flag("--force", html_options.force, "write into a non-empty folder of other files");
+  html->add_option("--encoding", html_options.encoding,
+                   "code page of the database texts (default: WINDOWS-1252)");
+  html->add_option("--property-file", html_options.property_file,
+                   "property file (default: ChipProperty.cfg beside the main file)");
+  html->add_option("--sfr-file", html_options.sfr_file,
+                   "register file (default: ChipSFR.cfg beside the main file)");
+  html->add_option("--partno-file", html_options.partno_file,
+                   "part-number file (default: ChipSelectInfo.cfg beside the main file)");
+  html->callback([&] { status = chipdb::RunHtml(global, html_options); });
+
 #ifdef CHIPDB_HAS_CHECK
   chipdb::CheckOptions check_options;
   CLI::App* check = app.add_subcommand(
