@@ -53,9 +53,8 @@ class DiffTest : public tool_process::ScratchTest {
 
 TEST_F(DiffTest, SameDatabaseHasNoDifference) {
   fs::path copy = CopySample("copy") / "ChipInfo.ini";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"diff", Sample(), Sample()},
-        std::vector<std::string>{"diff", Sample(), copy}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"diff", Sample(), Sample()},
+                                               std::vector<std::string>{"diff", Sample(), copy}}) {
     Result result = Chipdb(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");

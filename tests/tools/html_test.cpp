@@ -13,9 +13,9 @@ using tool_process::Result;
 using tool_process::WriteFile;
 
 const char* const kSampleItems[] = {
-    "VX1005",  "VX1010",  "VX1020",  "VX1040",  "VX1020B", "VX1080",     "VX2000A",
-    "VX2008",  "VX2010",  "VX2020",  "VX2040",  "VX2080",  "AM5110",     "AM5120",
-    "AM5140",  "AM5160",  "AM5160_EXT", "AM5180E", "AM3010", "AM3020", "AM3040"};
+    "VX1005", "VX1010", "VX1020",     "VX1040",  "VX1020B", "VX1080", "VX2000A",
+    "VX2008", "VX2010", "VX2020",     "VX2040",  "VX2080",  "AM5110", "AM5120",
+    "AM5140", "AM5160", "AM5160_EXT", "AM5180E", "AM3010",  "AM3020", "AM3040"};
 
 // An item name and a series name that try every way out of their place: markup,
 // a script end, quotes, path separators and parent folders.
@@ -86,8 +86,9 @@ class HtmlTest : public tool_process::ScratchTest {
     WriteFile(copy, html);
     Result result = tool_process::RunProgram(
         dir_, "chromium",
-        {"--headless", "--disable-gpu", "--no-sandbox", "--user-data-dir=" + (dir_ / "profile").string(),
-         "--virtual-time-budget=10000", "--dump-dom", "file://" + copy.string() + fragment});
+        {"--headless", "--disable-gpu", "--no-sandbox",
+         "--user-data-dir=" + (dir_ / "profile").string(), "--virtual-time-budget=10000",
+         "--dump-dom", "file://" + copy.string() + fragment});
     fs::remove(copy);
     const std::string marker = "<pre id=\"test-result\">";
     size_t at = result.out.find(marker);
@@ -96,8 +97,8 @@ class HtmlTest : public tool_process::ScratchTest {
       return nullptr;
     }
     at += marker.size();
-    return Json::parse(PercentDecode(result.out.substr(at, result.out.find("</pre>", at) - at)), nullptr,
-                       false);
+    return Json::parse(PercentDecode(result.out.substr(at, result.out.find("</pre>", at) - at)),
+                       nullptr, false);
   }
 
   void SetUp() override {
@@ -116,8 +117,8 @@ TEST_F(HtmlTest, SiteIsTheSameBytesEveryRunAndNamesNoMachinePath) {
   for (const char* item : kSampleItems) {
     bool has_page = false;
     for (const fs::path& file : files) {
-      has_page = has_page || (file.parent_path() == "items" && file.filename().string().rfind(
-                                                                   std::string(item) + "-", 0) == 0);
+      has_page = has_page || (file.parent_path() == "items" &&
+                              file.filename().string().rfind(std::string(item) + "-", 0) == 0);
     }
     EXPECT_TRUE(has_page) << item;
   }
@@ -209,13 +210,15 @@ TEST_F(HtmlTest, BrowserShowsIndexFilterChipPageAndCompare) {
     report(result);)js");
   std::vector<std::string> all(std::begin(kSampleItems), std::end(kSampleItems));
   EXPECT_EQ(index["all"], Json(all));
-  EXPECT_EQ(index["filtered"], Json::parse(R"(["AM5110","AM5120","AM5140","AM5160","AM5160_EXT","AM5180E"])"));
+  EXPECT_EQ(index["filtered"],
+            Json::parse(R"(["AM5110","AM5120","AM5140","AM5160","AM5160_EXT","AM5180E"])"));
   EXPECT_EQ(index["shown"], "6");
   EXPECT_EQ(index["external"], Json::parse(R"(["AM5160_EXT","AM5180E"])"));
 
   std::string page;
   for (const fs::path& file : FilesBelow(site)) {
-    if (file.filename().string().rfind("AM5180E-", 0) == 0 && file.parent_path() == "items") page = file;
+    if (file.filename().string().rfind("AM5180E-", 0) == 0 && file.parent_path() == "items")
+      page = file;
   }
   ASSERT_NE(page, "");
   Json chip = Browse(site, page, R"js(
@@ -249,7 +252,8 @@ TEST_F(HtmlTest, BrowserShowsIndexFilterChipPageAndCompare) {
       var heads = Array.prototype.slice.call(document.querySelectorAll('#answers thead th'))
           .map(function (c) { return c.textContent; });
       report({ differs: differs, heads: heads, rows: rows.length });
-    })();)js", "#items=VX1005,VX1010");
+    })();)js",
+                        "#items=VX1005,VX1010");
   EXPECT_EQ(compare["heads"], Json::parse(R"(["Answer","VX1005","VX1010"])"));
   std::vector<std::string> differs = compare["differs"];
   EXPECT_NE(std::find(differs.begin(), differs.end(), "banks.internal.rom_size"), differs.end());
@@ -272,7 +276,8 @@ TEST_F(HtmlTest, BrowserScreenshotOfAChipPageIsNotBlank) {
        "--screenshot=" + png.string(), "file://" + page.string()});
   ASSERT_TRUE(fs::exists(png)) << shot.err;
   Result colours = tool_process::RunProgram(
-      dir_, "python3", {(fs::path(__FILE__).parent_path() / "png_colours.py").string(), png.string()});
+      dir_, "python3",
+      {(fs::path(__FILE__).parent_path() / "png_colours.py").string(), png.string()});
   ASSERT_EQ(colours.status, 0) << colours.err;
   int width = 0, height = 0, count = 0;
   std::istringstream(colours.out) >> width >> height >> count;
@@ -299,7 +304,8 @@ TEST_F(HtmlTest, BrowserRunsNoScriptFromHostileNames) {
 
   std::string page;
   for (const fs::path& file : FilesBelow(site)) {
-    if (file.parent_path() == "items" && file.filename().string().rfind("_img", 0) == 0) page = file;
+    if (file.parent_path() == "items" && file.filename().string().rfind("_img", 0) == 0)
+      page = file;
   }
   ASSERT_NE(page, "");
   Json chip = Browse(site, page, R"js(
@@ -308,15 +314,17 @@ TEST_F(HtmlTest, BrowserRunsNoScriptFromHostileNames) {
   EXPECT_EQ(chip["pwned"], 0);
   EXPECT_EQ(chip["title"], kHostileItem);
 
-  Json compare = Browse(site, "compare.html", R"js(
+  Json compare = Browse(
+      site, "compare.html", R"js(
     var waited = 0;
     (function check() {
       var head = document.querySelectorAll('#answers thead th');
       if (head.length < 3 && waited++ < 100) { setTimeout(check, 20); return; }
       report({ pwned: window.pwned || 0, first: head[1] ? head[1].textContent : null });
     })();)js",
-                        "#items=" + std::string("%3Cimg%20src%3Dx%20onerror%3Dwindow.pwned%3D1%3E%22'..%2F..%2Fx%3Ay%5Cz") +
-                            ",VX1010");
+      "#items=" +
+          std::string("%3Cimg%20src%3Dx%20onerror%3Dwindow.pwned%3D1%3E%22'..%2F..%2Fx%3Ay%5Cz") +
+          ",VX1010");
   EXPECT_EQ(compare["pwned"], 0);
   EXPECT_EQ(compare["first"], kHostileItem);
 }

@@ -85,9 +85,7 @@ class ScratchTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  Result Chipdb(const std::vector<std::string>& args) {
-    return RunProgram(dir_, CHIPDB_EXE, args);
-  }
+  Result Chipdb(const std::vector<std::string>& args) { return RunProgram(dir_, CHIPDB_EXE, args); }
 
   // A copy of the sample database in a folder of its own.
   fs::path CopySample(const std::string& name) {

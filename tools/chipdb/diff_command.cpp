@@ -45,12 +45,10 @@ Json ChangesJson(const std::vector<Change>& changes) {
 Json OrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 Json SummaryJson(const Report& report) {
-  return Json{{"layout_changes", report.layout.size()},
-              {"chip_items_added", report.added.size()},
-              {"chip_items_removed", report.removed.size()},
-              {"chip_items_moved", report.moved.size()},
-              {"chip_items_changed", report.changed.size()},
-              {"answer_changes", report.answer_changes}};
+  return Json{
+      {"layout_changes", report.layout.size()},      {"chip_items_added", report.added.size()},
+      {"chip_items_removed", report.removed.size()}, {"chip_items_moved", report.moved.size()},
+      {"chip_items_changed", report.changed.size()}, {"answer_changes", report.answer_changes}};
 }
 
 Json ReportJson(const Report& report) {

@@ -10,18 +10,35 @@ namespace {
 constexpr const char* kIdentityKeys[] = {"chip_item", "section", "name", "key", "bank"};
 
 bool IsHexKey(const std::string& key) {
-  static const std::set<std::string> kHex = {
-      "address", "start", "end", "size", "rom_size", "image_size", "max_ext_rom_size",
-      "test_code_size", "chip_item_id", "number3", "config_data", "stack_start",
-      "synth_lib_size_boundary", "available_ram_shared_with_hw_engine", "ram_size",
-      "capability", "total", "used_ram_before_user_ram", "used_ram_after_user_ram", "used_ram",
-      "stack_used_ram", "ir_function_capability", "cap_function_capability"};
+  static const std::set<std::string> kHex = {"address",
+                                             "start",
+                                             "end",
+                                             "size",
+                                             "rom_size",
+                                             "image_size",
+                                             "max_ext_rom_size",
+                                             "test_code_size",
+                                             "chip_item_id",
+                                             "number3",
+                                             "config_data",
+                                             "stack_start",
+                                             "synth_lib_size_boundary",
+                                             "available_ram_shared_with_hw_engine",
+                                             "ram_size",
+                                             "capability",
+                                             "total",
+                                             "used_ram_before_user_ram",
+                                             "used_ram_after_user_ram",
+                                             "used_ram",
+                                             "stack_used_ram",
+                                             "ir_function_capability",
+                                             "cap_function_capability"};
   return kHex.count(key) != 0;
 }
 
 bool IsSizeKey(const std::string& key) {
-  static const std::set<std::string> kSizes = {"size", "rom_size", "image_size",
-                                               "max_ext_rom_size", "test_code_size", "ram_size"};
+  static const std::set<std::string> kSizes = {
+      "size", "rom_size", "image_size", "max_ext_rom_size", "test_code_size", "ram_size"};
   return kSizes.count(key) != 0;
 }
 
@@ -46,9 +63,7 @@ bool IsNameList(const Json& value) {
   return true;
 }
 
-std::string IdText(const Json& id) {
-  return id.is_string() ? id.get<std::string>() : id.dump();
-}
+std::string IdText(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
 
 // The key whose value names each entry of both lists once, or "" when the
 // entries are matched by position.
@@ -242,9 +257,8 @@ std::string DescribeChange(const Change& change) {
 
 void FlattenTree(const Json& tree, const std::string& path,
                  std::vector<std::pair<std::string, std::string>>* leaves) {
-  std::string key = path.substr(path.find_last_of('.') == std::string::npos
-                                    ? 0
-                                    : path.find_last_of('.') + 1);
+  std::string key =
+      path.substr(path.find_last_of('.') == std::string::npos ? 0 : path.find_last_of('.') + 1);
   key = key.substr(0, key.find('['));
   if (tree.is_object()) {
     if (tree.empty()) leaves->emplace_back(path, "(none)");

@@ -135,8 +135,7 @@ std::vector<std::string> Parents(const FileTree& tree, const std::string& sectio
 // Which section every key of the item comes from: the item itself, then its
 // parents depth first, as the library looks inherited keys up. A parent
 // already on the chain is left out, so an inheritance cycle ends.
-void CollectKeys(const FileTree& tree, const std::string& section,
-                 std::vector<std::string>* chain,
+void CollectKeys(const FileTree& tree, const std::string& section, std::vector<std::string>* chain,
                  std::vector<std::pair<std::string, std::string>>* keys,
                  std::set<std::string>* seen) {
   if (std::find(chain->begin(), chain->end(), section) != chain->end()) return;
@@ -171,9 +170,8 @@ Json Properties(const HostLibrary& library, const FileTree& tree, const std::str
   for (const auto& [key, section] : keys) {
     const char* value = property->GetValue(key.c_str());
     if (value == nullptr) continue;
-    properties.push_back(Json{{"key", key},
-                              {"value", value},
-                              {"from", section == item ? Json(nullptr) : Json(section)}});
+    properties.push_back(Json{
+        {"key", key}, {"value", value}, {"from", section == item ? Json(nullptr) : Json(section)}});
   }
   return properties;
 }
@@ -229,7 +227,8 @@ class PartNumbers {
     if (ini == nullptr) return;
     loaded_ = true;
     for (const std::string& series : ReadNumbered(ini, "Chip_Info", "ChipSeries")) {
-      for (const std::string& item : CopyStrings(ini->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
+      for (const std::string& item :
+           CopyStrings(ini->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
         std::string map_to = Read(ini, item, "MapTo").value_or("");
         std::string production = Read(ini, item, "ProductionName").value_or("");
         std::string target = map_to.empty() ? item : map_to;
@@ -255,9 +254,8 @@ class PartNumbers {
       }
     }
     return Json{{"listed", target != targets_.end()},
-                {"map_to", target != targets_.end() && target->second != item
-                               ? Json(target->second)
-                               : Json(nullptr)},
+                {"map_to", target != targets_.end() && target->second != item ? Json(target->second)
+                                                                              : Json(nullptr)},
                 {"production_name", Production(item)},
                 {"variants", variants}};
   }
@@ -317,9 +315,10 @@ Json Groups(I_CUIniFile* ini, const char* section) {
     }
     Json lists = Json::array();
     for (size_t i = 2; i < fields.size(); ++i) lists.push_back(fields[i]);
-    groups.push_back(Json{{"project_type", Json::array({LeadingDecimal(fields[0]),
-                                                        fields.size() > 1 ? LeadingDecimal(fields[1]) : 0})},
-                          {"chip_item_lists", lists}});
+    groups.push_back(
+        Json{{"project_type", Json::array({LeadingDecimal(fields[0]),
+                                           fields.size() > 1 ? LeadingDecimal(fields[1]) : 0})},
+             {"chip_item_lists", lists}});
   }
   return groups;
 }
@@ -404,8 +403,8 @@ bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
   std::string sfr_path = Absolute(files.sfr.empty() ? Beside(main, "ChipSFR.cfg") : files.sfr);
   FileTree property_tree(library, property_path);
   FileTree sfr_tree(library, sfr_path);
-  PartNumbers part_numbers(library,
-                           files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
+  PartNumbers part_numbers(
+      library, files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
 
   snapshot->items.clear();
   snapshot->items.reserve(item_order.size());

@@ -41,13 +41,26 @@ std::string Escape(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      case '\0': out += "&#xFFFD;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '\0':
+        out += "&#xFFFD;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -62,10 +75,17 @@ std::string ScriptJson(const Json& value) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
-      case '&': out += "\\u0026"; break;
-      default: out += c;
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -112,7 +132,12 @@ std::string Slug(const std::string& name) {
   return slug + hash;
 }
 
-uint64_t U(const Json& value) { return value.is_number_unsigned() ? value.get<uint64_t>() : 0; }
+uint64_t U(const Json& value) {
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer() && value.get<int64_t>() > 0)
+    return static_cast<uint64_t>(value.get<int64_t>());
+  return 0;
+}
 
 std::string S(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
@@ -219,8 +244,8 @@ class Site {
     for (const auto& [section, series] : series_) {
       for (const Json& list : (*series)["chip_item_lists"]) {
         if (S(list) == name) {
-          return "<a href=\"" + Up(depth) + "series/" + Slug(section) + ".html#list-" +
-                 Slug(name) + "\">" + Escape(name) + "</a>";
+          return "<a href=\"" + Up(depth) + "series/" + Slug(section) + ".html#list-" + Slug(name) +
+                 "\">" + Escape(name) + "</a>";
         }
       }
     }
@@ -307,7 +332,8 @@ std::string Site::ProjectTypes(const Json& list) const {
   if (list.value("all_project_types", false)) return "all";
   std::string text;
   for (const Json& type : list["project_types"]) {
-    text += (text.empty() ? "" : " ") + std::to_string(U(type[0])) + "," + std::to_string(U(type[1]));
+    text +=
+        (text.empty() ? "" : " ") + std::to_string(U(type[0])) + "," + std::to_string(U(type[1]));
   }
   return text;
 }
@@ -340,7 +366,8 @@ Facts Site::FactsOf(const ItemSnapshot& item) const {
   for (const Json& list : a.value("chip_item_lists", Json::array())) {
     types.insert(ProjectTypes(list));
   }
-  for (const std::string& type : types) facts.project_types += (facts.project_types.empty() ? "" : "; ") + type;
+  for (const std::string& type : types)
+    facts.project_types += (facts.project_types.empty() ? "" : "; ") + type;
   return facts;
 }
 
@@ -375,7 +402,8 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
     for (const Json& row : value) {
       html += "<tr>";
       for (const std::string& column : columns) {
-        html += "<td>" + (row.contains(column) ? Generic(column, row[column], depth) : "") + "</td>";
+        html +=
+            "<td>" + (row.contains(column) ? Generic(column, row[column], depth) : "") + "</td>";
       }
       html += "</tr>";
     }
@@ -389,8 +417,8 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
   return Cell(key, value);
 }
 
-std::string Table(const std::vector<std::string>& head, const std::vector<std::vector<std::string>>& rows,
-                  const std::string& id = "") {
+std::string Table(const std::vector<std::string>& head,
+                  const std::vector<std::vector<std::string>>& rows, const std::string& id = "") {
   std::string html = "<table" + (id.empty() ? "" : " id=\"" + id + "\"") + "><thead><tr>";
   for (const std::string& cell : head) html += "<th>" + cell + "</th>";
   html += "</tr></thead><tbody>";
@@ -403,8 +431,26 @@ std::string Table(const std::vector<std::string>& head, const std::vector<std::v
 }
 
 std::string Card(const std::string& label, const std::string& value) {
-  return "<div class=\"card\"><div class=\"label\">" + Escape(label) + "</div><div class=\"value\">" +
-         Escape(value) + "</div></div>";
+  return "<div class=\"card\"><div class=\"label\">" + Escape(label) +
+         "</div><div class=\"value\">" + Escape(value) + "</div></div>";
+}
+
+// Start addresses as one table of address and bank; the other program
+// memory answers below it.
+std::string CodeStarts(const Json& memory) {
+  std::vector<std::vector<std::string>> starts, others;
+  for (const auto& entry : memory.items()) {
+    const Json& value = entry.value();
+    if (value.is_object() && value.contains("address")) {
+      const Json& bank = value.contains("bank") ? value["bank"] : value["first_bank"];
+      starts.push_back({Escape(entry.key()), "<code>" + Hex(U(value["address"])) + "</code>",
+                        std::to_string(U(bank))});
+    } else {
+      others.push_back({Escape(entry.key()), Cell(entry.key(), value)});
+    }
+  }
+  return Table({"Code", "Address", "Bank"}, starts, "code-starts") +
+         Table({"Answer", "Value"}, others);
 }
 
 std::string InlineSvg(const Json& report) {
@@ -423,8 +469,10 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   std::ostringstream h;
   h << "<h1>" << Escape(item.name) << "</h1>\n<p class=\"sub\">";
   if (!item.series.empty()) h << "Series " << SeriesLink(item.series, d);
-  if (a.contains("chip_item_id")) h << " \u00b7 chip item ID <code>" << Hex(U(a["chip_item_id"])) << "</code>";
-  h << " \u00b7 <a href=\"../compare.html#items=" << Escape(UriEncode(item.name)) << "\">compare\u2026</a></p>\n";
+  if (a.contains("chip_item_id"))
+    h << " \u00b7 chip item ID <code>" << Hex(U(a["chip_item_id"])) << "</code>";
+  h << " \u00b7 <a href=\"../compare.html#items=" << Escape(UriEncode(item.name))
+    << "\">compare\u2026</a></p>\n";
   if (!a.contains("banks")) {
     h << "<p class=\"none\">The library gives no chip item of this name.</p>\n";
     return Page(item.name, d, h.str());
@@ -435,13 +483,14 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   h << "<div class=\"cards\">" << Card("Internal ROM", SizeText(facts.rom))
     << Card("External ROM", facts.ext_rom ? SizeText(U(banks["external"]["rom_size"])) : "none")
     << Card("Bank type", facts.bank_type)
-    << Card("Banks", std::to_string(U(banks["internal"]["bank_count"])) +
-                         (facts.ext_rom ? " + " + std::to_string(U(banks["external"]["bank_count"])) : ""))
+    << Card("Banks",
+            std::to_string(U(banks["internal"]["bank_count"])) +
+                (facts.ext_rom ? " + " + std::to_string(U(banks["external"]["bank_count"])) : ""))
     << Card("RAM", info.is_object() ? Hex(U(info["ram_size"])) : "-")
     << Card("I/O pins", std::to_string(facts.io_pins))
-    << Card("Speech / melody / EVO",
-            std::to_string(facts.speech) + " / " + std::to_string(facts.melody) + " / " +
-                std::to_string(facts.evo))
+    << Card("Speech / melody / EVO", std::to_string(facts.speech) + " / " +
+                                         std::to_string(facts.melody) + " / " +
+                                         std::to_string(facts.evo))
     << "</div>\n";
 
   // Lists, modules, groups.
@@ -463,23 +512,25 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   for (const char* where : {"internal", "external"}) {
     for (const Json& window : banks[where]["windows"]) {
       uint64_t start = U(window["start"]), end = U(window["end"]);
-      bank_rows.push_back({std::to_string(U(window["bank"])), where, "<code>" + Hex(start) + "</code>",
-                           "<code>" + Hex(end) + "</code>", SizeText(end >= start ? end - start + 1 : 0)});
+      bank_rows.push_back({std::to_string(U(window["bank"])), where,
+                           "<code>" + Hex(start) + "</code>", "<code>" + Hex(end) + "</code>",
+                           SizeText(end >= start ? end - start + 1 : 0)});
     }
   }
   h << "<h3>Banks</h3>\n" << Table({"Bank", "ROM", "Start", "End", "Size"}, bank_rows, "banks");
   h << "<div class=\"columns\"><div><h3>Bank layout</h3>"
-    << Generic("", Json{{"common_bank", banks["common_bank"]},
-                        {"general_bank", banks["general_bank"]},
-                        {"internal", Json{{"rom_size", banks["internal"]["rom_size"]},
-                                          {"image_size", banks["internal"]["image_size"]},
-                                          {"bank_count", banks["internal"]["bank_count"]}}},
-                        {"external", Json{{"rom_size", banks["external"]["rom_size"]},
-                                          {"image_size", banks["external"]["image_size"]},
-                                          {"bank_count", banks["external"]["bank_count"]},
-                                          {"first_bank", banks["external"]["first_bank"]}}}},
+    << Generic("",
+               Json{{"common_bank", banks["common_bank"]},
+                    {"general_bank", banks["general_bank"]},
+                    {"internal", Json{{"rom_size", banks["internal"]["rom_size"]},
+                                      {"image_size", banks["internal"]["image_size"]},
+                                      {"bank_count", banks["internal"]["bank_count"]}}},
+                    {"external", Json{{"rom_size", banks["external"]["rom_size"]},
+                                      {"image_size", banks["external"]["image_size"]},
+                                      {"bank_count", banks["external"]["bank_count"]},
+                                      {"first_bank", banks["external"]["first_bank"]}}}},
                d)
-    << "</div><div><h3>Code start addresses</h3>" << Generic("", a["program_memory"], d)
+    << "</div><div><h3>Code start addresses</h3>" << CodeStarts(a["program_memory"])
     << "</div><div><h3>Reserved ranges</h3>" << Generic("", a["reserved_ranges"], d)
     << "</div></div>\n";
 
@@ -494,12 +545,14 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
       std::vector<std::vector<std::string>> rows;
       for (const Json& port : kind.value()) {
         rows.push_back({Escape(S(port["name"])), std::to_string(U(port["number1"])),
-                        std::to_string(U(port["number2"])), "<code>" + Hex(U(port["number3"])) + "</code>",
+                        std::to_string(U(port["number2"])),
+                        "<code>" + Hex(U(port["number3"])) + "</code>",
                         std::to_string(U(port["number4"])), Escape(S(port["direction"])),
                         Escape(S(port["text"]))});
       }
       h << "<h3>" << Escape(kind.key()) << "</h3>\n"
-        << Table({"Port", "First bit", "Bits", "Mask", "First pin", "Direction", "Description"}, rows);
+        << Table({"Port", "First bit", "Bits", "Mask", "First pin", "Direction", "Description"},
+                 rows);
     }
     const Json& matrix = a["key_matrix"];
     uint64_t inputs = U(matrix["input_pins"]), outputs = U(matrix["output_pins"]);
@@ -508,13 +561,15 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
       h << "<p>" << inputs << " input pins \u00d7 " << outputs << " output pins</p>\n";
     } else {
       h << "<p>" << inputs << " input pins \u00d7 " << outputs << " output pins: up to "
-        << inputs * outputs << " keys" << (U(matrix["limited_combination"]) != 0 ? ", in the shapes listed" : "")
+        << inputs * outputs << " keys"
+        << (U(matrix["limited_combination"]) != 0 ? ", in the shapes listed" : "")
         << ".</p>\n<table class=\"grid\" id=\"key-grid\"><thead><tr><th></th>";
       for (uint64_t i = 0; i < inputs; ++i) h << "<th>in " << i << "</th>";
       h << "</tr></thead><tbody>";
       for (uint64_t o = 0; o < outputs; ++o) {
         h << "<tr><th>out " << o << "</th>";
-        for (uint64_t i = 0; i < inputs; ++i) h << "<td class=\"key\">" << o * inputs + i + 1 << "</td>";
+        for (uint64_t i = 0; i < inputs; ++i)
+          h << "<td class=\"key\">" << o * inputs + i + 1 << "</td>";
         h << "</tr>";
       }
       h << "</tbody></table>\n";
@@ -539,16 +594,19 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   for (const Json& lib : a["synthesis_libraries"]) {
     std::string name = S(lib["name"]);
     if (!lib.contains("alias")) {
-      lib_rows.push_back({LibraryLink(name, d), "<span class=\"none\">not in the database</span>", "", "", ""});
+      lib_rows.push_back(
+          {LibraryLink(name, d), "<span class=\"none\">not in the database</span>", "", "", ""});
       continue;
     }
     lib_rows.push_back({LibraryLink(name, d), Cell("alias", lib["alias"]),
                         std::to_string(U(lib["max_speech_channels"])) + " / " +
                             std::to_string(U(lib["max_melody_channels"])) + " / " +
                             std::to_string(U(lib["max_evo_channels"])),
-                        Cell("used_ram", lib["used_ram"]), Cell("x", lib["support_speech_formats"])});
+                        Cell("used_ram", lib["used_ram"]),
+                        Cell("x", lib["support_speech_formats"])});
   }
-  h << Table({"Library", "Alias", "Speech / melody / EVO", "Used RAM", "Speech formats"}, lib_rows, "libraries");
+  h << Table({"Library", "Alias", "Speech / melody / EVO", "Used RAM", "Speech formats"}, lib_rows,
+             "libraries");
 
   h << "<h2 id=\"part-numbers\">Part numbers</h2>\n";
   const Json& parts = a["part_numbers"];
@@ -557,26 +615,32 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   } else if (!parts.value("listed", false)) {
     h << "<p class=\"none\">Not in the part-number file.</p>\n";
   } else {
-    h << "<table class=\"kv\"><tr><th>Production name</th><td>" << Cell("", parts["production_name"])
-      << "</td></tr><tr><th>Stands for</th><td>"
-      << (parts["map_to"].is_string() ? ItemLink(S(parts["map_to"]), d) : "itself") << "</td></tr></table>\n";
+    h << "<table class=\"kv\"><tr><th>Production name</th><td>"
+      << Cell("", parts["production_name"]) << "</td></tr><tr><th>Stands for</th><td>"
+      << (parts["map_to"].is_string() ? ItemLink(S(parts["map_to"]), d) : "itself")
+      << "</td></tr></table>\n";
     std::vector<std::vector<std::string>> rows;
     for (const Json& variant : parts["variants"]) {
       rows.push_back({Escape(S(variant["name"])), Cell("", variant["production_name"])});
     }
-    if (!rows.empty()) h << "<h3>Variants</h3>" << Table({"Variant", "Production name"}, rows, "variants");
+    if (!rows.empty())
+      h << "<h3>Variants</h3>" << Table({"Variant", "Production name"}, rows, "variants");
   }
 
   h << "<h2 id=\"properties\">Properties</h2>\n";
   if (!a["properties"].is_array()) {
     h << "<p class=\"none\">No properties.</p>\n";
   } else {
-    h << "<table id=\"properties-table\"><thead><tr><th>Key</th><th>Value</th><th>From</th></tr></thead><tbody>";
+    h << "<table "
+         "id=\"properties-table\"><thead><tr><th>Key</th><th>Value</th><th>From</th></tr></"
+         "thead><tbody>";
     for (const Json& property : a["properties"]) {
       bool inherited = property["from"].is_string();
-      h << "<tr" << (inherited ? " class=\"inherited\"" : "") << "><td><code>" << Escape(S(property["key"]))
-        << "</code></td><td>" << Cell("", property["value"]) << "</td><td>"
-        << (inherited ? "<span class=\"from\">inherited from " + ItemLink(S(property["from"]), d) + "</span>"
+      h << "<tr" << (inherited ? " class=\"inherited\"" : "") << "><td><code>"
+        << Escape(S(property["key"])) << "</code></td><td>" << Cell("", property["value"])
+        << "</td><td>"
+        << (inherited ? "<span class=\"from\">inherited from " + ItemLink(S(property["from"]), d) +
+                            "</span>"
                       : "own")
         << "</td></tr>";
     }
@@ -589,7 +653,8 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   } else {
     std::vector<std::vector<std::string>> rows;
     for (const Json& reg : a["registers"]) {
-      rows.push_back({"<code>" + Escape(S(reg["name"])) + "</code>", "<code>" + Hex(U(reg["address"])) + "</code>"});
+      rows.push_back({"<code>" + Escape(S(reg["name"])) + "</code>",
+                      "<code>" + Hex(U(reg["address"])) + "</code>"});
     }
     h << Table({"Register", "Address"}, rows, "registers-table");
   }
@@ -635,8 +700,9 @@ std::string Site::SeriesPage(const Json& series) const {
 std::string Site::ModulePage(const Json& module) const {
   const int d = 1;
   std::ostringstream h;
-  h << "<h1>" << Escape(S(module["name"])) << "</h1>\n<p class=\"sub\">" << Escape(S(module["caption"]))
-    << " \u00b7 section " << Escape(S(module["section"])) << "</p>\n";
+  h << "<h1>" << Escape(S(module["name"])) << "</h1>\n<p class=\"sub\">"
+    << Escape(S(module["caption"])) << " \u00b7 section " << Escape(S(module["section"]))
+    << "</p>\n";
   for (const Json& list_name : module["chip_item_lists"]) {
     std::string name = S(list_name);
     h << "<h2 id=\"list-" << Slug(name) << "\">" << ListLink(name, d) << "</h2>\n";
@@ -665,8 +731,8 @@ std::string Site::LibraryPage(const std::string& name) const {
 }
 
 // A facet select over the distinct values of the rows.
-std::string Facet(const std::string& label, const std::string& attribute, std::vector<std::string> values,
-                  bool multi, bool numeric) {
+std::string Facet(const std::string& label, const std::string& attribute,
+                  std::vector<std::string> values, bool multi, bool numeric) {
   std::sort(values.begin(), values.end(), [numeric](const std::string& x, const std::string& y) {
     if (numeric && x.size() != y.size()) return x.size() < y.size();
     return x < y;
@@ -689,7 +755,8 @@ std::string Lower(std::string text) {
 std::string Site::IndexPage() const {
   std::vector<Facts> all;
   for (const ItemSnapshot& item : snapshot_.items) all.push_back(FactsOf(item));
-  std::vector<std::string> roms, banks, ext, pins, ports, speech, melody, evo, speakers, libs, series;
+  std::vector<std::string> roms, banks, ext, pins, ports, speech, melody, evo, speakers, libs,
+      series;
   for (const Facts& f : all) {
     roms.push_back(SizeText(f.rom));
     banks.push_back(f.bank_type);
@@ -710,17 +777,24 @@ std::string Site::IndexPage() const {
   h << "<div class=\"filters\">\n<label>Filter<input id=\"filter\" type=\"search\" "
        "placeholder=\"name, series, project type\" autocomplete=\"off\"></label>\n"
     << Facet("Series", "series", series, false, false) << Facet("ROM", "rom", roms, false, true)
-    << Facet("Bank type", "bank", banks, false, true) << Facet("External ROM", "ext", ext, false, false)
-    << Facet("I/O pins", "pins", pins, false, true) << Facet("Port kind", "ports", ports, true, false)
-    << Facet("Speech ch.", "speech", speech, false, true) << Facet("Melody ch.", "melody", melody, false, true)
-    << Facet("EVO ch.", "evo", evo, false, true) << Facet("Speaker", "speakers", speakers, true, false)
+    << Facet("Bank type", "bank", banks, false, true)
+    << Facet("External ROM", "ext", ext, false, false)
+    << Facet("I/O pins", "pins", pins, false, true)
+    << Facet("Port kind", "ports", ports, true, false)
+    << Facet("Speech ch.", "speech", speech, false, true)
+    << Facet("Melody ch.", "melody", melody, false, true)
+    << Facet("EVO ch.", "evo", evo, false, true)
+    << Facet("Speaker", "speakers", speakers, true, false)
     << Facet("Synthesis library", "libs", libs, true, false)
     << "<button id=\"compare\" type=\"button\" disabled>Compare selected</button>\n</div>\n"
     << "<p class=\"count\"><span id=\"shown\">" << all.size() << "</span> of " << all.size()
     << " chip items shown.</p>\n";
-  h << "<table id=\"items\"><thead><tr><th></th><th>Chip item</th><th>Series</th><th>Project types</th>"
-       "<th class=\"num\">ROM</th><th class=\"num\">Bank type</th><th>Ext. ROM</th><th class=\"num\">I/O pins</th>"
-       "<th class=\"num\">Speech / melody / EVO</th><th>Speakers</th><th>Synthesis libraries</th></tr></thead>"
+  h << "<table id=\"items\"><thead><tr><th></th><th>Chip item</th><th>Series</th><th>Project "
+       "types</th>"
+       "<th class=\"num\">ROM</th><th class=\"num\">Bank type</th><th>Ext. ROM</th><th "
+       "class=\"num\">I/O pins</th>"
+       "<th class=\"num\">Speech / melody / EVO</th><th>Speakers</th><th>Synthesis "
+       "libraries</th></tr></thead>"
        "<tbody>\n";
   for (const Facts& f : all) {
     std::string search = Lower(f.name + " " + f.series + " " + f.project_types);
@@ -729,20 +803,22 @@ std::string Site::IndexPage() const {
     std::vector<std::string> lib_links;
     for (const std::string& lib : f.libraries) lib_links.push_back(LibraryLink(lib, 0));
     std::string speaker_tags;
-    for (const std::string& s : f.speakers) speaker_tags += "<span class=\"tag\">" + Escape(s) + "</span>";
-    h << "<tr data-name=\"" << Escape(f.name) << "\" data-search=\"" << Escape(search) << "\" data-series=\""
-      << Escape(f.series) << "\" data-rom=\"" << SizeText(f.rom) << "\" data-bank=\"" << f.bank_type
-      << "\" data-ext=\"" << (f.ext_rom ? "yes" : "no") << "\" data-pins=\"" << f.io_pins << "\" data-ports=\""
-      << Escape(Joined(f.ports, "|")) << "\" data-speech=\"" << f.speech << "\" data-melody=\"" << f.melody
-      << "\" data-evo=\"" << f.evo << "\" data-speakers=\"" << Escape(Joined(f.speakers, "|"))
-      << "\" data-libs=\"" << Escape(Joined(f.libraries, "|")) << "\">"
-      << "<td><input type=\"checkbox\" class=\"pick\" data-name=\"" << Escape(f.name) << "\" aria-label=\"pick "
-      << Escape(f.name) << "\"></td><td>" << ItemLink(f.name, 0) << "</td><td>" << SeriesLink(f.series, 0)
-      << "</td><td>" << Escape(f.project_types) << "</td><td class=\"num\">" << SizeText(f.rom)
-      << "</td><td class=\"num\">" << f.bank_type << "</td><td>" << (f.ext_rom ? "yes" : "")
-      << "</td><td class=\"num\">" << f.io_pins << "</td><td class=\"num\">" << f.speech << " / " << f.melody
-      << " / " << f.evo << "</td><td>" << speaker_tags << "</td><td>" << Joined(lib_links, ", ")
-      << "</td></tr>\n";
+    for (const std::string& s : f.speakers)
+      speaker_tags += "<span class=\"tag\">" + Escape(s) + "</span>";
+    h << "<tr data-name=\"" << Escape(f.name) << "\" data-search=\"" << Escape(search)
+      << "\" data-series=\"" << Escape(f.series) << "\" data-rom=\"" << SizeText(f.rom)
+      << "\" data-bank=\"" << f.bank_type << "\" data-ext=\"" << (f.ext_rom ? "yes" : "no")
+      << "\" data-pins=\"" << f.io_pins << "\" data-ports=\"" << Escape(Joined(f.ports, "|"))
+      << "\" data-speech=\"" << f.speech << "\" data-melody=\"" << f.melody << "\" data-evo=\""
+      << f.evo << "\" data-speakers=\"" << Escape(Joined(f.speakers, "|")) << "\" data-libs=\""
+      << Escape(Joined(f.libraries, "|")) << "\">"
+      << "<td><input type=\"checkbox\" class=\"pick\" data-name=\"" << Escape(f.name)
+      << "\" aria-label=\"pick " << Escape(f.name) << "\"></td><td>" << ItemLink(f.name, 0)
+      << "</td><td>" << SeriesLink(f.series, 0) << "</td><td>" << Escape(f.project_types)
+      << "</td><td class=\"num\">" << SizeText(f.rom) << "</td><td class=\"num\">" << f.bank_type
+      << "</td><td>" << (f.ext_rom ? "yes" : "") << "</td><td class=\"num\">" << f.io_pins
+      << "</td><td class=\"num\">" << f.speech << " / " << f.melody << " / " << f.evo << "</td><td>"
+      << speaker_tags << "</td><td>" << Joined(lib_links, ", ") << "</td></tr>\n";
   }
   h << "</tbody></table>\n";
 
@@ -765,7 +841,8 @@ std::string Site::IndexPage() const {
   h << "<h2 id=\"libraries\">Synthesis libraries</h2>\n";
   rows.clear();
   for (const std::string& name : library_order_) {
-    rows.push_back({LibraryLink(name, 0), Cell("alias", libraries_.at(name)->value("alias", Json())),
+    rows.push_back({LibraryLink(name, 0),
+                    Cell("alias", libraries_.at(name)->value("alias", Json())),
                     std::to_string(users_.at(name).size())});
   }
   h << Table({"Library", "Alias", "Chip items"}, rows, "libraries-table");
@@ -775,7 +852,8 @@ std::string Site::IndexPage() const {
 std::string Site::ComparePage() const {
   std::ostringstream h;
   h << "<h1>Compare chip items</h1>\n<div class=\"filters\">";
-  for (int i = 1; i <= 4; ++i) h << "<label>Chip item " << i << "<select class=\"pick\"></select></label>";
+  for (int i = 1; i <= 4; ++i)
+    h << "<label>Chip item " << i << "<select class=\"pick\"></select></label>";
   h << "<button id=\"go\" type=\"button\">Compare</button><label><span>&nbsp;</span><span><input "
        "type=\"checkbox\" id=\"only\"> only differences</span></label></div>\n"
        "<p class=\"count\" id=\"status\"></p>\n<table id=\"answers\"></table>\n";
@@ -805,22 +883,28 @@ void Site::WriteAll() {
     std::vector<std::pair<std::string, std::string>> leaves;
     FlattenTree(item.answers, "", &leaves);
     Json answers = Json::array();
-    for (auto& [path, value] : leaves) answers.push_back(Json::array({path, value}));
-    Write("data/" + slug + ".js", "window.CHIPDB_ITEMS = window.CHIPDB_ITEMS || {};\nwindow.CHIPDB_ITEMS[" +
-                                      ScriptJson(item.name) + "] = " + ScriptJson(answers) + ";\n");
+    for (auto& [path, value] : leaves) {
+      bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+      answers.push_back(Json::array({path, quoted ? value.substr(1, value.size() - 2) : value}));
+    }
+    Write("data/" + slug + ".js",
+          "window.CHIPDB_ITEMS = window.CHIPDB_ITEMS || {};\nwindow.CHIPDB_ITEMS[" +
+              ScriptJson(item.name) + "] = " + ScriptJson(answers) + ";\n");
     index_items.push_back(Json{{"name", item.name},
                                {"series", item.series},
                                {"page", "items/" + slug + ".html"},
                                {"data", "data/" + slug + ".js"}});
   }
-  Write("data/index.js", "window.CHIPDB_INDEX = " + ScriptJson(Json{{"items", index_items}}) + ";\n");
+  Write("data/index.js",
+        "window.CHIPDB_INDEX = " + ScriptJson(Json{{"items", index_items}}) + ";\n");
   for (const Json& series : snapshot_.layout["series"]) {
     Write("series/" + Slug(S(series["section"])) + ".html", SeriesPage(series));
   }
   for (const Json& module : snapshot_.layout["modules"]) {
     Write("modules/" + Slug(S(module["section"])) + ".html", ModulePage(module));
   }
-  for (const std::string& name : library_order_) Write("libraries/" + Slug(name) + ".html", LibraryPage(name));
+  for (const std::string& name : library_order_)
+    Write("libraries/" + Slug(name) + ".html", LibraryPage(name));
 }
 
 // Makes `out` ready: created when missing; an empty folder or one an
@@ -845,12 +929,14 @@ bool PrepareFolder(const fs::path& out, bool force, std::string* error) {
              "' is not empty and was not written by chipdb html; use --force to write into it";
     return false;
   }
-  int fd = ::open((out / kMarker).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd =
+      ::open((out / kMarker).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     *error = "cannot write into '" + out.string() + "': " + std::strerror(errno);
     return false;
   }
-  static const char kText[] = "Written by chipdb html; a new run replaces the generated files here.\n";
+  static const char kText[] =
+      "Written by chipdb html; a new run replaces the generated files here.\n";
   bool wrote = ::write(fd, kText, sizeof kText - 1) == static_cast<ssize_t>(sizeof kText - 1);
   ::close(fd);
   if (!wrote) {
@@ -876,7 +962,8 @@ int RunHtml(const GlobalOptions& options, const HtmlOptions& html) {
     return kExitDatabase;
   }
   Snapshot snapshot;
-  if (!TakeSnapshot(library, {MainFile(options), html.property_file, html.sfr_file, html.partno_file},
+  if (!TakeSnapshot(library,
+                    {MainFile(options), html.property_file, html.sfr_file, html.partno_file},
                     *decoder, &snapshot, &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kExitDatabase;
