@@ -323,21 +323,35 @@ Json Groups(I_CUIniFile* ini, const char* section) {
   return groups;
 }
 
-Json Decoded(const Json& value, const TextDecoder& decoder) {
-  if (value.is_string()) return decoder.ToUtf8(value.get_ref<const std::string&>());
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const Json& entry : value) out.push_back(Decoded(entry, decoder));
-    return out;
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
   }
-  if (value.is_object()) {
-    Json out = Json::object();
-    for (const auto& entry : value.items()) {
-      out[decoder.ToUtf8(entry.key())] = Decoded(entry.value(), decoder);
+  return true;
+}
+
+// Decodes every text of the tree where it stands; only objects with a key
+// that needs decoding are rebuilt.
+void Decode(Json* value, const TextDecoder& decoder) {
+  if (value->is_string()) {
+    std::string& text = value->get_ref<std::string&>();
+    if (!IsAscii(text)) text = decoder.ToUtf8(text);
+  } else if (value->is_array()) {
+    for (Json& entry : *value) Decode(&entry, decoder);
+  } else if (value->is_object()) {
+    bool keys_ascii = true;
+    for (auto& entry : value->items()) {
+      keys_ascii = keys_ascii && IsAscii(entry.key());
+      Decode(&entry.value(), decoder);
     }
-    return out;
+    if (!keys_ascii) {
+      Json rebuilt = Json::object();
+      for (auto& entry : value->items()) {
+        rebuilt[decoder.ToUtf8(entry.key())] = std::move(entry.value());
+      }
+      *value = std::move(rebuilt);
+    }
   }
-  return value;
 }
 
 }  // namespace
@@ -396,7 +410,8 @@ bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
               {"modules", modules_json},
               {"interchange_groups", Groups(ini, "Interchang_Chip_Info")},
               {"part_number_groups", Groups(ini, "PartNo_Group_Info")}};
-  snapshot->layout = Decoded(layout, decoder);
+  Decode(&layout, decoder);
+  snapshot->layout = std::move(layout);
 
   std::string property_path =
       Absolute(files.property.empty() ? Beside(main, "ChipProperty.cfg") : files.property);
@@ -421,9 +436,10 @@ bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
     answers["part_numbers"] = part_numbers.Of(item);
     answers["properties"] = Properties(library, property_tree, property_path, item);
     answers["registers"] = Registers(library, sfr_tree, sfr_path, item);
+    Decode(&answers, decoder);
     snapshot->items.push_back(ItemSnapshot{decoder.ToUtf8(item),
                                            entry != nullptr ? decoder.ToUtf8(entry->section) : "",
-                                           Decoded(answers, decoder)});
+                                           std::move(answers)});
   }
   return true;
 }

@@ -170,6 +170,25 @@ std::string Cell(const std::string& key, const Json& value) {
   return Escape(Plain(key, value));
 }
 
+std::string Joined(const std::vector<std::string>& texts, const char* separator) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
+  return joined;
+}
+
+std::string Table(const std::vector<std::string>& head,
+                  const std::vector<std::vector<std::string>>& rows, const std::string& id = "") {
+  std::string html = "<table" + (id.empty() ? "" : " id=\"" + id + "\"") + "><thead><tr>";
+  for (const std::string& cell : head) html += "<th>" + cell + "</th>";
+  html += "</tr></thead><tbody>";
+  for (const auto& row : rows) {
+    html += "<tr>";
+    for (const std::string& cell : row) html += "<td>" + cell + "</td>";
+    html += "</tr>";
+  }
+  return html + "</tbody></table>\n";
+}
+
 struct Facts {
   std::string name, series, page;
   uint64_t rom = 0;
@@ -255,6 +274,47 @@ class Site {
              Slug(name) + "\">" + Escape(name) + "</a>";
     }
     return Escape(name);
+  }
+
+  // A property value with its item references ("[Name]") linked where
+  // they name a chip item.
+  std::string PropertyValue(const Json& value, int depth) const {
+    std::string text = S(value);
+    if (text.empty()) return Cell("", value);
+    std::string html;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t open = text.find('[', at);
+      size_t close = open == std::string::npos ? std::string::npos : text.find(']', open);
+      if (close == std::string::npos) break;
+      std::string name = text.substr(open + 1, close - open - 1);
+      html += Escape(text.substr(at, open - at)) + "[" + ItemLink(name, depth) + "]";
+      at = close + 1;
+    }
+    return html + Escape(text.substr(at));
+  }
+
+  // The interchange and part-number groups that hold one of the lists.
+  std::string GroupsOf(const Json& lists, int depth) const {
+    std::vector<std::vector<std::string>> rows;
+    for (const char* kind : {"interchange_groups", "part_number_groups"}) {
+      for (const Json& group : snapshot_.layout[kind]) {
+        bool holds = false;
+        for (const Json& list : lists) {
+          for (const Json& name : group["chip_item_lists"]) holds = holds || name == list["name"];
+        }
+        if (!holds) continue;
+        std::vector<std::string> links;
+        for (const Json& name : group["chip_item_lists"]) links.push_back(ListLink(S(name), depth));
+        rows.push_back({kind[0] == 'i' ? "interchange" : "part number",
+                        std::to_string(U(group["project_type"][0])) + "," +
+                            std::to_string(U(group["project_type"][1])),
+                        Joined(links, ", ")});
+      }
+    }
+    if (rows.empty()) return "";
+    return "<h3>Groups</h3>\n" +
+           Table({"Group", "Project type", "Chip item lists"}, rows, "groups");
   }
 
   std::string Page(const std::string& title, int depth, const std::string& body,
@@ -371,12 +431,6 @@ Facts Site::FactsOf(const ItemSnapshot& item) const {
   return facts;
 }
 
-std::string Joined(const std::vector<std::string>& texts, const char* separator) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
-  return joined;
-}
-
 std::string Site::Generic(const std::string& key, const Json& value, int depth) const {
   if (value.is_object()) {
     if (value.empty()) return "<span class=\"none\">(none)</span>";
@@ -415,19 +469,6 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
     return links.empty() ? Cell(key, value) : Joined(links, ", ");
   }
   return Cell(key, value);
-}
-
-std::string Table(const std::vector<std::string>& head,
-                  const std::vector<std::vector<std::string>>& rows, const std::string& id = "") {
-  std::string html = "<table" + (id.empty() ? "" : " id=\"" + id + "\"") + "><thead><tr>";
-  for (const std::string& cell : head) html += "<th>" + cell + "</th>";
-  html += "</tr></thead><tbody>";
-  for (const auto& row : rows) {
-    html += "<tr>";
-    for (const std::string& cell : row) html += "<td>" + cell + "</td>";
-    html += "</tr>";
-  }
-  return html + "</tbody></table>\n";
 }
 
 std::string Card(const std::string& label, const std::string& value) {
@@ -507,6 +548,7 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   h << "<h2 id=\"lists\">Chip item lists</h2>\n"
     << Table({"List", "Project types", "Modules"}, list_rows, "lists-table");
 
+  h << GroupsOf(a["chip_item_lists"], d);
   h << "<h2 id=\"memory\">Program memory</h2>\n<div class=\"map\">" << InlineSvg(a) << "</div>\n";
   std::vector<std::vector<std::string>> bank_rows;
   for (const char* where : {"internal", "external"}) {
@@ -637,7 +679,7 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
     for (const Json& property : a["properties"]) {
       bool inherited = property["from"].is_string();
       h << "<tr" << (inherited ? " class=\"inherited\"" : "") << "><td><code>"
-        << Escape(S(property["key"])) << "</code></td><td>" << Cell("", property["value"])
+        << Escape(S(property["key"])) << "</code></td><td>" << PropertyValue(property["value"], d)
         << "</td><td>"
         << (inherited ? "<span class=\"from\">inherited from " + ItemLink(S(property["from"]), d) +
                             "</span>"
