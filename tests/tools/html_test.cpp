@@ -1,5 +1,6 @@
 // `chipdb html` run as a subprocess; the site it writes is opened in
 // headless Chromium, and what its pages show is read back through the DOM.
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "tool_process.h"
@@ -183,6 +184,60 @@ TEST_F(HtmlTest, HostileNamesCannotLeaveTheFolderOrOpenMarkup) {
     EXPECT_EQ(text.find('\xE9'), std::string::npos) << "a byte of the code page left undecoded";
   }
   EXPECT_NE(ReadFile(out / "index.html").find("S\u00e9ries 2000"), std::string::npos);
+  // The same byte in another code page.
+  fs::path cyrillic = Site(dir_ / "deep" / "cp1251", {"--db", db.string(), "--encoding", "CP1251"});
+  EXPECT_NE(ReadFile(cyrillic / "index.html").find("S\u0439ries 2000"), std::string::npos);
+  EXPECT_EQ(Chipdb({"html", (dir_ / "deep" / "x").string(), "--encoding", "NO-SUCH"}).status, 3);
+}
+
+// Two item names whose file names would be the same: same letters and
+// digits, same hash.
+std::pair<std::string, std::string> CollidingNames() {
+  const std::string chars = "<>=\"'/:!$&()*+-.?@^_{|}~";
+  std::map<uint32_t, std::string> seen;
+  for (size_t n = 0;; ++n) {
+    std::string name = "X";
+    for (size_t rest = n, i = 0; i < 5; ++i, rest /= chars.size())
+      name += chars[rest % chars.size()];
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    auto [at, fresh] = seen.emplace(hash, name);
+    if (!fresh) return {at->second, name};
+  }
+}
+
+TEST_F(HtmlTest, ItemsWhoseFileNamesMeetGetPagesOfTheirOwn) {
+  auto [first, second] = CollidingNames();
+  fs::path db = CopySample("colliding");
+  fs::path main = db / "ChipInfo.ini";
+  Edit(main, "ChipItem1=VX1005", "ChipItem1=" + first);
+  Edit(main, "[VX1005]", "[" + first + "]");
+  Edit(main, "ChipItem2=VX1010", "ChipItem2=" + second);
+  Edit(main, "[VX1010]", "[" + second + "]");
+  fs::path site = Site(dir_ / "site", {"--db", main.string()});
+  std::vector<std::string> titles;
+  for (const fs::path& file : FilesBelow(site)) {
+    if (file.parent_path() != "items" || file.filename().string()[0] != 'X') continue;
+    std::string page = ReadFile(site / file);
+    size_t at = page.find("<h1>") + 4;
+    titles.push_back(page.substr(at, page.find("</h1>") - at));
+  }
+  std::sort(titles.begin(), titles.end());
+  std::vector<std::string> expected = {first, second};
+  for (std::string& name : expected) {
+    std::string escaped;
+    for (char c : name) {
+      escaped += c == '<'    ? "&lt;"
+                 : c == '>'  ? "&gt;"
+                 : c == '&'  ? "&amp;"
+                 : c == '"'  ? "&quot;"
+                 : c == '\'' ? "&#39;"
+                             : std::string(1, c);
+    }
+    name = escaped;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(titles, expected);
 }
 
 TEST_F(HtmlTest, BrowserShowsIndexFilterChipPageAndCompare) {

@@ -189,6 +189,12 @@ std::string Table(const std::vector<std::string>& head,
   return html + "</tbody></table>\n";
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 struct Facts {
   std::string name, series, page;
   uint64_t rom = 0;
@@ -223,7 +229,13 @@ class Site {
       }
     }
     std::sort(library_order_.begin(), library_order_.end());
+    for (const ItemSnapshot& item : snapshot.items) AddFile(kItemPage, item.name);
+    for (const auto& entry : series_) AddFile(kSeriesPage, entry.first);
+    for (const auto& entry : modules_) AddFile(kModulePage, entry.first);
+    for (const std::string& name : library_order_) AddFile(kLibraryPage, name);
   }
+
+  enum PageKind { kItemPage, kSeriesPage, kModulePage, kLibraryPage, kPageKinds };
 
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
@@ -231,6 +243,21 @@ class Site {
   void WriteAll();
 
  private:
+  // The file name (without extension) of a page. Two names whose slugs
+  // meet anyway, even in letter case only, get numbered apart.
+  void AddFile(PageKind kind, const std::string& name) {
+    if (files_[kind].count(name) != 0) return;
+    std::string base = Slug(name), file = base;
+    for (int n = 2; !used_[kind].insert(Lower(file)).second; ++n) {
+      file = base + "-" + std::to_string(n);
+    }
+    files_[kind][name] = file;
+  }
+  std::string File(PageKind kind, const std::string& name) const {
+    auto found = files_[kind].find(name);
+    return found != files_[kind].end() ? found->second : Slug(name);
+  }
+
   // Links from a page `depth` folders below the root.
   static std::string Up(int depth) {
     std::string up;
@@ -239,23 +266,24 @@ class Site {
   }
   std::string ItemLink(const std::string& name, int depth) const {
     if (items_.count(name) == 0) return Escape(name);
-    return "<a href=\"" + Up(depth) + "items/" + Slug(name) + ".html\">" + Escape(name) + "</a>";
+    return "<a href=\"" + Up(depth) + "items/" + File(kItemPage, name) + ".html\">" + Escape(name) +
+           "</a>";
   }
   std::string SeriesLink(const std::string& section, int depth) const {
     if (series_.count(section) == 0) return Escape(section);
-    return "<a href=\"" + Up(depth) + "series/" + Slug(section) + ".html\">" + Escape(section) +
-           "</a>";
+    return "<a href=\"" + Up(depth) + "series/" + File(kSeriesPage, section) + ".html\">" +
+           Escape(section) + "</a>";
   }
   std::string ModuleLink(const std::string& section, int depth) const {
     auto found = modules_.find(section);
     if (found == modules_.end()) return Escape(section);
-    return "<a href=\"" + Up(depth) + "modules/" + Slug(section) + ".html\">" +
+    return "<a href=\"" + Up(depth) + "modules/" + File(kModulePage, section) + ".html\">" +
            Escape(S((*found->second)["name"])) + "</a>";
   }
   std::string LibraryLink(const std::string& name, int depth) const {
     if (libraries_.count(name) == 0) return Escape(name);
-    return "<a href=\"" + Up(depth) + "libraries/" + Slug(name) + ".html\">" + Escape(name) +
-           "</a>";
+    return "<a href=\"" + Up(depth) + "libraries/" + File(kLibraryPage, name) + ".html\">" +
+           Escape(name) + "</a>";
   }
   // A chip item list: its series page, or the page of the first module
   // that names it.
@@ -263,15 +291,15 @@ class Site {
     for (const auto& [section, series] : series_) {
       for (const Json& list : (*series)["chip_item_lists"]) {
         if (S(list) == name) {
-          return "<a href=\"" + Up(depth) + "series/" + Slug(section) + ".html#list-" + Slug(name) +
-                 "\">" + Escape(name) + "</a>";
+          return "<a href=\"" + Up(depth) + "series/" + File(kSeriesPage, section) + ".html#list-" +
+                 Slug(name) + "\">" + Escape(name) + "</a>";
         }
       }
     }
     auto module = modules_of_list_.find(name);
     if (module != modules_of_list_.end()) {
-      return "<a href=\"" + Up(depth) + "modules/" + Slug(module->second.front()) + ".html#list-" +
-             Slug(name) + "\">" + Escape(name) + "</a>";
+      return "<a href=\"" + Up(depth) + "modules/" + File(kModulePage, module->second.front()) +
+             ".html#list-" + Slug(name) + "\">" + Escape(name) + "</a>";
     }
     return Escape(name);
   }
@@ -342,6 +370,8 @@ class Site {
   std::map<std::string, const Json*> libraries_;
   std::vector<std::string> library_order_;
   std::map<std::string, std::vector<std::string>> users_;
+  std::map<std::string, std::string> files_[kPageKinds];
+  std::set<std::string> used_[kPageKinds];
   bool ok_ = true;
   std::string error_;
 };
@@ -403,7 +433,7 @@ Facts Site::FactsOf(const ItemSnapshot& item) const {
   Facts facts;
   facts.name = item.name;
   facts.series = item.series;
-  facts.page = "items/" + Slug(item.name) + ".html";
+  facts.page = "items/" + File(kItemPage, item.name) + ".html";
   if (!a.contains("banks")) return facts;
   facts.rom = U(a["banks"]["internal"]["rom_size"]);
   facts.bank_type = std::to_string(U(a["banks"]["bank_type"]));
@@ -788,12 +818,6 @@ std::string Facet(const std::string& label, const std::string& attribute,
   return html + "</select></label>\n";
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string Site::IndexPage() const {
   std::vector<Facts> all;
   for (const ItemSnapshot& item : snapshot_.items) all.push_back(FactsOf(item));
@@ -920,7 +944,7 @@ void Site::WriteAll() {
   Write("compare.html", ComparePage());
   Json index_items = Json::array();
   for (const ItemSnapshot& item : snapshot_.items) {
-    std::string slug = Slug(item.name);
+    std::string slug = File(kItemPage, item.name);
     Write("items/" + slug + ".html", ItemPage(item));
     std::vector<std::pair<std::string, std::string>> leaves;
     FlattenTree(item.answers, "", &leaves);
@@ -940,13 +964,13 @@ void Site::WriteAll() {
   Write("data/index.js",
         "window.CHIPDB_INDEX = " + ScriptJson(Json{{"items", index_items}}) + ";\n");
   for (const Json& series : snapshot_.layout["series"]) {
-    Write("series/" + Slug(S(series["section"])) + ".html", SeriesPage(series));
+    Write("series/" + File(kSeriesPage, S(series["section"])) + ".html", SeriesPage(series));
   }
   for (const Json& module : snapshot_.layout["modules"]) {
-    Write("modules/" + Slug(S(module["section"])) + ".html", ModulePage(module));
+    Write("modules/" + File(kModulePage, S(module["section"])) + ".html", ModulePage(module));
   }
   for (const std::string& name : library_order_)
-    Write("libraries/" + Slug(name) + ".html", LibraryPage(name));
+    Write("libraries/" + File(kLibraryPage, name) + ".html", LibraryPage(name));
 }
 
 // Makes `out` ready: created when missing; an empty folder or one an
