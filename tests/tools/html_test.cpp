@@ -113,8 +113,14 @@ class HtmlTest : public tool_process::ScratchTest {
 TEST_F(HtmlTest, SiteIsTheSameBytesEveryRunAndNamesNoMachinePath) {
   fs::path first = Site(dir_ / "nested" / "first");  // missing parents are made
   fs::path second = Site(dir_ / "second");
+  // An encrypted copy elsewhere answers the same, so it gives the same site.
+  fs::path db = CopySample("encrypted");
+  ASSERT_EQ(Chipdb({"encrypt", (db / "ChipInfo.ini").string(), (db / "enc").string()}).status, 0);
+  fs::rename(db / "enc", db / "ChipInfo.ini");
+  fs::path third = Site(dir_ / "third", {"--db", (db / "ChipInfo.ini").string()});
   std::vector<fs::path> files = FilesBelow(first);
   ASSERT_EQ(files, FilesBelow(second));
+  ASSERT_EQ(files, FilesBelow(third));
   for (const char* item : kSampleItems) {
     bool has_page = false;
     for (const fs::path& file : files) {
@@ -127,6 +133,7 @@ TEST_F(HtmlTest, SiteIsTheSameBytesEveryRunAndNamesNoMachinePath) {
     SCOPED_TRACE(file.string());
     std::string text = ReadFile(first / file);
     EXPECT_EQ(text, ReadFile(second / file));
+    EXPECT_EQ(text, ReadFile(third / file));
     EXPECT_EQ(text.find(MALVIREX_SAMPLE_DB), std::string::npos);
     EXPECT_EQ(text.find(dir_.string()), std::string::npos);
     for (const char* remote : {"src=\"http", "href=\"http", "src=\"//", "href=\"//", "url("}) {
