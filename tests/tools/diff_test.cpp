@@ -158,17 +158,34 @@ TEST_F(DiffTest, TextGroupsBySeriesWithSizesInHexAndK) {
 }
 
 TEST_F(DiffTest, CompanionFilesCanBeNamed) {
-  fs::path db = CopySample("other");
-  fs::path elsewhere = dir_ / "elsewhere";
-  fs::create_directories(elsewhere);
-  fs::copy_file(db / "ChipSFR.cfg", elsewhere / "Registers.cfg");
-  Edit(elsewhere / "Registers.cfg", "SFR7={SYS_CTL, 10H}", "SFR7={SYS_CTL, 17H}");
-  Json diff = DiffJson({Sample(), db / "ChipInfo.ini", "--new-sfr-file",
-                        (elsewhere / "Registers.cfg").string(), "--summary"},
-                       1);
-  // Every VX1000 part inherits the register block.
-  EXPECT_EQ(diff["chip_items_changed"], 6);
-  EXPECT_EQ(diff["answer_changes"], 6);
+  struct Case {
+    const char* option;
+    const char* file;
+    const char* from;
+    const char* to;
+    int changed_items;  // every VX1000 part inherits the register block
+  };
+  const Case cases[] = {
+      {"--new-sfr-file", "ChipSFR.cfg", "SFR7={SYS_CTL, 10H}", "SFR7={SYS_CTL, 17H}", 6},
+      {"--new-property-file", "ChipProperty.cfg", "Package=SOP16\nPinCount=16",
+       "Package=SOP20\nPinCount=16", 1},
+      {"--new-partno-file", "ChipSelectInfo.cfg", "ProductionName=VX1010-C0",
+       "ProductionName=VX1010-C1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    // The named file lives apart from the main file, with what it includes.
+    fs::path elsewhere = dir_ / (std::string("elsewhere") + c.option);
+    fs::create_directories(elsewhere);
+    for (const char* name : {c.file, "ChipPropertyCommon.cfg"}) {
+      fs::copy_file(Sample().parent_path() / name, elsewhere / name);
+    }
+    Edit(elsewhere / c.file, c.from, c.to);
+    Json diff =
+        DiffJson({Sample(), Sample(), c.option, (elsewhere / c.file).string(), "--summary"}, 1);
+    EXPECT_EQ(diff["chip_items_changed"], c.changed_items);
+    EXPECT_EQ(diff["answer_changes"], c.changed_items);
+  }
 }
 
 TEST_F(DiffTest, TroubleExitsTwo) {

@@ -745,8 +745,12 @@ std::string Site::ItemTable(const std::vector<std::string>& names, int depth) co
       continue;
     }
     Facts facts = FactsOf(*found->second);
+    std::vector<std::string> libraries;
+    for (const std::string& library : facts.libraries) {
+      libraries.push_back(LibraryLink(library, depth));
+    }
     rows.push_back({ItemLink(name, depth), SizeText(facts.rom), std::to_string(facts.io_pins),
-                    Escape(Joined(facts.libraries, ", "))});
+                    Joined(libraries, ", ")});
   }
   return Table({"Chip item", "ROM", "I/O pins", "Synthesis libraries"}, rows);
 }
