@@ -55,6 +55,25 @@ int RunSfr(const GlobalOptions& options, const std::string& item, const std::str
 int RunProp(const GlobalOptions& options, const std::string& item,
             const std::vector<std::string>& keys, const std::string& file);
 
+// Two releases of a database compared; exit 0 same, 1 different, 2 trouble.
+struct DiffOptions {
+  std::string old_main, new_main;
+  std::string old_property, new_property, old_sfr, new_sfr, old_partno, new_partno;
+  std::string encoding;  // code page of the database texts
+  bool json = false;
+  bool summary = false;
+};
+int RunDiff(const GlobalOptions& options, const DiffOptions& diff);
+
+// A static site of the database written into a folder.
+struct HtmlOptions {
+  std::string out_dir;
+  std::string property_file, sfr_file, partno_file;
+  std::string encoding;
+  bool force = false;  // write into a non-empty folder that no earlier run wrote
+};
+int RunHtml(const GlobalOptions& options, const HtmlOptions& html);
+
 // A password from --password or from --password-file (a file whose first
 // line is the password, "-" for standard input); nullopt when neither.
 struct PasswordSource {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check.h"
@@ -203,6 +204,48 @@ int main(int argc, char** argv) {
   add_json(dump);
   dump->callback([&] { status = chipdb::RunDump(global); });
 
+  chipdb::DiffOptions diff_options;
+  CLI::App* diff = app.add_subcommand(
+      "diff",
+      "what changed between two databases (exit 0 no difference, 1 differences, 2 trouble)");
+  diff->add_option("OLD", diff_options.old_main, "main chip information file of the old release")
+      ->required();
+  diff->add_option("NEW", diff_options.new_main, "main chip information file of the new release")
+      ->required();
+  diff->add_flag("--json", diff_options.json, "JSON for scripts, in a stable order");
+  diff->add_flag("--summary", diff_options.summary, "counts only");
+  for (auto [flag, target, what] :
+       {std::tuple{"--old-property-file", &diff_options.old_property, "old property file"},
+        std::tuple{"--new-property-file", &diff_options.new_property, "new property file"},
+        std::tuple{"--old-sfr-file", &diff_options.old_sfr, "old register file"},
+        std::tuple{"--new-sfr-file", &diff_options.new_sfr, "new register file"},
+        std::tuple{"--old-partno-file", &diff_options.old_partno, "old part-number file"},
+        std::tuple{"--new-partno-file", &diff_options.new_partno, "new part-number file"}}) {
+    diff->add_option(flag, *target, std::string(what) + " (default: beside its main file)");
+  }
+  diff->callback([&] {
+    diff_options.encoding = global.encoding;
+    status = chipdb::RunDiff(global, diff_options);
+  });
+
+  chipdb::HtmlOptions html_options;
+  CLI::App* html = app.add_subcommand(
+      "html",
+      "write a static chip catalog site into OUTDIR (created when missing; a non-empty folder "
+      "that no earlier run wrote needs --force)");
+  html->add_option("OUTDIR", html_options.out_dir, "folder of the site")->required();
+  html->add_flag("--force", html_options.force, "write into a non-empty folder of other files");
+  html->add_option("--property-file", html_options.property_file,
+                   "property file (default: ChipProperty.cfg beside the main file)");
+  html->add_option("--sfr-file", html_options.sfr_file,
+                   "register file (default: ChipSFR.cfg beside the main file)");
+  html->add_option("--partno-file", html_options.partno_file,
+                   "part-number file (default: ChipSelectInfo.cfg beside the main file)");
+  html->callback([&] {
+    html_options.encoding = global.encoding;
+    status = chipdb::RunHtml(global, html_options);
+  });
+
   chipdb::CheckOptions check_options;
   CLI::App* check = app.add_subcommand(
       "check",
@@ -299,7 +342,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version) == 0 ? chipdb::kExitOk : chipdb::kExitUsage;
   } catch (const CLI::ParseError& error) {
-    return UsageError(app, error, args);
+    const int code = UsageError(app, error, args);
+    // diff exits like diff(1): 2 for any trouble, its arguments included.
+    return code == chipdb::kExitUsage && diff->parsed() ? 2 : code;
   } catch (const std::exception& error) {
     std::cerr << "chipdb: internal error: " << error.what() << '\n';
     return chipdb::kExitDatabase;

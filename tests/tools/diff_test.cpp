@@ -1,0 +1,204 @@
+// `chipdb diff` run as a subprocess on the sample database and on copies of
+// it with changes planted in every file.
+#include <nlohmann/json.hpp>
+
+#include "tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using tool_process::ReadFile;
+using tool_process::Result;
+
+class DiffTest : public tool_process::ScratchTest {
+ protected:
+  fs::path Sample() { return fs::path(MALVIREX_SAMPLE_DB) / "ChipInfo.ini"; }
+
+  Json DiffJson(const std::vector<std::string>& args, int expected_status) {
+    std::vector<std::string> all = {"diff", "--json"};
+    all.insert(all.end(), args.begin(), args.end());
+    Result result = Chipdb(all);
+    EXPECT_EQ(result.status, expected_status) << result.err;
+    Json parsed = Json::parse(result.out, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << result.out;
+    return parsed;
+  }
+
+  // A copy with one planted change of every kind the comparison reports.
+  fs::path PlantedCopy() {
+    fs::path db = CopySample("new");
+    fs::path main = db / "ChipInfo.ini";
+    // VX1080 goes, VX1099 (its twin under a new name) comes.
+    Edit(main, "ChipItem2=VX1080", "ChipItem2=VX1099");
+    Edit(main, "[VX1080]", "[VX1099]");
+    // AM3040 moves from the AM3000 series to the AM5100 series.
+    Edit(main, "ChipItem3=AM3040\n", "");
+    Edit(main, "ChipItem4=AM5160\n", "ChipItem4=AM5160\nChipItem5=AM3040\n");
+    // Bigger ROM for VX1020: its single bank grows.
+    Edit(main, "[VX1020]\nChipItemID=0x1020\nPhysicalROMSizeInternal=0x4000",
+         "[VX1020]\nChipItemID=0x1020\nPhysicalROMSizeInternal=0x8000");
+    // A port of the 64-pin section is gone.
+    Edit(main, "IRPinPort1=PE, 4, 3, 0x0070, 53, INTERNAL, IR engine\n", "");
+    // Project types, modules and groups.
+    Edit(main, "SupportProjectType3=3, 0\nChipItem1=AM5110", "ChipItem1=AM5110");
+    Edit(main, "Version=2.0", "Version=2.1");
+    Edit(main, "Group4=3, 0, AM5100_Ext_List", "Group4=3, 1, AM5100_Ext_List");
+    Edit(db / "ChipSelectInfo.cfg", "ProductionName=VX1010-C0", "ProductionName=VX1010-C1");
+    Edit(db / "ChipProperty.cfg", "Package=SOP16\nPinCount=16", "Package=SOP20\nPinCount=16");
+    Edit(db / "ChipSFR.cfg", "SFR7={SYS_CTL, 10H}", "SFR7={SYS_CTL, 14H}");
+    return main;
+  }
+};
+
+TEST_F(DiffTest, SameDatabaseHasNoDifference) {
+  fs::path copy = CopySample("copy") / "ChipInfo.ini";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"diff", Sample(), Sample()},
+                                               std::vector<std::string>{"diff", Sample(), copy}}) {
+    Result result = Chipdb(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  Json summary = DiffJson({"--summary", Sample(), copy}, 0);
+  EXPECT_EQ(summary["chip_items_changed"], 0);
+  EXPECT_EQ(summary["layout_changes"], 0);
+}
+
+TEST_F(DiffTest, EncryptedCopyAnswersLikeItsPlainOriginal) {
+  fs::path db = CopySample("enc");
+  fs::path main = db / "ChipInfo.ini";
+  Result encrypt = Chipdb({"encrypt", Sample(), (db / "encrypted.ini").string()});
+  ASSERT_EQ(encrypt.status, 0) << encrypt.err;
+  fs::rename(db / "encrypted.ini", main);
+  ASSERT_NE(ReadFile(main), ReadFile(Sample()));
+  Result result = Chipdb({"diff", Sample(), main.string()});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(DiffTest, ReportsEveryKindOfPlantedChange) {
+  fs::path changed = PlantedCopy();
+  Json diff = DiffJson({Sample(), changed}, 1);
+  const Json& items = diff["chip_items"];
+  EXPECT_EQ(items["added"], Json::parse(R"([{"name": "VX1099", "series": "VX1000_Series"}])"));
+  EXPECT_EQ(items["removed"], Json::parse(R"([{"name": "VX1080", "series": "VX1000_Series"}])"));
+  EXPECT_EQ(items["moved"], Json::parse(R"([{"name": "AM3040", "old_series": "AM3000_Series",
+                                             "new_series": "AM5100_Series"}])"));
+
+  // Every (item, path) below must be among the changes, with its values.
+  struct Expected {
+    std::string item, path, change;
+    Json old_value, new_value;
+  };
+  const Expected expected[] = {
+      {"VX1020", "banks.internal.rom_size", "changed", 0x4000, 0x8000},
+      {"VX1020", "banks.internal.windows[0].end", "changed", 0x3FFF, 0x7FFF},
+      {"VX1020", "properties[Package].value", "changed", "SOP16", "SOP20"},
+      {"VX1020", "registers[SYS_CTL].address", "changed", 0x10, 0x14},
+      {"VX1010", "part_numbers.variants[VX1010_COB].production_name", "changed", "VX1010-C0",
+       "VX1010-C1"},
+      {"AM5160", "ports.IRPinPort", "removed", Json(), nullptr},
+      {"AM5110", "chip_item_lists[AM5100_List].project_types", "changed",
+       Json::parse("[[2,0],[2,1],[3,0]]"), Json::parse("[[2,0],[2,1]]")},
+      {"AM3040", "series.section", "changed", "AM3000_Series", "AM5100_Series"},
+  };
+  for (const Expected& want : expected) {
+    SCOPED_TRACE(want.item + " " + want.path);
+    const Json* found = nullptr;
+    for (const Json& item : items["changed"]) {
+      if (item["name"] != want.item) continue;
+      for (const Json& change : item["changes"]) {
+        if (change["path"] == want.path) found = &change;
+      }
+    }
+    ASSERT_NE(found, nullptr) << diff.dump(1);
+    EXPECT_EQ((*found)["change"], want.change);
+    if (!want.old_value.is_null()) {
+      EXPECT_EQ((*found)["old"], want.old_value);
+    }
+    if (want.change != "removed") {
+      EXPECT_EQ((*found)["new"], want.new_value);
+    }
+  }
+  std::vector<std::string> layout;
+  for (const Json& change : diff["layout"]) layout.push_back(change["path"]);
+  for (const char* path :
+       {"chip_item_lists[AM5100_List].project_types", "chip_item_lists[AM5100_List].chip_items",
+        "chip_item_lists[AM3000_List].chip_items", "modules[Module_MusicBox].caption",
+        "part_number_groups[3].project_type"}) {
+    EXPECT_NE(std::find(layout.begin(), layout.end(), path), layout.end()) << path;
+  }
+  // Unchanged items stay out.
+  for (const Json& item : items["changed"]) EXPECT_NE(item["name"], "VX2040");
+
+  Json summary = DiffJson({"--summary", Sample(), changed}, 1);
+  EXPECT_EQ(summary["chip_items_added"], 1);
+  EXPECT_EQ(summary["chip_items_removed"], 1);
+  EXPECT_EQ(summary["chip_items_moved"], 1);
+}
+
+TEST_F(DiffTest, TextGroupsBySeriesWithSizesInHexAndK) {
+  Result result = Chipdb({"diff", Sample(), PlantedCopy()});
+  EXPECT_EQ(result.status, 1) << result.err;
+  const std::string& out = result.out;
+  for (const char* line :
+       {"VX1000_Series\n", "  + VX1099  added\n", "  - VX1080  removed\n",
+        "  > AM3040  moved from AM3000_Series\n",
+        "      banks.internal.rom_size: 0x4000 (16K) \u2192 0x8000 (32K)\n",
+        "      ports.IRPinPort: removed (PE)\n",
+        "  modules[Module_MusicBox].caption: \"Melody and speech players 2.0\" \u2192 \"Melody "
+        "and speech players 2.1\"\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
+  }
+  // The VX1020 lines sit in the block of its series, before the next one.
+  size_t series = out.find("VX1000_Series\n"), item = out.find("  ~ VX1020\n");
+  size_t next = out.find("VX2000_Series\n");
+  EXPECT_LT(series, item);
+  EXPECT_LT(item, next);
+}
+
+TEST_F(DiffTest, CompanionFilesCanBeNamed) {
+  struct Case {
+    const char* option;
+    const char* file;
+    const char* from;
+    const char* to;
+    int changed_items;  // every VX1000 part inherits the register block
+  };
+  const Case cases[] = {
+      {"--new-sfr-file", "ChipSFR.cfg", "SFR7={SYS_CTL, 10H}", "SFR7={SYS_CTL, 17H}", 6},
+      {"--new-property-file", "ChipProperty.cfg", "Package=SOP16\nPinCount=16",
+       "Package=SOP20\nPinCount=16", 1},
+      {"--new-partno-file", "ChipSelectInfo.cfg", "ProductionName=VX1010-C0",
+       "ProductionName=VX1010-C1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    // The named file lives apart from the main file, with what it includes.
+    fs::path elsewhere = dir_ / (std::string("elsewhere") + c.option);
+    fs::create_directories(elsewhere);
+    for (const char* name : {c.file, "ChipPropertyCommon.cfg"}) {
+      fs::copy_file(Sample().parent_path() / name, elsewhere / name);
+    }
+    Edit(elsewhere / c.file, c.from, c.to);
+    Json diff =
+        DiffJson({Sample(), Sample(), c.option, (elsewhere / c.file).string(), "--summary"}, 1);
+    EXPECT_EQ(diff["chip_items_changed"], c.changed_items);
+    EXPECT_EQ(diff["answer_changes"], c.changed_items);
+  }
+}
+
+TEST_F(DiffTest, TroubleExitsTwo) {
+  fs::path missing = dir_ / "missing.ini";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"diff", Sample(), missing.string()},
+        std::vector<std::string>{"diff", Sample()},
+        std::vector<std::string>{"diff", Sample(), Sample(), "--encoding", "NO-SUCH-CODEPAGE"}}) {
+    SCOPED_TRACE(args.back());
+    Result result = Chipdb(args);
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_NE(result.err, "");
+  }
+}
+
+}  // namespace

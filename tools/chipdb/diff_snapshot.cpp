@@ -1,0 +1,447 @@
+#include "diff_snapshot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "db_index.h"
+#include "host_lists.h"
+
+namespace chipdb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+std::string Beside(const std::string& main, const char* name) {
+  return (fs::path(main).parent_path() / name).string();
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Tokens of a text separated by ",", blanks and tabs.
+std::vector<std::string> Tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (char c : text) {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  return tokens;
+}
+
+std::optional<std::string> Read(I_CUIniFile* ini, const std::string& section, const char* key) {
+  const char* value = ini->GetString(section.c_str(), key, 0, 0);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::vector<std::string> ReadNumbered(I_CUIniFile* ini, const std::string& section,
+                                      const char* prefix) {
+  std::vector<std::string> values = CopyStrings(ini->GetStringList(section.c_str(), prefix, 0, 0));
+  for (std::string& value : values) value = Trim(value);
+  return values;
+}
+
+// An item property file and the files its include lists pull in, in the
+// order the library searches them for a key: included files first, depth
+// first, the file itself last. A file met again is searched but not
+// expanded again.
+class FileTree {
+ public:
+  FileTree(const HostLibrary& library, const std::string& path) {
+    std::set<std::string> visited;
+    Add(library, Absolute(path), &visited);
+  }
+
+  bool empty() const { return files_.empty(); }
+
+  std::optional<std::string> Value(const std::string& section, const char* key) const {
+    for (I_CUIniFile* file : files_) {
+      if (std::optional<std::string> value = Read(file, section, key)) return value;
+    }
+    return std::nullopt;
+  }
+
+  // The section's keys over every file, each once, in search order.
+  std::vector<std::string> Keys(const std::string& section) const {
+    std::vector<std::string> keys;
+    std::set<std::string> seen;
+    for (I_CUIniFile* file : files_) {
+      for (int32_t i = 0;; ++i) {
+        const char* key = file->GetKeyName(section.c_str(), i);
+        if (key == nullptr) break;
+        if (seen.insert(key).second) keys.emplace_back(key);
+      }
+    }
+    return keys;
+  }
+
+ private:
+  void Add(const HostLibrary& library, const std::string& path, std::set<std::string>* visited) {
+    I_CUIniFile* file = library.GetIniFile(path);
+    if (file == nullptr) return;
+    std::string canonical = path;
+    std::transform(canonical.begin(), canonical.end(), canonical.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (visited->insert(canonical).second) {
+      std::string list = Trim(Read(file, "ItemPropInclude", "FileList").value_or(""));
+      if (list.size() >= 2 && list.front() == '{' && list.back() == '}') {
+        fs::path folder = fs::path(path).parent_path();
+        for (const std::string& name : Tokens(list.substr(1, list.size() - 2))) {
+          fs::path include(name);
+          Add(library,
+              (include.is_absolute() ? include : folder / include).lexically_normal().string(),
+              visited);
+        }
+      }
+    }
+    files_.push_back(file);
+  }
+
+  std::vector<I_CUIniFile*> files_;
+};
+
+// Parents named by the section's "ISA" key, in order.
+std::vector<std::string> Parents(const FileTree& tree, const std::string& section) {
+  std::vector<std::string> parents;
+  for (const std::string& token : Tokens(tree.Value(section, "ISA").value_or(""))) {
+    if (token.size() >= 2 && token.front() == '[' && token.back() == ']') {
+      parents.push_back(token.substr(1, token.size() - 2));
+    }
+  }
+  return parents;
+}
+
+// Which section every key of the item comes from: the item itself, then its
+// parents depth first, as the library looks inherited keys up. A parent
+// already on the chain is left out, so an inheritance cycle ends.
+void CollectKeys(const FileTree& tree, const std::string& section, std::vector<std::string>* chain,
+                 std::vector<std::pair<std::string, std::string>>* keys,
+                 std::set<std::string>* seen) {
+  if (std::find(chain->begin(), chain->end(), section) != chain->end()) return;
+  if (chain->size() > 64) return;
+  chain->push_back(section);
+  for (const std::string& key : tree.Keys(section)) {
+    if (seen->insert(key).second) keys->emplace_back(key, section);
+  }
+  for (const std::string& parent : Parents(tree, section)) {
+    CollectKeys(tree, parent, chain, keys, seen);
+  }
+  chain->pop_back();
+}
+
+// The library is asked only for items whose section has keys: it reports a
+// missing item to the user.
+I_ItemProperty* PropertyOf(const HostLibrary& library, const FileTree& tree,
+                           const std::string& path, const std::string& item) {
+  if (tree.empty() || tree.Keys(item).empty()) return nullptr;
+  return library.GetItemProperty(path, item);
+}
+
+Json Properties(const HostLibrary& library, const FileTree& tree, const std::string& path,
+                const std::string& item) {
+  I_ItemProperty* property = PropertyOf(library, tree, path, item);
+  if (property == nullptr) return nullptr;
+  std::vector<std::string> chain;
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::set<std::string> seen;
+  CollectKeys(tree, item, &chain, &keys, &seen);
+  Json properties = Json::array();
+  for (const auto& [key, section] : keys) {
+    const char* value = property->GetValue(key.c_str());
+    if (value == nullptr) continue;
+    properties.push_back(Json{
+        {"key", key}, {"value", value}, {"from", section == item ? Json(nullptr) : Json(section)}});
+  }
+  return properties;
+}
+
+// Register addresses read the way the register table reads them: blanks and
+// an optional "0x" skipped, hexadecimal digits up to the first other
+// character, 0 when there are none.
+uint32_t RegisterAddress(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) at += 2;
+  uint32_t address = 0;
+  for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at])));
+    address = address * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+  }
+  return address;
+}
+
+// The register table is cached by the library under the chip item name
+// alone, so two register files cannot both be asked through it; the
+// registers are read from the item property of this file instead.
+Json Registers(const HostLibrary& library, const FileTree& tree, const std::string& path,
+               const std::string& item) {
+  I_ItemProperty* property = PropertyOf(library, tree, path, item);
+  if (property == nullptr) return nullptr;
+  std::vector<std::string> order;
+  std::map<std::string, uint32_t> addresses;
+  for (int n = 1;; ++n) {
+    std::string key = "SFR" + std::to_string(n);
+    int32_t count = 0;
+    const char* const* fields = property->GetListValue(key.c_str(), &count);
+    if (fields == nullptr || count <= 0) break;
+    std::string name = fields[0] != nullptr ? fields[0] : "";
+    uint32_t address = count > 1 && fields[1] != nullptr ? RegisterAddress(fields[1]) : 0;
+    if (addresses.count(name) == 0) order.push_back(name);
+    addresses[name] = address;
+  }
+  Json registers = Json::array();
+  for (const std::string& name : order) {
+    registers.push_back(Json{{"name", name}, {"address", addresses[name]}});
+  }
+  return registers;
+}
+
+// The part-number file read as the part-number manager reads the one beside
+// the library: every item of every series, its target ("MapTo", itself when
+// empty) and its production name (its own, else its target's).
+class PartNumbers {
+ public:
+  PartNumbers(const HostLibrary& library, const std::string& path) {
+    I_CUIniFile* ini = library.GetIniFile(Absolute(path));
+    if (ini == nullptr) return;
+    loaded_ = true;
+    for (const std::string& series : ReadNumbered(ini, "Chip_Info", "ChipSeries")) {
+      for (const std::string& item :
+           CopyStrings(ini->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
+        std::string map_to = Read(ini, item, "MapTo").value_or("");
+        std::string production = Read(ini, item, "ProductionName").value_or("");
+        std::string target = map_to.empty() ? item : map_to;
+        groups_[target].push_back(item);
+        targets_[item] = target;
+        if (production.empty() && !map_to.empty()) {
+          production = Read(ini, target, "ProductionName").value_or("");
+        }
+        if (!production.empty()) productions_[item] = production;
+      }
+    }
+  }
+
+  Json Of(const std::string& item) const {
+    if (!loaded_) return nullptr;
+    auto target = targets_.find(item);
+    Json variants = Json::array();
+    auto group = groups_.find(item);
+    if (group != groups_.end()) {
+      for (const std::string& variant : group->second) {
+        if (variant == item) continue;
+        variants.push_back(Json{{"name", variant}, {"production_name", Production(variant)}});
+      }
+    }
+    return Json{{"listed", target != targets_.end()},
+                {"map_to", target != targets_.end() && target->second != item ? Json(target->second)
+                                                                              : Json(nullptr)},
+                {"production_name", Production(item)},
+                {"variants", variants}};
+  }
+
+ private:
+  Json Production(const std::string& item) const {
+    auto found = productions_.find(item);
+    return found != productions_.end() ? Json(found->second) : Json(nullptr);
+  }
+
+  bool loaded_ = false;
+  std::map<std::string, std::vector<std::string>> groups_;
+  std::map<std::string, std::string> targets_;
+  std::map<std::string, std::string> productions_;
+};
+
+uint32_t LeadingDecimal(const std::string& text) {
+  uint32_t value = 0;
+  for (char c : Trim(text)) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value;
+}
+
+Json ProjectTypesJson(const std::vector<ProjectType>& types) {
+  Json list = Json::array();
+  for (const ProjectType& type : types) list.push_back(Json::array({type.first, type.second}));
+  return list;
+}
+
+// A chip item list that only a module names, read as the series' lists are.
+ChipItemList ReadList(I_CUIniFile* ini, const std::string& name) {
+  ChipItemList list;
+  list.name = name;
+  for (const std::string& entry : ReadNumbered(ini, name, "SupportProjectType")) {
+    size_t comma = entry.find(',');
+    list.project_types.emplace_back(
+        LeadingDecimal(entry.substr(0, comma)),
+        LeadingDecimal(comma == std::string::npos ? "" : entry.substr(comma + 1)));
+  }
+  list.chip_items = ReadNumbered(ini, name, "ChipItem");
+  return list;
+}
+
+// "kind, variant, list, list, ..." entries of a group section.
+Json Groups(I_CUIniFile* ini, const char* section) {
+  Json groups = Json::array();
+  for (const std::string& entry : ReadNumbered(ini, section, "Group")) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= entry.size()) {
+      size_t comma = entry.find(',', start);
+      fields.push_back(Trim(entry.substr(start, comma - start)));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    Json lists = Json::array();
+    for (size_t i = 2; i < fields.size(); ++i) lists.push_back(fields[i]);
+    groups.push_back(
+        Json{{"project_type", Json::array({LeadingDecimal(fields[0]),
+                                           fields.size() > 1 ? LeadingDecimal(fields[1]) : 0})},
+             {"chip_item_lists", lists}});
+  }
+  return groups;
+}
+
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Decodes every text of the tree where it stands; only objects with a key
+// that needs decoding are rebuilt.
+void Decode(Json* value, const TextDecoder& decoder) {
+  if (value->is_string()) {
+    std::string& text = value->get_ref<std::string&>();
+    if (!IsAscii(text)) text = decoder.ToUtf8(text);
+  } else if (value->is_array()) {
+    for (Json& entry : *value) Decode(&entry, decoder);
+  } else if (value->is_object()) {
+    bool keys_ascii = true;
+    for (auto& entry : value->items()) {
+      keys_ascii = keys_ascii && IsAscii(entry.key());
+      Decode(&entry.value(), decoder);
+    }
+    if (!keys_ascii) {
+      Json rebuilt = Json::object();
+      for (auto& entry : value->items()) {
+        rebuilt[decoder.ToUtf8(entry.key())] = std::move(entry.value());
+      }
+      *value = std::move(rebuilt);
+    }
+  }
+}
+
+}  // namespace
+
+bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
+                  const TextDecoder& decoder, Snapshot* snapshot, std::string* error) {
+  std::string main = Absolute(files.main);
+  ChipDatabase database(library);
+  if (!database.Load(main, error)) return false;
+  I_ChipInfoMgr* manager = database.manager();
+  I_CUIniFile* ini = database.ini();
+  DatabaseIndex index = ReadDatabaseIndex(ini, manager);
+
+  // Lists in the order series and then modules first name them.
+  std::vector<ChipItemList> lists;
+  std::unordered_map<std::string, size_t> list_at;
+  std::unordered_map<std::string, const SeriesEntry*> series_of;
+  std::vector<std::string> item_order;
+  std::set<std::string> listed;
+  auto add_list = [&](const ChipItemList& list, const SeriesEntry* series) {
+    for (const std::string& item : list.chip_items) {
+      if (series != nullptr) series_of.emplace(item, series);
+      if (listed.insert(item).second) item_order.push_back(item);
+    }
+    if (list_at.emplace(list.name, lists.size()).second) lists.push_back(list);
+  };
+  Json series_json = Json::array();
+  for (const SeriesEntry& series : index.series) {
+    Json names = Json::array();
+    for (const ChipItemList& list : series.lists) {
+      names.push_back(list.name);
+      add_list(list, &series);
+    }
+    series_json.push_back(
+        Json{{"section", series.section}, {"name", series.name}, {"chip_item_lists", names}});
+  }
+  Json modules_json = Json::array();
+  for (const ModuleEntry& module : index.modules) {
+    for (const std::string& name : module.lists) {
+      if (list_at.count(name) == 0) add_list(ReadList(ini, name), nullptr);
+    }
+    modules_json.push_back(Json{{"section", module.section},
+                                {"name", module.name},
+                                {"caption", module.caption},
+                                {"chip_item_lists", module.lists}});
+  }
+  Json lists_json = Json::array();
+  for (const ChipItemList& list : lists) {
+    lists_json.push_back(Json{{"name", list.name},
+                              {"all_project_types", list.project_types.empty()},
+                              {"project_types", ProjectTypesJson(list.project_types)},
+                              {"chip_items", list.chip_items}});
+  }
+  Json layout{{"series", series_json},
+              {"chip_item_lists", lists_json},
+              {"modules", modules_json},
+              {"interchange_groups", Groups(ini, "Interchang_Chip_Info")},
+              {"part_number_groups", Groups(ini, "PartNo_Group_Info")}};
+  Decode(&layout, decoder);
+  snapshot->layout = std::move(layout);
+
+  std::string property_path =
+      Absolute(files.property.empty() ? Beside(main, "ChipProperty.cfg") : files.property);
+  std::string sfr_path = Absolute(files.sfr.empty() ? Beside(main, "ChipSFR.cfg") : files.sfr);
+  FileTree property_tree(library, property_path);
+  FileTree sfr_tree(library, sfr_path);
+  PartNumbers part_numbers(
+      library, files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
+
+  snapshot->items.clear();
+  snapshot->items.reserve(item_order.size());
+  for (const std::string& item : item_order) {
+    auto series = series_of.find(item);
+    const SeriesEntry* entry = series != series_of.end() ? series->second : nullptr;
+    Json answers;
+    ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
+    if (observer.get() == nullptr) {
+      answers = Json{{"chip_item", item}, {"loaded", false}};
+    } else {
+      answers = ChipItemReport(item, observer.get(), manager, entry);
+    }
+    answers["part_numbers"] = part_numbers.Of(item);
+    answers["properties"] = Properties(library, property_tree, property_path, item);
+    answers["registers"] = Registers(library, sfr_tree, sfr_path, item);
+    Decode(&answers, decoder);
+    snapshot->items.push_back(ItemSnapshot{decoder.ToUtf8(item),
+                                           entry != nullptr ? decoder.ToUtf8(entry->section) : "",
+                                           std::move(answers)});
+  }
+  return true;
+}
+
+}  // namespace chipdb
