@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chipdb/key_schema.h"
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
@@ -10,12 +11,6 @@
 #include "platform/text.h"
 
 namespace {
-
-constexpr char kSeriesSection[] = "Chip_Info";
-constexpr char kSeriesPrefix[] = "ChipSeries";
-constexpr char kItemPrefix[] = "ChipItem";
-constexpr char kMapToKey[] = "MapTo";
-constexpr char kProductionNameKey[] = "ProductionName";
 
 // A missing section or key reads as the empty value.
 std::string ReadOptional(C_CUIniFile& file, const std::string& section, const char* key) {
@@ -96,17 +91,17 @@ int32_t C_PartNoInfoMgr::LoadFile(const char* path) {
   C_CUIniFile file(path);
   if (!file.Load()) return 1;
   std::vector<std::string> series;
-  ReadNumberedList(file, kSeriesSection, kSeriesPrefix, &series);
+  ReadNumberedList(file, kSeriesIndexSection, KeyName(PartNoIndexKey::kChipSeries), &series);
   std::vector<std::string> items;
   for (const std::string& section : series) {
-    ReadNumberedList(file, section.c_str(), kItemPrefix, &items);
+    ReadNumberedList(file, section.c_str(), KeyName(PartNoSeriesKey::kChipItem), &items);
     for (const std::string& item : items) AddItem(file, item);
   }
   return 1;
 }
 
 void C_PartNoInfoMgr::AddItem(C_CUIniFile& file, const std::string& item) {
-  const std::string map_to = ReadOptional(file, item, kMapToKey);
+  const std::string map_to = ReadOptional(file, item, KeyName(PartNoItemKey::kMapTo));
   const std::string& target = map_to.empty() ? item : map_to;
 
   Group& group = groups_[target];
@@ -115,9 +110,9 @@ void C_PartNoInfoMgr::AddItem(C_CUIniFile& file, const std::string& item) {
   all_items_.push_back(stored);
   targets_[item] = target;
 
-  std::string production_name = ReadOptional(file, item, kProductionNameKey);
+  std::string production_name = ReadOptional(file, item, KeyName(PartNoItemKey::kProductionName));
   if (production_name.empty() && !map_to.empty()) {
-    production_name = ReadOptional(file, map_to, kProductionNameKey);
+    production_name = ReadOptional(file, map_to, KeyName(PartNoItemKey::kProductionName));
   }
   if (!production_name.empty()) production_names_[item] = std::move(production_name);
 }
