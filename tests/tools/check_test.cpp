@@ -39,6 +39,13 @@ class TempFolder {
     std::ofstream(file, std::ios::binary) << text;
     return file.string();
   }
+  // The files a main file goes with, empty, so that only what a test writes
+  // into them can be found.
+  void WriteCompanions() const {
+    Write("ChipSelectInfo.cfg", "[Chip_Info]\n");
+    Write("ChipProperty.cfg", "");
+    Write("ChipSFR.cfg", "");
+  }
 
  private:
   fs::path path_;
@@ -50,14 +57,26 @@ struct Result {
   std::string err;
 };
 
-Result Check(const std::string& main_file, bool werror = false) {
+// The library is taken to lie beside the main file, so the part-number
+// file read is the one there.
+chipdb::CheckOptions OptionsFor(const std::string& main_file) {
   chipdb::CheckOptions options;
   options.main_file = main_file;
-  options.werror = werror;
+  options.library = (fs::path(main_file).parent_path() / "libMalvirex.so").string();
+  return options;
+}
+
+Result Check(const chipdb::CheckOptions& options) {
   std::ostringstream out;
   std::ostringstream err;
   const int status = chipdb::RunCheck(options, out, err);
   return Result{status, out.str(), err.str()};
+}
+
+Result Check(const std::string& main_file, bool werror = false) {
+  chipdb::CheckOptions options = OptionsFor(main_file);
+  options.werror = werror;
+  return Check(options);
 }
 
 // The finding lines of an output, without the summary.
@@ -73,9 +92,20 @@ std::vector<std::string> Findings(const std::string& out) {
   return lines;
 }
 
+// `prefix` is "file:line: severity code: "; a finding line may also hold a
+// column after the line: "file:line:column: severity code: ".
 bool HasFinding(const std::string& out, const std::string& prefix) {
+  const size_t split = prefix.find(": ") + 1;
+  const std::string head = prefix.substr(0, split);
+  const std::string tail = prefix.substr(split);
   for (const std::string& line : Findings(out)) {
     if (line.rfind(prefix, 0) == 0) return true;
+    if (line.rfind(head, 0) != 0) continue;
+    const size_t digits = line.find_first_not_of("0123456789", split);
+    if (digits > split && digits != std::string::npos && line[digits] == ':' &&
+        line.compare(digits + 1, tail.size(), tail) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -128,6 +158,7 @@ std::string MainText(const std::map<int, std::string>& replaced, const std::stri
 
 TEST(CheckTest, SmallBaseDatabaseIsClean) {
   TempFolder folder;
+  folder.WriteCompanions();
   const Result result = Check(folder.Write("ChipInfo.ini", MainText({}, "")));
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("no problems found"));
@@ -216,6 +247,7 @@ TEST(CheckTest, EachCodeAtItsLine) {
     SCOPED_TRACE(std::string(row.code) + " in " + row.file + ":" + std::to_string(row.line));
     for (const char* line_end : {"\n", "\r\n"}) {
       TempFolder folder;
+      folder.WriteCompanions();
       const std::string main =
           folder.Write("ChipInfo.ini", MainText(row.replaced, row.appended, line_end));
       for (const auto& [name, text] : row.others) folder.Write(name, text);
@@ -232,6 +264,7 @@ TEST(CheckTest, EachCodeAtItsLine) {
 
 TEST(CheckTest, WerrorTurnsWarningsIntoErrors) {
   TempFolder folder;
+  folder.WriteCompanions();
   const std::string main = folder.Write("ChipInfo.ini", MainText({}, "InputPinCount=3\n"));
   EXPECT_EQ(Check(main).status, 1);
   const Result result = Check(main, true);
@@ -250,6 +283,7 @@ TEST(CheckTest, UnreadableMainFileIsFatal) {
 
 TEST(CheckTest, FindingsAreSortedByFileThenLine) {
   TempFolder folder;
+  folder.WriteCompanions();
   const std::string main = folder.Write(
       "ChipInfo.ini", MainText({{19, "InputPinCnt=2"}, {2, "ChipSeries1=S1\nChipSeries2=S9"}}, ""));
   folder.Write("ChipProperty.cfg", "[C1]\nISA=[Base]\n");
@@ -257,7 +291,7 @@ TEST(CheckTest, FindingsAreSortedByFileThenLine) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_THAT(lines[0], HasSubstr("ChipInfo.ini:3: error missing-section"));
   EXPECT_THAT(lines[1], HasSubstr("ChipInfo.ini:20: warning unknown-key"));
-  EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2: error dangling-isa"));
+  EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2:5: error dangling-isa"));
 }
 
 // Copies the sample database into the folder.
@@ -274,6 +308,8 @@ std::string ReadText(const fs::path& path) {
 
 TEST(CheckTest, SampleDatabaseIsClean) {
   const Result result = Check(std::string(MALVIREX_SAMPLE_DB) + "/ChipInfo.ini");
+  EXPECT_THAT(result.out,
+              HasSubstr("part-number file: " MALVIREX_SAMPLE_DB "/ChipSelectInfo.cfg\n"));
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("no problems found in 5 files"));
 }
@@ -343,6 +379,7 @@ TEST(CheckTest, BrokenSampleCopyFindsEveryPlantedProblem) {
 
 TEST(CheckTest, EncryptedMainFileReportsLinesOfItsDecryptedText) {
   TempFolder folder;
+  folder.WriteCompanions();
   const std::string plain =
       folder.Write("plain.ini", MainText({{15, "PhysicalROMSizeInternal=12x"}}, ""));
   const std::string main = (folder.path() / "ChipInfo.ini").string();

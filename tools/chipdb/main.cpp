@@ -3,16 +3,15 @@
 // file-preparation commands use the cipher of the core.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "commands.h"
-
-// The build defines CHIPDB_WITH_CHECK once the checker's sources are there.
-#if defined(CHIPDB_WITH_CHECK) && __has_include("check.h")
 #include "check.h"
-#define CHIPDB_HAS_CHECK 1
-#endif
+#include "commands.h"
+#include "host_library.h"
+#include "text_encoding.h"
 
 #ifndef CHIPDB_VERSION
 #define CHIPDB_VERSION "unknown"
@@ -126,8 +125,9 @@ int main(int argc, char** argv) {
   dump->add_flag("--json", json, "deterministic JSON instead of text");
   dump->callback([&] { status = chipdb::RunDump(global, json); });
 
-#ifdef CHIPDB_HAS_CHECK
   chipdb::CheckOptions check_options;
+  std::vector<std::string> check_ignore;
+  std::string check_encoding = chipdb::kDefaultEncoding;
   CLI::App* check = app.add_subcommand(
       "check",
       "read the whole database and report every problem (exit 0 clean, 1 warnings, "
@@ -138,12 +138,30 @@ int main(int argc, char** argv) {
   check->add_option("--sfr-file", check_options.sfr_file,
                     "register file (default: ChipSFR.cfg beside the main file)");
   check->add_option("--partno-file", check_options.partno_file,
-                    "part-number file (default: ChipSelectInfo.cfg beside the main file)");
+                    "part-number file (default: ChipSelectInfo.cfg beside the library, the one "
+                    "the library reads)");
+  check->add_option("--ignore", check_ignore, "leave these codes out of the report")
+      ->delimiter(',');
+  check->add_option("--format", check_options.format, "output format")
+      ->check(CLI::IsMember({"text", "json", "sarif"}));
+  check->add_option("--encoding", check_encoding,
+                    "code page of the database's texts, for JSON and SARIF (default: "
+                    "WINDOWS-1252)");
   check->callback([&] {
+    std::string error;
+    std::unique_ptr<chipdb::TextDecoder> decoder =
+        chipdb::TextDecoder::Open(check_encoding, &error);
+    if (decoder == nullptr) {
+      std::cerr << "chipdb check: " << error << "\n";
+      status = chipdb::kExitUsage;
+      return;
+    }
+    check_options.to_utf8 = [&decoder](std::string_view bytes) { return decoder->ToUtf8(bytes); };
+    check_options.ignore.insert(check_ignore.begin(), check_ignore.end());
     check_options.main_file = chipdb::MainFile(global);
+    check_options.library = global.library.empty() ? chipdb::FindLibrary() : global.library;
     status = chipdb::RunCheck(check_options, std::cout, std::cerr);
   });
-#endif
 
   CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt a database file");
   encrypt->add_option("IN", input, "plain file")->required();
