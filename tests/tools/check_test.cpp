@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "check_keys.h"
+#include "chipdb/key_schema.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 
@@ -392,6 +395,172 @@ TEST(CheckTest, EncryptedMainFileReportsLinesOfItsDecryptedText) {
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(HasFinding(result.out, main + ":15: error bad-number: ")) << result.out;
   EXPECT_EQ(Findings(result.out).size(), 1u) << result.out;
+}
+
+std::string FindingsText(const std::string& out) {
+  std::string text;
+  for (const std::string& line : Findings(out)) text += line + "\n";
+  return text;
+}
+
+TEST(CheckTest, MissingCompanionFilesAreWarnings) {
+  TempFolder folder;
+  const std::string main = folder.Write("ChipInfo.ini", MainText({}, ""));
+  const Result result = Check(main);
+  EXPECT_EQ(result.status, 1) << result.out;
+  for (const char* name : {"ChipSelectInfo.cfg", "ChipProperty.cfg", "ChipSFR.cfg"}) {
+    const std::string path = (folder.path() / name).string();
+    EXPECT_TRUE(HasFinding(result.out, path + ": warning missing-file: ")) << name << result.out;
+  }
+  EXPECT_EQ(Findings(result.out).size(), 3u) << result.out;
+
+  // A file the options name must be there.
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.property_file = (folder.path() / "Other.cfg").string();
+  const Result named = Check(options);
+  EXPECT_EQ(named.status, 2);
+  EXPECT_THAT(named.err, HasSubstr("Other.cfg"));
+}
+
+TEST(CheckTest, PartNumbersAreReadWhereTheLibraryReadsThem) {
+  TempFolder folder;
+  folder.WriteCompanions();
+  const std::string broken = "[Chip_Info]\nChipSeries1=S1\n[S1]\nChipItem1=C1X\n[C1X]\nMapTo=C2\n";
+  folder.Write("ChipSelectInfo.cfg", broken);
+  const std::string main = folder.Write("ChipInfo.ini", MainText({}, ""));
+  fs::create_directory(folder.path() / "lib");
+  const std::string library_partno = folder.Write("lib/ChipSelectInfo.cfg", "[Chip_Info]\n");
+
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.library = (folder.path() / "lib" / "libMalvirex.so").string();
+  const Result beside_library = Check(options);
+  EXPECT_EQ(beside_library.status, 0) << beside_library.out;
+  EXPECT_EQ(beside_library.out.rfind("part-number file: " + library_partno + "\n", 0), 0u)
+      << beside_library.out;
+
+  options.partno_file = (folder.path() / "ChipSelectInfo.cfg").string();
+  const Result named = Check(options);
+  EXPECT_EQ(named.status, 2);
+  EXPECT_TRUE(HasFinding(named.out, options.partno_file + ":6: error dangling-mapto: "))
+      << named.out;
+  EXPECT_EQ(named.out.rfind("part-number file: " + options.partno_file + "\n", 0), 0u);
+}
+
+TEST(CheckTest, ByteOrderMarkIsOneErrorAtItsPlace) {
+  for (const char* line_end : {"\n", "\r\n"}) {
+    TempFolder folder;
+    folder.WriteCompanions();
+    const std::string main =
+        folder.Write("ChipInfo.ini", "\xEF\xBB\xBF" + MainText({}, "", line_end));
+    const Result result = Check(main);
+    EXPECT_EQ(result.status, 2);
+    const std::vector<std::string> lines = Findings(result.out);
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_THAT(lines[0], HasSubstr(main + ":1:1: error bom: "));
+    EXPECT_THAT(lines[0], HasSubstr("[Chip_Info]"));
+  }
+}
+
+TEST(CheckTest, ConsequencesAreCountedOnTheirCause) {
+  struct Folded {
+    const char* what;
+    std::string appended;
+    std::map<std::string, std::string> others;
+    std::string finding;  // file name and line, severity and code
+    const char* tail;
+  };
+  const std::vector<Folded> cases = {
+      {"a repeated section and its repeated keys", "[C1]\nRAMSize=1\nRAMSize=2\nChipItemID=1\n",
+       {{"x", ""}}, "ChipInfo.ini:20: warning duplicate-section: ", "(and 1 consequence)"},
+      {"a missing include and the items it would define", "",
+       {{"ChipProperty.cfg",
+         "[ItemPropInclude]\nFileList={Gone.cfg}\n[C1]\nISA=[Base]\nWriter=[W]\nTools={[A], [B]}\n"}},
+       "ChipProperty.cfg:2:11: error dangling-include: ", "(and 4 consequences)"},
+      {"one unlisted list named twice", "[Module_List]\nModule1=M1\n[M1]\nModuleName=m\nChipItemList1=L9\n",
+       {{"y", ""}}, "ChipInfo.ini:10:15: error missing-list: ", "(and 1 consequence)"},
+  };
+  for (const Folded& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    folder.WriteCompanions();
+    for (const auto& [name, text] : row.others) folder.Write(name, text);
+    std::map<int, std::string> replaced;
+    if (std::string(row.what) == "one unlisted list named twice") replaced[10] = "ChipItemList1=L9";
+    const std::string main = folder.Write("ChipInfo.ini", MainText(replaced, row.appended));
+    const Result result = Check(main);
+    const std::vector<std::string> lines = Findings(result.out);
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_EQ(lines[0].rfind((folder.path() / row.finding).string(), 0), 0u) << lines[0];
+    EXPECT_THAT(lines[0], ::testing::EndsWith(row.tail));
+  }
+}
+
+TEST(CheckTest, IgnoredCodesAreLeftOut) {
+  TempFolder folder;
+  folder.WriteCompanions();
+  const std::string main =
+      folder.Write("ChipInfo.ini", MainText({{19, "InputPinCnt=2"}}, "[Orphan]\nX=1\n"));
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.ignore = {"unknown-key"};
+  const Result some = Check(options);
+  EXPECT_EQ(some.status, 1);
+  EXPECT_EQ(FindingsText(some.out).find("unknown-key"), std::string::npos) << some.out;
+  options.ignore = {"unknown-key", "unused-section"};
+  const Result none = Check(options);
+  EXPECT_EQ(none.status, 0) << none.out;
+  EXPECT_THAT(none.out, HasSubstr("no problems found"));
+}
+
+TEST(CheckTest, EveryKeyOfTheKeyTablesIsAccepted) {
+  for (KeySection section : kKeySections) {
+    const KeyTable table = KeysOf(section);
+    SCOPED_TRACE(table.label);
+    ASSERT_GT(table.count, 0u);
+    std::vector<const KeySchema*> rows;
+    for (const KeySchema& row : table) rows.push_back(&row);
+    std::set<std::string> names;
+    for (const KeySchema& row : table) {
+      EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
+      const std::string key = row.numbered ? std::string(row.name) + "12" : row.name;
+      int number = 0;
+      EXPECT_EQ(chipdb::check::MatchKey(rows, key, &number), &row) << key;
+      if (row.numbered) {
+        EXPECT_EQ(number, 12) << key;
+      }
+      EXPECT_EQ(chipdb::check::NearestKey(rows, key), key);
+    }
+  }
+}
+
+// The check names what keeps the library from loading a database.
+TEST(CheckTest, LoadFailuresAreDescribed) {
+  struct Failure {
+    const char* what;
+    std::map<int, std::string> replaced;
+    std::string appended;
+    const char* reason;
+  };
+  const std::vector<Failure> cases = {
+      {"an empty project type field", {{6, "SupportProjectType1=1,"}}, "",
+       "ChipInfo.ini:6: SupportProjectType1 of list [L1] has an empty variant field"},
+      {"a group without variant", {}, "[Interchang_Chip_Info]\nGroup1=1,,L1\n",
+       "ChipInfo.ini:21: Group1 of [Interchang_Chip_Info] has no variant field"},
+      {"a byte-order mark", {{1, "\xEF\xBB\xBF[Chip_Info]"}}, "", "ChipInfo.ini:1: the file starts "
+                                                               "with a UTF-8 byte-order mark"},
+  };
+  for (const Failure& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    chipdb::CheckOptions options;
+    options.main_file = folder.Write("ChipInfo.ini", MainText(row.replaced, row.appended));
+    EXPECT_THAT(chipdb::DescribeLoadFailure(options), HasSubstr(row.reason));
+  }
+  TempFolder folder;
+  chipdb::CheckOptions options;
+  options.main_file = folder.Write("ChipInfo.ini", MainText({}, ""));
+  EXPECT_EQ(chipdb::DescribeLoadFailure(options), "");
+  options.main_file = (folder.path() / "Missing.ini").string();
+  EXPECT_THAT(chipdb::DescribeLoadFailure(options), HasSubstr("cannot read"));
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
 }
 
 std::string DescribeLoadFailure(const CheckOptions& options) {
-  Checker checker(options);
+  CheckOptions main_only = options;
+  main_only.main_file_only = true;
+  Checker checker(main_only);
   std::string fatal;
   if (!checker.Run(&fatal)) return fatal;
   std::vector<Diagnostic>& findings = checker.findings();
@@ -133,6 +135,14 @@ std::string DescribeLoadFailure(const CheckOptions& options) {
   const Diagnostic& finding = *first_error;
   return fs::path(finding.file).filename().string() + ":" + std::to_string(finding.line) + ": " +
          finding.message;
+}
+
+std::string LoadFailureReason(const std::string& main_file) {
+  CheckOptions options;
+  options.main_file = main_file;
+  const std::string reason = DescribeLoadFailure(options);
+  if (reason.empty()) return "run 'chipdb check' to find out why";
+  return reason + " (run 'chipdb check' for every problem)";
 }
 
 }  // namespace chipdb

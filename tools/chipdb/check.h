@@ -33,6 +33,8 @@ struct CheckOptions {
   // Decodes texts of the database into UTF-8 for JSON and SARIF; without
   // it, bytes that are not UTF-8 stand for the code points of their values.
   std::function<std::string(std::string_view)> to_utf8;
+  // Checks the main file alone, the only file the library's Load reads.
+  bool main_file_only = false;
 };
 
 // The part-number file the library reads when it is loaded from `library`.
@@ -45,10 +47,15 @@ std::string DefaultPartNoFile(const std::string& library);
 // errors and are printed as such).
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
-// Why the library would not load the database, in a few words: the fatal
-// problem, or the first problem that fails the library's Load, or the first
-// error. Empty when the checker finds no error.
+// Why the library would not load the main file, in a few words: the fatal
+// problem, or the first problem of the main file that fails the library's
+// Load, or its first error, as "file:line: message". Empty when the checker
+// finds no error there.
 std::string DescribeLoadFailure(const CheckOptions& options);
+
+// The rest of the message of a query command whose database does not load:
+// the reason, and where to look for more.
+std::string LoadFailureReason(const std::string& main_file);
 
 }  // namespace chipdb
 
