@@ -6,13 +6,14 @@
 #include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
 // The reserved ranges are a numbered list, read with the INI engine's
 // reports on; single keys are read silently.
-constexpr int32_t kListReportMode = 1;
-constexpr int32_t kSilent = 0;
+constexpr int32_t kListReportMode = kReportModeMessageBox;
+constexpr int32_t kSilent = kReportModeSilent;
 
 // Parses a non-empty field into the working value; an empty field keeps it.
 void ParseCarriedOver(const char* field, uint32_t* value) {
@@ -74,7 +75,7 @@ int32_t C_ChipItemInfo::Load(C_CUIniFile& file, const char* name) {
 
 void C_ChipItemInfo::LoadICEConfigData(C_CUIniFile& file, const char* section) {
   C_CUString text;
-  file.ReadValue(section, KeyName(ChipItemKey::kICEConfigData), text, 0, kSilent);
+  file.ReadValue(section, KeyName(ChipItemKey::kICEConfigData), text, kCheckKindText, kSilent);
   ice_config_count_ = 0;
   if (text.empty()) return;
 
@@ -98,7 +99,8 @@ void C_ChipItemInfo::LoadICEConfigData(C_CUIniFile& file, const char* section) {
 
 void C_ChipItemInfo::LoadReservedAddrRanges(C_CUIniFile& file, const char* section) {
   C_CUStringList values;
-  file.ReadList(section, KeyName(ChipItemKey::kReservedAddrRange), values, 0, kListReportMode);
+  file.ReadList(section, KeyName(ChipItemKey::kReservedAddrRange), values, kCheckKindText,
+                kListReportMode);
   // Start and end carry over from one value to the next.
   uint32_t start = 0;
   uint32_t end = 0;

@@ -14,11 +14,12 @@
 #include "common/cu_string_list.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
 // Numbered port and pair lists are read with the INI engine's reports on.
-constexpr int32_t kListReportMode = 1;
+constexpr int32_t kListReportMode = kReportModeMessageBox;
 
 int32_t DirectionOf(const char* field) {
   const C_CUString text(field);
@@ -62,7 +63,7 @@ C_ChipItemIOPortInfoList::~C_ChipItemIOPortInfoList() = default;
 
 void C_ChipItemIOPortInfoList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
   for (int32_t i = 0; i < values.Count(); ++i) {
     Add(new C_ChipItemIOPortInfo(values.StringAt(i)));
   }
@@ -84,7 +85,7 @@ C_ChipItemValueNamePairList::~C_ChipItemValueNamePairList() = default;
 
 int32_t C_ChipItemValueNamePairList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
   for (int32_t i = 0; i < values.Count(); ++i) {
     C_CUTokenizer fields(values.StringAt(i));
     auto* pair = new C_ChipItemValueNamePair;
@@ -158,7 +159,7 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
   ReadNumber(file, section, PinKey::kLimitedKeyMatrixCombination, &limited_key_matrix_combination_);
   if (limited_key_matrix_combination_ != 0) {
     C_CUStringList values;
-    file.ReadList(section, KeyName(PinKey::kKeyMatrix), values, 0, kListReportMode);
+    file.ReadList(section, KeyName(PinKey::kKeyMatrix), values, kCheckKindText, kListReportMode);
     for (int32_t i = 0; i < values.Count(); ++i) {
       C_CUTokenizer fields(values.StringAt(i));
       auto* combination = new C_ChipItemKeyMatrix;
@@ -191,7 +192,8 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
 
   {
     C_CUStringList names;
-    file.ReadList(section, KeyName(PinKey::kSynthesisLibrary), names, 0, kListReportMode);
+    file.ReadList(section, KeyName(PinKey::kSynthesisLibrary), names, kCheckKindText,
+                  kListReportMode);
     C_SynthLibInfoMgr& libraries = ProcessSynthLibInfoMgr();
     for (int32_t i = 0; i < names.Count(); ++i) {
       const char* name = names.StringAt(i);
@@ -206,7 +208,8 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
 
   {
     C_CUString timers;
-    file.ReadValue(section, KeyName(PinKey::kFirmwarePWMTimer), timers, 0, 0);
+    file.ReadValue(section, KeyName(PinKey::kFirmwarePWMTimer), timers, kCheckKindText,
+                   kReportModeSilent);
     SplitToList(timers.c_str(), firmware_pwm_timers_);
   }
 

@@ -10,6 +10,7 @@
 #include "chipdb/key_schema.h"
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ I_ChipItemDebuggerInfo* C_ChipSeriesInfo::GetDebuggerInfo() { return debugger_in
 
 int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
   file_ = &file;
-  file.ReadValue(section, KeyName(SeriesKey::kName), name_, 0, 1);
+  file.ReadValue(section, KeyName(SeriesKey::kName), name_, kCheckKindText, kReportModeMessageBox);
 
   auto pair = [&](const char* key, Pair& out) {
     ReadNumberPair(file, section, key, &out.first, 0, &out.second, 0);
@@ -93,7 +94,8 @@ int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
   ReadNumber(file, section, SeriesKey::kInstructionCountUnit, &instruction_count_unit_);
 
   C_CUStringList list_names;
-  file.ReadList(section, KeyName(SeriesKey::kChipItemList), list_names, 0, 1);
+  file.ReadList(section, KeyName(SeriesKey::kChipItemList), list_names, kCheckKindText,
+                kReportModeMessageBox);
   const C_ChipItemListInfoMgr& lists = ProcessChipItemListInfoMgr();
   for (int32_t i = 0; i < list_names.Count(); ++i) {
     const C_ChipItemListInfo* list = lists.FindByName(list_names.StringAt(i));
@@ -105,12 +107,14 @@ int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
   }
 
   C_CUString program_section;
-  file.ReadValue(section, KeyName(SeriesKey::kProgramInfoSection), program_section, 0, 0);
+  file.ReadValue(section, KeyName(SeriesKey::kProgramInfoSection), program_section, kCheckKindText,
+                 kReportModeSilent);
   if (program_info_->LoadProgramInfo(file, program_section.c_str()) != 1) return 0;
 
   debugger_info_.reset();
   C_CUString debugger_section;
-  file.ReadValue(section, KeyName(SeriesKey::kDebuggerInfoSection), debugger_section, 0, 0);
+  file.ReadValue(section, KeyName(SeriesKey::kDebuggerInfoSection), debugger_section,
+                 kCheckKindText, kReportModeSilent);
   if (!debugger_section.empty()) {
     debugger_info_ = std::make_unique<C_ChipItemDebuggerInfo>();
     debugger_info_->Load(file, debugger_section.c_str());
@@ -142,15 +146,18 @@ C_ChipSeriesInfoMgr::~C_ChipSeriesInfoMgr() = default;
 int32_t C_ChipSeriesInfoMgr::Load(C_CUIniFile& file) {
   file_ = &file;
   C_CUStringList series_sections;
-  file.ReadList(kSeriesIndexSection, KeyName(SeriesIndexKey::kChipSeries), series_sections, 0, 1);
+  file.ReadList(kSeriesIndexSection, KeyName(SeriesIndexKey::kChipSeries), series_sections,
+                kCheckKindText, kReportModeMessageBox);
   RemoveAll();
   C_CUStringList list_sections;
   C_CUStringList chip_items;
   for (int32_t i = 0; i < series_sections.Count(); ++i) {
     const char* series_section = series_sections.StringAt(i);
-    file.ReadList(series_section, KeyName(SeriesKey::kChipItemList), list_sections, 0, 1);
+    file.ReadList(series_section, KeyName(SeriesKey::kChipItemList), list_sections, kCheckKindText,
+                  kReportModeMessageBox);
     for (int32_t j = 0; j < list_sections.Count(); ++j) {
-      file.ReadList(list_sections.StringAt(j), KeyName(ItemListKey::kChipItem), chip_items, 0, 1);
+      file.ReadList(list_sections.StringAt(j), KeyName(ItemListKey::kChipItem), chip_items,
+                    kCheckKindText, kReportModeMessageBox);
       for (int32_t k = 0; k < chip_items.Count(); ++k) {
         item_index_.insert_or_assign(std::string(chip_items.StringAt(k)), series_section);
       }

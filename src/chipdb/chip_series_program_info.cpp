@@ -7,6 +7,7 @@
 #include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 #include "malvirex/host_objects.h"
 #include "platform/os.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 // Numbered keys are read with the INI engine's reports on, single keys
 // silently.
-constexpr int32_t kListReportMode = 1;
-constexpr int32_t kSilent = 0;
+constexpr int32_t kListReportMode = kReportModeMessageBox;
+constexpr int32_t kSilent = kReportModeSilent;
 
 void ParseCarriedOver(const char* field, uint32_t* value) {
   if (field != nullptr && field[0] != '\0') ParseNumber(field, value);
@@ -23,7 +24,7 @@ void ParseCarriedOver(const char* field, uint32_t* value) {
 
 C_CUString ReadText(C_CUIniFile& file, const char* section, const char* key) {
   C_CUString text;
-  file.ReadValue(section, key, text, 0, kSilent);
+  file.ReadValue(section, key, text, kCheckKindText, kSilent);
   return text;
 }
 
@@ -90,7 +91,8 @@ C_ChipSeriesProgramInfo::C_OptionFunctionInfoList::~C_OptionFunctionInfoList() =
 int32_t C_ChipSeriesProgramInfo::C_OptionFunctionInfoList::LoadOptionalFunctions(
     C_CUIniFile& file, const char* section) {
   C_CUStringList values;
-  file.ReadList(section, KeyName(ProgramInfoKey::kOptionalFunction), values, 0, kListReportMode);
+  file.ReadList(section, KeyName(ProgramInfoKey::kOptionalFunction), values, kCheckKindText,
+                kListReportMode);
   uint32_t numbers[3] = {0, 0, 0};
   for (int32_t i = 0; i < values.Count(); ++i) {
     const char* value = values.StringAt(i);
@@ -119,7 +121,7 @@ int32_t C_ChipSeriesProgramInfo::C_ChipItemAddrRangeList::LoadAddrRanges(C_CUIni
                                                                          const char* section,
                                                                          const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
   uint32_t numbers[4] = {0, 0, 0, 0};
   for (int32_t i = 0; i < values.Count(); ++i) {
     const char* value = values.StringAt(i);

@@ -6,6 +6,7 @@
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 #include "platform/file_path.h"
 #include "platform/path_logic.h"
 #include "platform/text.h"
@@ -15,14 +16,15 @@ namespace {
 // A missing section or key reads as the empty value.
 std::string ReadOptional(C_CUIniFile& file, const std::string& section, const char* key) {
   C_CUString value;
-  if (file.ReadValue(section.c_str(), key, value, 0, 0) != 1) return std::string();
+  if (file.ReadValue(section.c_str(), key, value, kCheckKindText, kReportModeSilent) != 1)
+    return std::string();
   return value;
 }
 
 void ReadNumberedList(C_CUIniFile& file, const char* section, const char* prefix,
                       std::vector<std::string>* out) {
   C_CUStringList list;
-  file.ReadList(section, prefix, list, 0, 0);
+  file.ReadList(section, prefix, list, kCheckKindText, kReportModeSilent);
   out->clear();
   for (int32_t i = 0; i < list.Count(); ++i) out->emplace_back(list.StringAt(i));
 }

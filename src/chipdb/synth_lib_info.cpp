@@ -4,6 +4,7 @@
 #include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ namespace {
 // list empty.
 void ReadTextList(C_CUIniFile& file, const char* section, const char* key, C_CUStringList& out) {
   C_CUString text;
-  if (file.ReadValue(section, key, text, 0, 0) == 1) SplitToList(text.c_str(), out);
+  if (file.ReadValue(section, key, text, kCheckKindText, kReportModeSilent) == 1)
+    SplitToList(text.c_str(), out);
 }
 
 }  // namespace
@@ -56,13 +58,16 @@ int32_t C_SynthLibInfo::Load(C_CUIniFile& file) {
   ReadTextList(file, s, KeyName(SynthLibKey::kSupportMelodyFormat), melody_formats_);
   ReadTextList(file, s, KeyName(SynthLibKey::kSupportImageFormat), image_formats_);
   C_CUString alias;
-  if (file.ReadValue(s, KeyName(SynthLibKey::kAliasName), alias, 0, 0) == 1) alias_name_ = alias;
+  if (file.ReadValue(s, KeyName(SynthLibKey::kAliasName), alias, kCheckKindText,
+                     kReportModeSilent) == 1)
+    alias_name_ = alias;
   ReadNumber(file, s, SynthLibKey::kUsedRAMBeforeUserRAM, &used_ram_before_user_ram_);
   ReadNumber(file, s, SynthLibKey::kUsedRAMAfterUserRAM, &used_ram_after_user_ram_);
   ReadNumber(file, s, SynthLibKey::kStackUsedRAM, &stack_used_ram_);
   ReadNumber(file, s, SynthLibKey::kCapability, &capability_);
   ReadTextList(file, s, KeyName(SynthLibKey::kSupportSpeakerType), speaker_types_);
-  file.ReadList(s, KeyName(SynthLibKey::kExtraLibFile), extra_lib_files_, 0, 1);
+  file.ReadList(s, KeyName(SynthLibKey::kExtraLibFile), extra_lib_files_, kCheckKindText,
+                kReportModeMessageBox);
   return 1;
 }
 
