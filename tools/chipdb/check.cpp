@@ -38,13 +38,13 @@ bool Checker::Run(std::string* fatal) {
   const ScannedFile* property = nullptr;
   const ScannedFile* sfr = nullptr;
   if (!LoadCompanion(options_.partno_file, partno_path_,
-                     "part-number file beside the library: `chipdb partno` finds no part numbers",
+                     "part-number file beside the library, so the library maps no part numbers",
                      &partno, fatal) ||
       !LoadCompanion(options_.property_file, Beside(options_.main_file, "ChipProperty.cfg"),
-                     "property file beside the main file: `chipdb prop` has nothing to read",
+                     "property file beside the main file, so `chipdb prop` has none to read",
                      &property, fatal) ||
       !LoadCompanion(options_.sfr_file, Beside(options_.main_file, "ChipSFR.cfg"),
-                     "register file beside the main file: `chipdb sfr` has nothing to read", &sfr,
+                     "register file beside the main file, so `chipdb sfr` has none to read", &sfr,
                      fatal)) {
     return false;
   }

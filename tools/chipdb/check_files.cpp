@@ -198,7 +198,7 @@ bool Checker::LoadCompanion(const std::string& given, const std::string& default
     finding.file = default_path;
     finding.severity = Severity::kWarning;
     finding.code = "missing-file";
-    finding.message = std::string("there is no ") + what + " '" + default_path + "'";
+    finding.message = std::string("there is no ") + what;
     findings_.push_back(std::move(finding));
     return true;
   }
