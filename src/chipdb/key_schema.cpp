@@ -31,18 +31,21 @@ constexpr bool InOrder(const KeySchema (&table)[N]) {
 constexpr KeySchema kSeriesIndexKeys[] = {
     Row(SeriesIndexKey::kChipSeries, "ChipSeries", KeyForm::kSection, kNumbered),
 };
-static_assert(InOrder(kSeriesIndexKeys));
+static_assert(InOrder(kSeriesIndexKeys) &&
+              std::size(kSeriesIndexKeys) == static_cast<size_t>(SeriesIndexKey::kCount));
 
 constexpr KeySchema kListIndexKeys[] = {
     Row(ListIndexKey::kList, "List", KeyForm::kSection, kNumbered),
 };
-static_assert(InOrder(kListIndexKeys));
+static_assert(InOrder(kListIndexKeys) &&
+              std::size(kListIndexKeys) == static_cast<size_t>(ListIndexKey::kCount));
 
 constexpr KeySchema kItemListKeys[] = {
     Row(ItemListKey::kSupportProjectType, "SupportProjectType", KeyForm::kProjectType, kNumbered),
     Row(ItemListKey::kChipItem, "ChipItem", KeyForm::kSection, kNumbered),
 };
-static_assert(InOrder(kItemListKeys));
+static_assert(InOrder(kItemListKeys) &&
+              std::size(kItemListKeys) == static_cast<size_t>(ItemListKey::kCount));
 
 constexpr KeySchema kSeriesKeys[] = {
     Row(SeriesKey::kName, "Name", KeyForm::kText, kPlain),
@@ -69,7 +72,8 @@ constexpr KeySchema kSeriesKeys[] = {
     Row(SeriesKey::kProgramInfoSection, "ProgramInfoSection", KeyForm::kSection, kPlain),
     Row(SeriesKey::kDebuggerInfoSection, "DebuggerInfoSection", KeyForm::kSection, kPlain),
 };
-static_assert(InOrder(kSeriesKeys));
+static_assert(InOrder(kSeriesKeys) &&
+              std::size(kSeriesKeys) == static_cast<size_t>(SeriesKey::kCount));
 
 constexpr KeySchema kProgramInfoKeys[] = {
     Row(ProgramInfoKey::kEventCount, "EventCount", KeyForm::kNumberPair, kPlain, 0),
@@ -122,12 +126,14 @@ constexpr KeySchema kProgramInfoKeys[] = {
     Row(ProgramInfoKey::kAvailableRAMSharedWithHWEngine, "AvailableRAMSharedWithHWEngine",
         KeyForm::kNumber, kPlain, 0),
 };
-static_assert(InOrder(kProgramInfoKeys));
+static_assert(InOrder(kProgramInfoKeys) &&
+              std::size(kProgramInfoKeys) == static_cast<size_t>(ProgramInfoKey::kCount));
 
 constexpr KeySchema kDebuggerKeys[] = {
     Row(DebuggerKey::kProgramMemoryTableID, "ProgramMemoryTableID", KeyForm::kNumber, kPlain, 0),
 };
-static_assert(InOrder(kDebuggerKeys));
+static_assert(InOrder(kDebuggerKeys) &&
+              std::size(kDebuggerKeys) == static_cast<size_t>(DebuggerKey::kCount));
 
 constexpr KeySchema kChipItemKeys[] = {
     Row(ChipItemKey::kChipItemID, "ChipItemID", KeyForm::kNumber, kPlain, 0),
@@ -142,7 +148,8 @@ constexpr KeySchema kChipItemKeys[] = {
     Row(ChipItemKey::kMiniUsbICEConfigData, "MiniUsbICEConfigData", KeyForm::kText, kPlain),
     Row(ChipItemKey::kReservedAddrRange, "ReservedAddrRange", KeyForm::kReservedRange, kNumbered),
 };
-static_assert(InOrder(kChipItemKeys));
+static_assert(InOrder(kChipItemKeys) &&
+              std::size(kChipItemKeys) == static_cast<size_t>(ChipItemKey::kCount));
 
 constexpr KeySchema kPinKeys[] = {
     Row(PinKey::kInputPinCount, "InputPinCount", KeyForm::kNumber, kPlain, 0),
@@ -205,7 +212,7 @@ constexpr KeySchema kPinKeys[] = {
     Row(PinKey::kSerialLEDTwoWirePort, "SerialLED_TwoWire_Port", KeyForm::kPort, kNumbered),
     Row(PinKey::kSPIFlashVSSControlPort, "SPIFlash_VSS_Control_Port", KeyForm::kPort, kNumbered),
 };
-static_assert(InOrder(kPinKeys));
+static_assert(InOrder(kPinKeys) && std::size(kPinKeys) == static_cast<size_t>(PinKey::kCount));
 
 constexpr KeySchema kSynthLibKeys[] = {
     Row(SynthLibKey::kMaxSpeechChannelNo, "MaxSpeechChannelNo", KeyForm::kDecimal, kPlain),
@@ -222,12 +229,14 @@ constexpr KeySchema kSynthLibKeys[] = {
     Row(SynthLibKey::kSupportSpeakerType, "SupportSpeakerType", KeyForm::kTextList, kPlain),
     Row(SynthLibKey::kExtraLibFile, "ExtraLibFile", KeyForm::kText, kNumbered),
 };
-static_assert(InOrder(kSynthLibKeys));
+static_assert(InOrder(kSynthLibKeys) &&
+              std::size(kSynthLibKeys) == static_cast<size_t>(SynthLibKey::kCount));
 
 constexpr KeySchema kModuleListKeys[] = {
     Row(ModuleListKey::kModule, "Module", KeyForm::kSection, kNumbered),
 };
-static_assert(InOrder(kModuleListKeys));
+static_assert(InOrder(kModuleListKeys) &&
+              std::size(kModuleListKeys) == static_cast<size_t>(ModuleListKey::kCount));
 
 constexpr KeySchema kModuleKeys[] = {
     Row(ModuleKey::kModuleName, "ModuleName", KeyForm::kText, kPlain),
@@ -235,39 +244,46 @@ constexpr KeySchema kModuleKeys[] = {
     Row(ModuleKey::kVersion, "Version", KeyForm::kText, kPlain),
     Row(ModuleKey::kChipItemList, "ChipItemList", KeyForm::kListName, kNumbered),
 };
-static_assert(InOrder(kModuleKeys));
+static_assert(InOrder(kModuleKeys) &&
+              std::size(kModuleKeys) == static_cast<size_t>(ModuleKey::kCount));
 
 constexpr KeySchema kGroupKeys[] = {
     Row(GroupKey::kGroup, "Group", KeyForm::kGroup, kNumbered),
 };
-static_assert(InOrder(kGroupKeys));
+static_assert(InOrder(kGroupKeys) &&
+              std::size(kGroupKeys) == static_cast<size_t>(GroupKey::kCount));
 
 constexpr KeySchema kPartNoIndexKeys[] = {
     Row(PartNoIndexKey::kChipSeries, "ChipSeries", KeyForm::kSection, kNumbered),
 };
-static_assert(InOrder(kPartNoIndexKeys));
+static_assert(InOrder(kPartNoIndexKeys) &&
+              std::size(kPartNoIndexKeys) == static_cast<size_t>(PartNoIndexKey::kCount));
 
 constexpr KeySchema kPartNoSeriesKeys[] = {
     Row(PartNoSeriesKey::kChipItem, "ChipItem", KeyForm::kSection, kNumbered),
 };
-static_assert(InOrder(kPartNoSeriesKeys));
+static_assert(InOrder(kPartNoSeriesKeys) &&
+              std::size(kPartNoSeriesKeys) == static_cast<size_t>(PartNoSeriesKey::kCount));
 
 constexpr KeySchema kPartNoItemKeys[] = {
     Row(PartNoItemKey::kMapTo, "MapTo", KeyForm::kText, kPlain),
     Row(PartNoItemKey::kProductionName, "ProductionName", KeyForm::kText, kPlain),
 };
-static_assert(InOrder(kPartNoItemKeys));
+static_assert(InOrder(kPartNoItemKeys) &&
+              std::size(kPartNoItemKeys) == static_cast<size_t>(PartNoItemKey::kCount));
 
 constexpr KeySchema kIncludeKeys[] = {
     Row(IncludeKey::kFileList, "FileList", KeyForm::kFileList, kPlain),
 };
-static_assert(InOrder(kIncludeKeys));
+static_assert(InOrder(kIncludeKeys) &&
+              std::size(kIncludeKeys) == static_cast<size_t>(IncludeKey::kCount));
 
 constexpr KeySchema kRegisterItemKeys[] = {
     Row(RegisterItemKey::kISA, "ISA", KeyForm::kText, kPlain),
     Row(RegisterItemKey::kSFR, "SFR", KeyForm::kRegister, kNumbered),
 };
-static_assert(InOrder(kRegisterItemKeys));
+static_assert(InOrder(kRegisterItemKeys) &&
+              std::size(kRegisterItemKeys) == static_cast<size_t>(RegisterItemKey::kCount));
 
 template <size_t N>
 KeyTable Table(const KeySchema (&table)[N], const char* label) {

@@ -4,8 +4,10 @@
 // `chipdb check` checks a database against the same tables, so the two
 // cannot drift apart.
 //
-// A key of each table is named by its enumerator: Key(SeriesKey::kBankType)
-// is "BankType". The tables are static and never change.
+// A key of each table is named by its enumerator: KeyName(SeriesKey::kBankType)
+// is "BankType". Every enumerator before kCount has its row, in enumerator
+// order (checked when the tables compile), so a loader cannot read a key that
+// the checker does not know. The tables are static and never change.
 #ifndef MALVIREX_CHIPDB_KEY_SCHEMA_H_
 #define MALVIREX_CHIPDB_KEY_SCHEMA_H_
 
@@ -99,12 +101,14 @@ inline constexpr char kIncludeSection[] = "ItemPropInclude";
 
 enum class SeriesIndexKey : uint8_t {
   kChipSeries,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(SeriesIndexKey key);
 
 enum class ListIndexKey : uint8_t {
   kList,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(ListIndexKey key);
@@ -112,6 +116,7 @@ const KeySchema& Schema(ListIndexKey key);
 enum class ItemListKey : uint8_t {
   kSupportProjectType,
   kChipItem,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(ItemListKey key);
@@ -138,6 +143,7 @@ enum class SeriesKey : uint8_t {
   kChipItemList,
   kProgramInfoSection,
   kDebuggerInfoSection,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(SeriesKey key);
@@ -182,12 +188,14 @@ enum class ProgramInfoKey : uint8_t {
   kLVDDetectDebounceTime,
   kSynthLibSizeBoundary,
   kAvailableRAMSharedWithHWEngine,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(ProgramInfoKey key);
 
 enum class DebuggerKey : uint8_t {
   kProgramMemoryTableID,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(DebuggerKey key);
@@ -201,6 +209,7 @@ enum class ChipItemKey : uint8_t {
   kICEConfigData,
   kMiniUsbICEConfigData,
   kReservedAddrRange,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(ChipItemKey key);
@@ -257,6 +266,7 @@ enum class PinKey : uint8_t {
   kSerialLEDOneWirePort,
   kSerialLEDTwoWirePort,
   kSPIFlashVSSControlPort,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(PinKey key);
@@ -275,12 +285,14 @@ enum class SynthLibKey : uint8_t {
   kCapability,
   kSupportSpeakerType,
   kExtraLibFile,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(SynthLibKey key);
 
 enum class ModuleListKey : uint8_t {
   kModule,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(ModuleListKey key);
@@ -290,24 +302,28 @@ enum class ModuleKey : uint8_t {
   kModuleDescription,
   kVersion,
   kChipItemList,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(ModuleKey key);
 
 enum class GroupKey : uint8_t {
   kGroup,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(GroupKey key);
 
 enum class PartNoIndexKey : uint8_t {
   kChipSeries,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(PartNoIndexKey key);
 
 enum class PartNoSeriesKey : uint8_t {
   kChipItem,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(PartNoSeriesKey key);
@@ -315,12 +331,14 @@ const KeySchema& Schema(PartNoSeriesKey key);
 enum class PartNoItemKey : uint8_t {
   kMapTo,
   kProductionName,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(PartNoItemKey key);
 
 enum class IncludeKey : uint8_t {
   kFileList,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(IncludeKey key);
@@ -328,6 +346,7 @@ const KeySchema& Schema(IncludeKey key);
 enum class RegisterItemKey : uint8_t {
   kISA,
   kSFR,
+  kCount,  // not a key
 };
 
 const KeySchema& Schema(RegisterItemKey key);
