@@ -121,6 +121,7 @@ TEST_F(CheckCliTest, JsonIsDeterministicUtf8InTheDatabasesCodePage) {
   const Json& finding = report["findings"][0];
   EXPECT_EQ(finding["file"], main);
   EXPECT_EQ(finding["line"], 18);
+  EXPECT_EQ(finding["column"], 1);
   EXPECT_EQ(finding["severity"], "warning");
   EXPECT_EQ(finding["code"], "unknown-key");
   EXPECT_THAT(finding["message"].get<std::string>(), HasSubstr("Inp\u20ACtPinCount"));

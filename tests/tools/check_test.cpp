@@ -293,7 +293,7 @@ TEST(CheckTest, FindingsAreSortedByFileThenLine) {
   const std::vector<std::string> lines = Findings(Check(main).out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_THAT(lines[0], HasSubstr("ChipInfo.ini:3: error missing-section"));
-  EXPECT_THAT(lines[1], HasSubstr("ChipInfo.ini:20: warning unknown-key"));
+  EXPECT_THAT(lines[1], HasSubstr("ChipInfo.ini:20:1: warning unknown-key"));
   EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2:5: error dangling-isa"));
 }
 

@@ -80,9 +80,9 @@ class Checker {
                      const char* code, std::string message) {
     return Report(file, key.line, severity, code, std::move(message));
   }
-  // The 1-based column of `text` in the line (after its '=' for a key line),
-  // or 0.
-  int ColumnOf(const ScannedFile& file, int line, std::string_view text) const;
+  // The 1-based column of `text` in the line (after its '=' for a key line
+  // unless `in_key`), or 0.
+  int ColumnOf(const ScannedFile& file, int line, std::string_view text, bool in_key = false) const;
 
   // check_files.cpp: reading files.
   // Loads (once per path) and scans a file; null when it cannot be read,

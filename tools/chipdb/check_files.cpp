@@ -105,14 +105,14 @@ Diagnostic& Checker::Report(const ScannedFile& file, int line, Severity severity
   return findings_.back();
 }
 
-int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text) const {
+int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, bool in_key) const {
   auto found = by_scan_.find(&file);
   if (found == by_scan_.end() || text.empty() || line < 1) return 0;
   const std::vector<std::string>& lines = found->second->lines;
   if (static_cast<size_t>(line) > lines.size()) return 0;
   const std::string& raw = lines[static_cast<size_t>(line) - 1];
   const size_t equals = raw.find('=');
-  const size_t at = raw.find(text, equals == std::string::npos ? 0 : equals + 1);
+  const size_t at = raw.find(text, equals == std::string::npos || in_key ? 0 : equals + 1);
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 

@@ -32,7 +32,8 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
       std::string message = "key " + Quote(name) + " of " + label + " " + Bracket(section.name) +
                             " is read by nothing";
       if (!best.empty()) message += "; did you mean " + Quote(best) + "?";
-      Report(file, key, Severity::kWarning, "unknown-key", message);
+      Report(file, key, Severity::kWarning, "unknown-key", message).column =
+          ColumnOf(file, key.line, name, true);
       continue;
     }
     if (match->numbered && match->form != KeyForm::kRegister) {
