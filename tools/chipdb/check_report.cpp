@@ -111,10 +111,16 @@ std::string Decode(const TextDecode& to_utf8, std::string_view bytes) {
   return text;
 }
 
+// Paths come from the command line as well as from the database: one that
+// is UTF-8 already is taken as it stands.
+std::string DecodePath(const TextDecode& to_utf8, std::string_view path) {
+  return IsUtf8(path) ? std::string(path) : Decode(to_utf8, path);
+}
+
 Json FindingsJson(const std::vector<Diagnostic>& findings, const TextDecode& to_utf8) {
   Json list = Json::array();
   for (const Diagnostic& finding : findings) {
-    Json entry = {{"file", Decode(to_utf8, finding.file)},
+    Json entry = {{"file", DecodePath(to_utf8, finding.file)},
                   {"line", finding.line},
                   {"column", finding.column},
                   {"severity", SeverityName(finding.severity)},
@@ -251,7 +257,7 @@ void WriteJson(const std::vector<Diagnostic>& findings, const ReportSummary& sum
   size_t errors = 0;
   size_t warnings = 0;
   Counts(findings, &errors, &warnings);
-  Json report = {{"partno_file", Decode(to_utf8, summary.partno_file)},
+  Json report = {{"partno_file", DecodePath(to_utf8, summary.partno_file)},
                  {"partno_file_found", summary.partno_found},
                  {"files", summary.files},
                  {"errors", errors},
@@ -279,13 +285,13 @@ void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& su
   auto artifact_of = [&](const std::string& file) {
     std::string relative;
     if (RelativeBelow(file, current, &relative)) {
-      return Json{{"uri", PercentEncode(Decode(to_utf8, relative))}};
+      return Json{{"uri", PercentEncode(DecodePath(to_utf8, relative))}};
     }
     uses_database = true;
     if (!RelativeBelow(file, summary.database_folder, &relative)) {
       relative = fs::path(file).filename().generic_string();
     }
-    return Json{{"uri", PercentEncode(Decode(to_utf8, relative))}, {"uriBaseId", "DATABASE"}};
+    return Json{{"uri", PercentEncode(DecodePath(to_utf8, relative))}, {"uriBaseId", "DATABASE"}};
   };
   Json results = Json::array();
   for (const Diagnostic& finding : findings) {
