@@ -202,7 +202,8 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
     }
   }
 
-  support_synth_lib_config_ = file.GetInt(section, KeyName(PinKey::kSupportSynthLibConfig), 0);
+  support_synth_lib_config_ = file.GetInt(section, KeyName(PinKey::kSupportSynthLibConfig),
+                                          KeyIntDefault(PinKey::kSupportSynthLibConfig));
 
   for (int32_t kind : kPortKindsAfterSupportSynthLibConfig) LoadPortList(file, section, kind);
 

@@ -84,7 +84,8 @@ int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
   pair(KeyName(SeriesKey::kUserCodeStartAddr), user_code_start_addr_);
   pair(KeyName(SeriesKey::kExtROMCodeStartAddr), ext_rom_code_start_addr_);
   ReadNumber(file, section, SeriesKey::kMaxExtROMSize, &max_ext_rom_size_);
-  bank_type_ = static_cast<uint32_t>(file.GetInt(section, KeyName(SeriesKey::kBankType), 0));
+  bank_type_ = static_cast<uint32_t>(
+      file.GetInt(section, KeyName(SeriesKey::kBankType), KeyIntDefault(SeriesKey::kBankType)));
   ReadNumber(file, section, SeriesKey::kCommonBankSize, &common_bank_size_);
   ReadNumber(file, section, SeriesKey::kCommonBankStartAddr, &common_bank_start_addr_);
   ReadNumber(file, section, SeriesKey::kCommonBankEndAddr, &common_bank_end_addr_);

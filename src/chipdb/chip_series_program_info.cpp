@@ -140,7 +140,8 @@ int32_t C_ChipSeriesProgramInfo::LoadProgramInfo(C_CUIniFile& file, const char* 
   ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kSampleRateRange),
                    &sample_rate_range_.first, 0, &sample_rate_range_.second, 0,
                    &sample_rate_range_.third, 0);
-  support_lr_volume_ = file.GetInt(section, KeyName(ProgramInfoKey::kSupportLRVolume), 0);
+  support_lr_volume_ = file.GetInt(section, KeyName(ProgramInfoKey::kSupportLRVolume),
+                                   KeyIntDefault(ProgramInfoKey::kSupportLRVolume));
   ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kVolumeRange), &volume_range_.first, 0,
                    &volume_range_.second, 0, &volume_range_.third, 0);
   ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kVolumeMeterRange),
@@ -205,7 +206,8 @@ int32_t C_ChipSeriesProgramInfo::LoadProgramInfo(C_CUIniFile& file, const char* 
       ReadText(file, section, KeyName(ProgramInfoKey::kLVDDetectDebounceTimer));
 
   const int32_t min_count =
-      file.GetInt(section, KeyName(ProgramInfoKey::kLVDDetectDebounceTimeCount), -1);
+      file.GetInt(section, KeyName(ProgramInfoKey::kLVDDetectDebounceTimeCount),
+                  KeyIntDefault(ProgramInfoKey::kLVDDetectDebounceTimeCount));
   if (min_count > 0) lvd_detect_debounce_times_.SetMinCount(min_count);
   if (lvd_detect_debounce_times_.Load(file, section,
                                       KeyName(ProgramInfoKey::kLVDDetectDebounceTime)) == 0) {

@@ -360,6 +360,11 @@ template <typename Key>
 uint32_t KeyDefault(Key key) {
   return static_cast<uint32_t>(Schema(key).default_value);
 }
+// The default of a key read with the INI engine's decimal integer read.
+template <typename Key>
+int32_t KeyIntDefault(Key key) {
+  return static_cast<int32_t>(Schema(key).default_value);
+}
 
 // The port kinds with a list, and the pin section key that fills each.
 struct PortKindEntry {
