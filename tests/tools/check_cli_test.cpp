@@ -164,6 +164,7 @@ TEST_F(CheckCliTest, IgnoreTakesACommaList) {
   EXPECT_EQ(Check(main, {}).status, 1);
   EXPECT_EQ(Check(main, {"--ignore", "unknown-key,unused-section"}).status, 0);
   EXPECT_EQ(Check(main, {"--format", "xml"}).status, 3);
+  EXPECT_EQ(Check(main, {"--ignore", "unknown-keys"}).status, 3);
 }
 
 TEST_F(CheckCliTest, QueryCommandsSayWhyTheDatabaseDoesNotLoad) {

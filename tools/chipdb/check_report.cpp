@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -181,6 +182,11 @@ const char* CodeDescription(std::string_view code) {
     if (code == info.code) return info.description;
   }
   return "a problem of the database";
+}
+
+bool IsKnownCode(std::string_view code) {
+  return std::any_of(std::begin(kCodes), std::end(kCodes),
+                     [&](const CodeInfo& info) { return code == info.code; });
 }
 
 void Finalize(std::vector<Diagnostic>* findings, const std::set<std::string>& ignored,

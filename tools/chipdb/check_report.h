@@ -55,8 +55,9 @@ void WriteJson(const std::vector<Diagnostic>& findings, const ReportSummary& sum
 void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
                 const TextDecode& to_utf8, std::ostream& out);
 
-// What every code means, for SARIF rules and the README.
+// What every code means, for SARIF rules.
 const char* CodeDescription(std::string_view code);
+bool IsKnownCode(std::string_view code);
 
 }  // namespace chipdb::check
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check.h"
+#include "check_report.h"
 #include "commands.h"
 #include "host_library.h"
 #include "text_encoding.h"
@@ -141,7 +142,12 @@ int main(int argc, char** argv) {
                     "part-number file (default: ChipSelectInfo.cfg beside the library, the one "
                     "the library reads)");
   check->add_option("--ignore", check_ignore, "leave these codes out of the report")
-      ->delimiter(',');
+      ->delimiter(',')
+      ->check(CLI::Validator(
+          [](const std::string& code) {
+            return chipdb::check::IsKnownCode(code) ? "" : "no finding has the code '" + code + "'";
+          },
+          "CODE"));
   check->add_option("--format", check_options.format, "output format")
       ->check(CLI::IsMember({"text", "json", "sarif"}));
   check->add_option("--encoding", check_encoding,
