@@ -10,6 +10,7 @@
 #include "malvirex/chip_item_info_observer.h"
 #include "malvirex/chip_item_pin_info.h"
 #include "malvirex/chip_item_program_info.h"
+#include "malvirex/constants.h"
 #include "malvirex/cu_list.h"
 #include "malvirex/element_list.h"
 #include "malvirex/exports.h"

@@ -3,15 +3,17 @@
 #include <cstring>
 
 #include "chipdb/key_readers.h"
+#include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
 // The reserved ranges are a numbered list, read with the INI engine's
 // reports on; single keys are read silently.
-constexpr int32_t kListReportMode = 1;
-constexpr int32_t kSilent = 0;
+constexpr int32_t kListReportMode = kReportModeMessageBox;
+constexpr int32_t kSilent = kReportModeSilent;
 
 // Parses a non-empty field into the working value; an empty field keeps it.
 void ParseCarriedOver(const char* field, uint32_t* value) {
@@ -54,24 +56,26 @@ const char* C_ChipItemInfo::GetMiniUsbICEConfigData() { return mini_usb_ice_conf
 int32_t C_ChipItemInfo::Load(C_CUIniFile& file, const char* name) {
   name_ = name;
   const char* section = name_.c_str();
-  ReadNumber(file, section, "ChipItemID", &chip_item_id_, 0);
-  ReadNumber(file, section, "PhysicalROMSizeInternal", &physical_rom_size_internal_, 0);
-  ReadNumber(file, section, "PhysicalROMSizeExternal", &physical_rom_size_external_, 0);
-  ReadNumber(file, section, "RAMSize", &ram_size_, 0);
+  ReadNumber(file, section, ChipItemKey::kChipItemID, &chip_item_id_);
+  ReadNumber(file, section, ChipItemKey::kPhysicalROMSizeInternal, &physical_rom_size_internal_);
+  ReadNumber(file, section, ChipItemKey::kPhysicalROMSizeExternal, &physical_rom_size_external_);
+  ReadNumber(file, section, ChipItemKey::kRAMSize, &ram_size_);
 
   C_CUString program_info_section;
-  file.ReadValue(section, "ChipItemProgramInfoSection", program_info_section, 0, kSilent);
+  file.ReadValue(section, KeyName(ChipItemKey::kChipItemProgramInfoSection), program_info_section,
+                 0, kSilent);
   if (!program_info_section.empty()) LoadProgramInfoSection(file, program_info_section.c_str());
 
   LoadICEConfigData(file, section);
-  file.ReadValue(section, "MiniUsbICEConfigData", mini_usb_ice_config_data_, 0, kSilent);
+  file.ReadValue(section, KeyName(ChipItemKey::kMiniUsbICEConfigData), mini_usb_ice_config_data_, 0,
+                 kSilent);
   LoadReservedAddrRanges(file, section);
   return 1;
 }
 
 void C_ChipItemInfo::LoadICEConfigData(C_CUIniFile& file, const char* section) {
   C_CUString text;
-  file.ReadValue(section, "ICEConfigData", text, 0, kSilent);
+  file.ReadValue(section, KeyName(ChipItemKey::kICEConfigData), text, kCheckKindText, kSilent);
   ice_config_count_ = 0;
   if (text.empty()) return;
 
@@ -95,7 +99,8 @@ void C_ChipItemInfo::LoadICEConfigData(C_CUIniFile& file, const char* section) {
 
 void C_ChipItemInfo::LoadReservedAddrRanges(C_CUIniFile& file, const char* section) {
   C_CUStringList values;
-  file.ReadList(section, "ReservedAddrRange", values, 0, kListReportMode);
+  file.ReadList(section, KeyName(ChipItemKey::kReservedAddrRange), values, kCheckKindText,
+                kListReportMode);
   // Start and end carry over from one value to the next.
   uint32_t start = 0;
   uint32_t end = 0;

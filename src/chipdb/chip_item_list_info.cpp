@@ -1,7 +1,9 @@
 #include "chipdb/chip_item_list_info.h"
 
+#include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
@@ -27,7 +29,8 @@ C_ChipItemListInfo::~C_ChipItemListInfo() = default;
 int32_t C_ChipItemListInfo::Load(C_CUIniFile& file, const char* section) {
   project_types_.RemoveAll();
   C_CUStringList entries;
-  file.ReadList(section, "SupportProjectType", entries, 0, 1);
+  file.ReadList(section, KeyName(ItemListKey::kSupportProjectType), entries, kCheckKindText,
+                kReportModeMessageBox);
   if (entries.Count() == 0) {
     supports_all_ = 1;
   } else {
@@ -43,7 +46,8 @@ int32_t C_ChipItemListInfo::Load(C_CUIniFile& file, const char* section) {
   }
   RemoveAll();
   name_ = section;
-  file.ReadList(section, "ChipItem", *this, 0, 1);
+  file.ReadList(section, KeyName(ItemListKey::kChipItem), *this, kCheckKindText,
+                kReportModeMessageBox);
   return 1;
 }
 
@@ -59,7 +63,8 @@ C_ChipItemListInfoMgr::~C_ChipItemListInfoMgr() = default;
 
 int32_t C_ChipItemListInfoMgr::Load(C_CUIniFile& file) {
   C_CUStringList names;
-  file.ReadList("Chip_Item_List", "List", names, 0, 1);
+  file.ReadList(kListIndexSection, KeyName(ListIndexKey::kList), names, kCheckKindText,
+                kReportModeMessageBox);
   RemoveAll();
   for (int32_t i = 0; i < names.Count(); ++i) {
     auto* list = new C_ChipItemListInfo();

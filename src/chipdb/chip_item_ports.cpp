@@ -9,15 +9,17 @@
 
 #include "chipdb/chip_item_info.h"
 #include "chipdb/key_readers.h"
+#include "chipdb/key_schema.h"
 #include "chipdb/synth_lib_info.h"
 #include "common/cu_string_list.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
 // Numbered port and pair lists are read with the INI engine's reports on.
-constexpr int32_t kListReportMode = 1;
+constexpr int32_t kListReportMode = kReportModeMessageBox;
 
 int32_t DirectionOf(const char* field) {
   const C_CUString text(field);
@@ -61,7 +63,7 @@ C_ChipItemIOPortInfoList::~C_ChipItemIOPortInfoList() = default;
 
 void C_ChipItemIOPortInfoList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
   for (int32_t i = 0; i < values.Count(); ++i) {
     Add(new C_ChipItemIOPortInfo(values.StringAt(i)));
   }
@@ -83,7 +85,7 @@ C_ChipItemValueNamePairList::~C_ChipItemValueNamePairList() = default;
 
 int32_t C_ChipItemValueNamePairList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
   for (int32_t i = 0; i < values.Count(); ++i) {
     C_CUTokenizer fields(values.StringAt(i));
     auto* pair = new C_ChipItemValueNamePair;
@@ -104,64 +106,10 @@ const char* C_ChipItemValueNamePairList::GetValueName(int32_t index, uint32_t* v
 }
 
 const char* PortKindKey(int32_t kind) {
-  switch (kind) {
-    case kPortKindKeyMatrixInput:
-      return "KeyMatrixInputPort";
-    case kPortKindKeyMatrixOutput:
-      return "KeyMatrixOutputPort";
-    case kPortKindADCPin:
-      return "ADCPinPort";
-    case kPortKindDirectTrigger:
-      return "DirectTriggerPort";
-    case kPortKindOutputPin:
-      return "OutputPinPort";
-    case kPortKindIndependentPin:
-      // The database has always spelled this key this way.
-      return "IndepententPinPort";
-    case kPortKindSIMPin:
-      return "SIMPinPort";
-    case kPortKindSPIPin:
-      return "SPIPinPort";
-    case kPortKindI2CPin:
-      return "I2CPinPort";
-    case kPortKindCAPPin:
-      return "CAPPinPort";
-    case kPortKindRTPPin:
-      return "RTPPinPort";
-    case kPortKindLVDExternalPin:
-      return "LVDExternalPinPort";
-    case kPortKindADCChannel:
-      return "ADCChannel";
-    case kPortKindPWMPin:
-      return "PWMPinPort";
-    case kPortKindCapWakeupTimerSourcePin:
-      return "CapWakeupTimerSourcePinPort";
-    case kPortKindLRCWakeupTimerPin:
-      return "LRCWakeupTimerPinPort";
-    // "IR%sPinPort" with "", "Tx", "Rx" and "Wakeup".
-    case kPortKindIRPin:
-      return "IRPinPort";
-    case kPortKindIRTxPin:
-      return "IRTxPinPort";
-    case kPortKindIRRxPin:
-      return "IRRxPinPort";
-    case kPortKindIRWakeupPin:
-      return "IRWakeupPinPort";
-    case kPortKindIRWakeupTimerSourcePin:
-      return "IRWakeupTimerSourcePinPort";
-    case kPortKindUARTTransmitterPin:
-      return "UART_TransmitterPinPort";
-    case kPortKindUARTReceiverPin:
-      return "UART_ReceiverPinPort";
-    case kPortKindSerialLEDOneWire:
-      return "SerialLED_OneWire_Port";
-    case kPortKindSerialLEDTwoWire:
-      return "SerialLED_TwoWire_Port";
-    case kPortKindSPIFlashVSSControl:
-      return "SPIFlash_VSS_Control_Port";
-    default:
-      return nullptr;
+  for (const PortKindEntry& entry : kPortKinds) {
+    if (entry.kind == kind) return KeyName(entry.key);
   }
+  return nullptr;
 }
 
 // --- C_ChipItemInfo: the program information section ---
@@ -199,19 +147,19 @@ void C_ChipItemInfo::LoadPortList(C_CUIniFile& file, const char* section, int32_
 }
 
 int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* section) {
-  ReadNumber(file, section, "InputPinCount", &input_pin_count_, 0);
-  ReadNumber(file, section, "OutputPinCount", &output_pin_count_, 0);
-  ReadNumber(file, section, "IOPinCount", &io_pin_count_, 0);
-  ReadNumber(file, section, "InputGroupPinCount", &input_group_pin_count_, 1);
-  ReadNumber(file, section, "OutputGroupPinCount", &output_group_pin_count_, 1);
-  ReadNumber(file, section, "KeyMatrixInputPinCount", &key_matrix_input_pin_count_, 4);
-  ReadNumber(file, section, "KeyMatrixOutputPinCount", &key_matrix_output_pin_count_, 4);
-  ReadNumber(file, section, "MaxVolumeMeterPinCount", &max_volume_meter_pin_count_, 0);
+  ReadNumber(file, section, PinKey::kInputPinCount, &input_pin_count_);
+  ReadNumber(file, section, PinKey::kOutputPinCount, &output_pin_count_);
+  ReadNumber(file, section, PinKey::kIOPinCount, &io_pin_count_);
+  ReadNumber(file, section, PinKey::kInputGroupPinCount, &input_group_pin_count_);
+  ReadNumber(file, section, PinKey::kOutputGroupPinCount, &output_group_pin_count_);
+  ReadNumber(file, section, PinKey::kKeyMatrixInputPinCount, &key_matrix_input_pin_count_);
+  ReadNumber(file, section, PinKey::kKeyMatrixOutputPinCount, &key_matrix_output_pin_count_);
+  ReadNumber(file, section, PinKey::kMaxVolumeMeterPinCount, &max_volume_meter_pin_count_);
 
-  ReadNumber(file, section, "LimitedKeyMatrixCombination", &limited_key_matrix_combination_, 0);
+  ReadNumber(file, section, PinKey::kLimitedKeyMatrixCombination, &limited_key_matrix_combination_);
   if (limited_key_matrix_combination_ != 0) {
     C_CUStringList values;
-    file.ReadList(section, "KeyMatrix", values, 0, kListReportMode);
+    file.ReadList(section, KeyName(PinKey::kKeyMatrix), values, kCheckKindText, kListReportMode);
     for (int32_t i = 0; i < values.Count(); ++i) {
       C_CUTokenizer fields(values.StringAt(i));
       auto* combination = new C_ChipItemKeyMatrix;
@@ -223,26 +171,29 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
     }
   }
 
-  ReadNumber(file, section, "LimitedDebounceTimeSelection", &limited_debounce_time_selection_, 0);
+  ReadNumber(file, section, PinKey::kLimitedDebounceTimeSelection,
+             &limited_debounce_time_selection_);
   if (limited_debounce_time_selection_ != 0) {
-    key_matrix_debounce_times_.Load(file, section, "KeyMatrixDebounceTime");
-    direct_trigger_debounce_times_.Load(file, section, "DirectTriggerDebounceTime");
+    key_matrix_debounce_times_.Load(file, section, KeyName(PinKey::kKeyMatrixDebounceTime));
+    direct_trigger_debounce_times_.Load(file, section, KeyName(PinKey::kDirectTriggerDebounceTime));
   } else {
-    ReadNumberPair(file, section, "KeyMatrixDebounceTimeRange",
+    ReadNumberPair(file, section, KeyName(PinKey::kKeyMatrixDebounceTimeRange),
                    &key_matrix_debounce_time_range_.first, 0,
                    &key_matrix_debounce_time_range_.second, 0);
-    ReadNumberPair(file, section, "DirectTriggerDebounceTimeRange",
+    ReadNumberPair(file, section, KeyName(PinKey::kDirectTriggerDebounceTimeRange),
                    &direct_trigger_debounce_time_range_.first, 0,
                    &direct_trigger_debounce_time_range_.second, 0);
   }
 
-  ReadNumber(file, section, "RandomCount", &random_count_, 0);
-  ReadNumber(file, section, "NeedSetRandomRange", &need_set_random_range_, 0);
-  ReadNumberPair(file, section, "RandomRange", &random_range_.first, 0, &random_range_.second, 0);
+  ReadNumber(file, section, PinKey::kRandomCount, &random_count_);
+  ReadNumber(file, section, PinKey::kNeedSetRandomRange, &need_set_random_range_);
+  ReadNumberPair(file, section, KeyName(PinKey::kRandomRange), &random_range_.first, 0,
+                 &random_range_.second, 0);
 
   {
     C_CUStringList names;
-    file.ReadList(section, "SynthesisLibrary", names, 0, kListReportMode);
+    file.ReadList(section, KeyName(PinKey::kSynthesisLibrary), names, kCheckKindText,
+                  kListReportMode);
     C_SynthLibInfoMgr& libraries = ProcessSynthLibInfoMgr();
     for (int32_t i = 0; i < names.Count(); ++i) {
       const char* name = names.StringAt(i);
@@ -251,24 +202,26 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
     }
   }
 
-  support_synth_lib_config_ = file.GetInt(section, "SupportSynthLibConfig", 0);
+  support_synth_lib_config_ = file.GetInt(section, KeyName(PinKey::kSupportSynthLibConfig),
+                                          KeyIntDefault(PinKey::kSupportSynthLibConfig));
 
   for (int32_t kind : kPortKindsAfterSupportSynthLibConfig) LoadPortList(file, section, kind);
 
   {
     C_CUString timers;
-    file.ReadValue(section, "FirmwarePWMTimer", timers, 0, 0);
+    file.ReadValue(section, KeyName(PinKey::kFirmwarePWMTimer), timers, kCheckKindText,
+                   kReportModeSilent);
     SplitToList(timers.c_str(), firmware_pwm_timers_);
   }
 
-  ReadNumber(file, section, "IRFunctionCapability", &ir_function_capability_, 0);
+  ReadNumber(file, section, PinKey::kIRFunctionCapability, &ir_function_capability_);
   for (int32_t kind : kPortKindsAfterIRFunctionCapability) LoadPortList(file, section, kind);
-  ReadNumber(file, section, "CapFunctionCapability", &cap_function_capability_, 0);
+  ReadNumber(file, section, PinKey::kCapFunctionCapability, &cap_function_capability_);
   for (int32_t kind : kPortKindsAfterCapFunctionCapability) LoadPortList(file, section, kind);
 
-  ReadNumber(file, section, "IRWakeupDelayTimeDefault", &ir_wakeup_delay_time_default_, 198765);
+  ReadNumber(file, section, PinKey::kIRWakeupDelayTimeDefault, &ir_wakeup_delay_time_default_);
   ir_wakeup_delay_times_.RemoveAll();
-  ir_wakeup_delay_times_.Load(file, section, "IRWakeupDelayTime");
+  ir_wakeup_delay_times_.Load(file, section, KeyName(PinKey::kIRWakeupDelayTime));
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "common/cu_list.h"
 #include "common/cu_string.h"
 #include "malvirex/chip_item_pin_info.h"
+#include "malvirex/constants.h"
 
 class C_CUIniFile;
 
@@ -91,37 +92,8 @@ class C_ChipItemValueNamePairList
   int32_t min_count_ = 0;
 };
 
-// Port kinds: the number GetPortList takes and the key of the program
-// information section that fills its list.
-inline constexpr int32_t kPortKindKeyMatrixInput = 1;
-inline constexpr int32_t kPortKindKeyMatrixOutput = 2;
-inline constexpr int32_t kPortKindADCPin = 3;
-inline constexpr int32_t kPortKindDirectTrigger = 4;
-inline constexpr int32_t kPortKindOutputPin = 5;
-inline constexpr int32_t kPortKindIndependentPin = 6;
-inline constexpr int32_t kPortKindSIMPin = 7;
-inline constexpr int32_t kPortKindSPIPin = 8;
-inline constexpr int32_t kPortKindI2CPin = 9;
-inline constexpr int32_t kPortKindCAPPin = 10;
-inline constexpr int32_t kPortKindRTPPin = 11;
-inline constexpr int32_t kPortKindLVDExternalPin = 12;
-inline constexpr int32_t kPortKindADCChannel = 13;
-inline constexpr int32_t kPortKindPWMPin = 14;
-inline constexpr int32_t kPortKindCapWakeupTimerSourcePin = 15;
-inline constexpr int32_t kPortKindLRCWakeupTimerPin = 16;
-inline constexpr int32_t kPortKindIRPin = 20;
-inline constexpr int32_t kPortKindIRTxPin = 21;
-inline constexpr int32_t kPortKindIRRxPin = 22;
-inline constexpr int32_t kPortKindIRWakeupPin = 23;
-inline constexpr int32_t kPortKindIRWakeupTimerSourcePin = 24;
-inline constexpr int32_t kPortKindUARTTransmitterPin = 31;
-inline constexpr int32_t kPortKindUARTReceiverPin = 32;
-inline constexpr int32_t kPortKindSerialLEDOneWire = 33;
-inline constexpr int32_t kPortKindSerialLEDTwoWire = 34;
-inline constexpr int32_t kPortKindSPIFlashVSSControl = 37;
-// Lists are kept for kinds 0 to kPortKindLimit - 1; only kinds with a key
-// are ever filled or handed out.
-inline constexpr int32_t kPortKindLimit = 38;
+// Port kinds (malvirex/constants.h): lists are kept for kinds 0 to
+// kPortKindLimit - 1; only kinds with a key are ever filled or handed out.
 
 // The key that fills the list of the kind, or null for a kind without a list.
 // The IR kinds 20 to 23 give "IR%sPinPort" formatted with "", "Tx", "Rx"

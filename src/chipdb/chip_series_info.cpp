@@ -7,8 +7,10 @@
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb/chip_series_program_info.h"
 #include "chipdb/key_readers.h"
+#include "chipdb/key_schema.h"
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
@@ -68,31 +70,33 @@ I_ChipItemDebuggerInfo* C_ChipSeriesInfo::GetDebuggerInfo() { return debugger_in
 
 int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
   file_ = &file;
-  file.ReadValue(section, "Name", name_, 0, 1);
+  file.ReadValue(section, KeyName(SeriesKey::kName), name_, kCheckKindText, kReportModeMessageBox);
 
   auto pair = [&](const char* key, Pair& out) {
     ReadNumberPair(file, section, key, &out.first, 0, &out.second, 0);
   };
-  pair("ROMCodeStartAddr", rom_code_start_addr_);
-  pair("ISRStartAddr", isr_start_addr_);
-  pair("WriterCodeStartAddrInt", writer_code_start_addr_int_);
-  pair("WriterCodeStartAddrExt", writer_code_start_addr_ext_);
-  pair("TestCodeStartAddr", test_code_start_addr_);
-  ReadNumber(file, section, "TestCodeSize", &test_code_size_, 0);
-  pair("UserCodeStartAddr", user_code_start_addr_);
-  pair("ExtROMCodeStartAddr", ext_rom_code_start_addr_);
-  ReadNumber(file, section, "MaxExtROMSize", &max_ext_rom_size_, 0);
-  bank_type_ = static_cast<uint32_t>(file.GetInt(section, "BankType", 0));
-  ReadNumber(file, section, "CommonBankSize", &common_bank_size_, 0);
-  ReadNumber(file, section, "CommonBankStartAddr", &common_bank_start_addr_, 0);
-  ReadNumber(file, section, "CommonBankEndAddr", &common_bank_end_addr_, 0);
-  ReadNumber(file, section, "GeneralBankSize", &general_bank_size_, 0);
-  ReadNumber(file, section, "GeneralBankStartAddr", &general_bank_start_addr_, 0);
-  ReadNumber(file, section, "GeneralBankEndAddr", &general_bank_end_addr_, 0);
-  ReadNumber(file, section, "InstructionCountUnit", &instruction_count_unit_, 1);
+  pair(KeyName(SeriesKey::kROMCodeStartAddr), rom_code_start_addr_);
+  pair(KeyName(SeriesKey::kISRStartAddr), isr_start_addr_);
+  pair(KeyName(SeriesKey::kWriterCodeStartAddrInt), writer_code_start_addr_int_);
+  pair(KeyName(SeriesKey::kWriterCodeStartAddrExt), writer_code_start_addr_ext_);
+  pair(KeyName(SeriesKey::kTestCodeStartAddr), test_code_start_addr_);
+  ReadNumber(file, section, SeriesKey::kTestCodeSize, &test_code_size_);
+  pair(KeyName(SeriesKey::kUserCodeStartAddr), user_code_start_addr_);
+  pair(KeyName(SeriesKey::kExtROMCodeStartAddr), ext_rom_code_start_addr_);
+  ReadNumber(file, section, SeriesKey::kMaxExtROMSize, &max_ext_rom_size_);
+  bank_type_ = static_cast<uint32_t>(
+      file.GetInt(section, KeyName(SeriesKey::kBankType), KeyIntDefault(SeriesKey::kBankType)));
+  ReadNumber(file, section, SeriesKey::kCommonBankSize, &common_bank_size_);
+  ReadNumber(file, section, SeriesKey::kCommonBankStartAddr, &common_bank_start_addr_);
+  ReadNumber(file, section, SeriesKey::kCommonBankEndAddr, &common_bank_end_addr_);
+  ReadNumber(file, section, SeriesKey::kGeneralBankSize, &general_bank_size_);
+  ReadNumber(file, section, SeriesKey::kGeneralBankStartAddr, &general_bank_start_addr_);
+  ReadNumber(file, section, SeriesKey::kGeneralBankEndAddr, &general_bank_end_addr_);
+  ReadNumber(file, section, SeriesKey::kInstructionCountUnit, &instruction_count_unit_);
 
   C_CUStringList list_names;
-  file.ReadList(section, "ChipItemList", list_names, 0, 1);
+  file.ReadList(section, KeyName(SeriesKey::kChipItemList), list_names, kCheckKindText,
+                kReportModeMessageBox);
   const C_ChipItemListInfoMgr& lists = ProcessChipItemListInfoMgr();
   for (int32_t i = 0; i < list_names.Count(); ++i) {
     const C_ChipItemListInfo* list = lists.FindByName(list_names.StringAt(i));
@@ -104,12 +108,14 @@ int32_t C_ChipSeriesInfo::Load(C_CUIniFile& file, const char* section) {
   }
 
   C_CUString program_section;
-  file.ReadValue(section, "ProgramInfoSection", program_section, 0, 0);
+  file.ReadValue(section, KeyName(SeriesKey::kProgramInfoSection), program_section, kCheckKindText,
+                 kReportModeSilent);
   if (program_info_->LoadProgramInfo(file, program_section.c_str()) != 1) return 0;
 
   debugger_info_.reset();
   C_CUString debugger_section;
-  file.ReadValue(section, "DebuggerInfoSection", debugger_section, 0, 0);
+  file.ReadValue(section, KeyName(SeriesKey::kDebuggerInfoSection), debugger_section,
+                 kCheckKindText, kReportModeSilent);
   if (!debugger_section.empty()) {
     debugger_info_ = std::make_unique<C_ChipItemDebuggerInfo>();
     debugger_info_->Load(file, debugger_section.c_str());
@@ -141,15 +147,18 @@ C_ChipSeriesInfoMgr::~C_ChipSeriesInfoMgr() = default;
 int32_t C_ChipSeriesInfoMgr::Load(C_CUIniFile& file) {
   file_ = &file;
   C_CUStringList series_sections;
-  file.ReadList("Chip_Info", "ChipSeries", series_sections, 0, 1);
+  file.ReadList(kSeriesIndexSection, KeyName(SeriesIndexKey::kChipSeries), series_sections,
+                kCheckKindText, kReportModeMessageBox);
   RemoveAll();
   C_CUStringList list_sections;
   C_CUStringList chip_items;
   for (int32_t i = 0; i < series_sections.Count(); ++i) {
     const char* series_section = series_sections.StringAt(i);
-    file.ReadList(series_section, "ChipItemList", list_sections, 0, 1);
+    file.ReadList(series_section, KeyName(SeriesKey::kChipItemList), list_sections, kCheckKindText,
+                  kReportModeMessageBox);
     for (int32_t j = 0; j < list_sections.Count(); ++j) {
-      file.ReadList(list_sections.StringAt(j), "ChipItem", chip_items, 0, 1);
+      file.ReadList(list_sections.StringAt(j), KeyName(ItemListKey::kChipItem), chip_items,
+                    kCheckKindText, kReportModeMessageBox);
       for (int32_t k = 0; k < chip_items.Count(); ++k) {
         item_index_.insert_or_assign(std::string(chip_items.StringAt(k)), series_section);
       }

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "chipdb/key_readers.h"
+#include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 #include "malvirex/host_objects.h"
 #include "os/os.h"
 
@@ -13,8 +15,8 @@ namespace {
 
 // Numbered keys are read with the INI engine's reports on, single keys
 // silently.
-constexpr int32_t kListReportMode = 1;
-constexpr int32_t kSilent = 0;
+constexpr int32_t kListReportMode = kReportModeMessageBox;
+constexpr int32_t kSilent = kReportModeSilent;
 
 void ParseCarriedOver(const char* field, uint32_t* value) {
   if (field != nullptr && field[0] != '\0') ParseNumber(field, value);
@@ -22,7 +24,7 @@ void ParseCarriedOver(const char* field, uint32_t* value) {
 
 C_CUString ReadText(C_CUIniFile& file, const char* section, const char* key) {
   C_CUString text;
-  file.ReadValue(section, key, text, 0, kSilent);
+  file.ReadValue(section, key, text, kCheckKindText, kSilent);
   return text;
 }
 
@@ -89,7 +91,8 @@ C_ChipSeriesProgramInfo::C_OptionFunctionInfoList::~C_OptionFunctionInfoList() =
 int32_t C_ChipSeriesProgramInfo::C_OptionFunctionInfoList::LoadOptionalFunctions(
     C_CUIniFile& file, const char* section) {
   C_CUStringList values;
-  file.ReadList(section, "OptionalFunction", values, 0, kListReportMode);
+  file.ReadList(section, KeyName(ProgramInfoKey::kOptionalFunction), values, kCheckKindText,
+                kListReportMode);
   uint32_t numbers[3] = {0, 0, 0};
   for (int32_t i = 0; i < values.Count(); ++i) {
     const char* value = values.StringAt(i);
@@ -118,7 +121,7 @@ int32_t C_ChipSeriesProgramInfo::C_ChipItemAddrRangeList::LoadAddrRanges(C_CUIni
                                                                          const char* section,
                                                                          const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
   uint32_t numbers[4] = {0, 0, 0, 0};
   for (int32_t i = 0; i < values.Count(); ++i) {
     const char* value = values.StringAt(i);
@@ -134,72 +137,86 @@ C_ChipSeriesProgramInfo::C_ChipSeriesProgramInfo() = default;
 C_ChipSeriesProgramInfo::~C_ChipSeriesProgramInfo() = default;
 
 int32_t C_ChipSeriesProgramInfo::LoadProgramInfo(C_CUIniFile& file, const char* section) {
-  ReadNumberTriple(file, section, "SampleRateRange", &sample_rate_range_.first, 0,
-                   &sample_rate_range_.second, 0, &sample_rate_range_.third, 0);
-  support_lr_volume_ = file.GetInt(section, "SupportLRVolume", 0);
-  ReadNumberTriple(file, section, "VolumeRange", &volume_range_.first, 0, &volume_range_.second, 0,
-                   &volume_range_.third, 0);
-  ReadNumberTriple(file, section, "VolumeMeterRange", &volume_meter_range_.first, 0,
-                   &volume_meter_range_.second, 0, &volume_meter_range_.third, 0);
-  key_matrix_name_prefix_ = ReadText(file, section, "KeyMatrixNamePrefix");
-  mode_pin_name_prefix_ = ReadText(file, section, "ModePinNamePrefix");
-  direct_trigger_name_prefix_ = ReadText(file, section, "DirectTriggerNamePrefix");
-  output_pin_name_prefix_ = ReadText(file, section, "OutputPinNamePrefix");
-  ReadNumber(file, section, "PSUsedRAM", &ps_used_ram_, 0);
-  ReadNumber(file, section, "PSDirectTriggerUsedRAM", &ps_direct_trigger_used_ram_, 0);
-  ReadNumber(file, section, "PSDirectTriggerInputPortUsedRAM",
-             &ps_direct_trigger_input_port_used_ram_, 0);
-  ReadNumber(file, section, "PSDirectTriggerOutputPortUsedRAM",
-             &ps_direct_trigger_output_port_used_ram_, 0);
-  ReadNumber(file, section, "PSKeyMatrixUsedRAM", &ps_key_matrix_used_ram_, 0);
-  ReadNumber(file, section, "PSKeyMatrixOutputPinUsedRAM", &ps_key_matrix_output_pin_used_ram_, 0);
-  ReadNumber(file, section, "PSRandomUsedRAM", &ps_random_used_ram_, 0);
-  ReadNumberPair(file, section, "EventCount", &event_count_value1_, 0, &event_count_value2_, 0);
-  ReadNumberPair(file, section, "InstrumentCount", &instrument_count_value1_, 0,
-                 &instrument_count_value2_, 0);
+  ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kSampleRateRange),
+                   &sample_rate_range_.first, 0, &sample_rate_range_.second, 0,
+                   &sample_rate_range_.third, 0);
+  support_lr_volume_ = file.GetInt(section, KeyName(ProgramInfoKey::kSupportLRVolume),
+                                   KeyIntDefault(ProgramInfoKey::kSupportLRVolume));
+  ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kVolumeRange), &volume_range_.first, 0,
+                   &volume_range_.second, 0, &volume_range_.third, 0);
+  ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kVolumeMeterRange),
+                   &volume_meter_range_.first, 0, &volume_meter_range_.second, 0,
+                   &volume_meter_range_.third, 0);
+  key_matrix_name_prefix_ = ReadText(file, section, KeyName(ProgramInfoKey::kKeyMatrixNamePrefix));
+  mode_pin_name_prefix_ = ReadText(file, section, KeyName(ProgramInfoKey::kModePinNamePrefix));
+  direct_trigger_name_prefix_ =
+      ReadText(file, section, KeyName(ProgramInfoKey::kDirectTriggerNamePrefix));
+  output_pin_name_prefix_ = ReadText(file, section, KeyName(ProgramInfoKey::kOutputPinNamePrefix));
+  ReadNumber(file, section, ProgramInfoKey::kPSUsedRAM, &ps_used_ram_);
+  ReadNumber(file, section, ProgramInfoKey::kPSDirectTriggerUsedRAM, &ps_direct_trigger_used_ram_);
+  ReadNumber(file, section, ProgramInfoKey::kPSDirectTriggerInputPortUsedRAM,
+             &ps_direct_trigger_input_port_used_ram_);
+  ReadNumber(file, section, ProgramInfoKey::kPSDirectTriggerOutputPortUsedRAM,
+             &ps_direct_trigger_output_port_used_ram_);
+  ReadNumber(file, section, ProgramInfoKey::kPSKeyMatrixUsedRAM, &ps_key_matrix_used_ram_);
+  ReadNumber(file, section, ProgramInfoKey::kPSKeyMatrixOutputPinUsedRAM,
+             &ps_key_matrix_output_pin_used_ram_);
+  ReadNumber(file, section, ProgramInfoKey::kPSRandomUsedRAM, &ps_random_used_ram_);
+  ReadNumberPair(file, section, KeyName(ProgramInfoKey::kEventCount), &event_count_value1_, 0,
+                 &event_count_value2_, 0);
+  ReadNumberPair(file, section, KeyName(ProgramInfoKey::kInstrumentCount),
+                 &instrument_count_value1_, 0, &instrument_count_value2_, 0);
 
-  if (speaker_types_.LoadFrom(file, section, "SpeakerType") == 0) return 0;
+  if (speaker_types_.LoadFrom(file, section, KeyName(ProgramInfoKey::kSpeakerType)) == 0) return 0;
 
-  ReadTextList(file, section, "SpeechChannel", speech_channels_);
-  ReadTextList(file, section, "MelodyChannel", melody_channels_);
-  ReadTextList(file, section, "EVOChannel", evo_channels_);
-  ReadTextList(file, section, "TimbreTable", timbre_tables_);
-  default_speech_channel_ = ReadText(file, section, "DefaultSpeechChannel");
-  default_melody_channel_ = ReadText(file, section, "DefaultMelodyChannel");
-  default_evo_channel_ = ReadText(file, section, "DefaultEVOChannel");
-  ReadTextList(file, section, "SupportSpeechFormat", support_speech_formats_);
-  ReadTextList(file, section, "SupportMelodyFormat", support_melody_formats_);
-  ReadTextList(file, section, "SupportImageFormat", support_image_formats_);
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kSpeechChannel), speech_channels_);
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kMelodyChannel), melody_channels_);
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kEVOChannel), evo_channels_);
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kTimbreTable), timbre_tables_);
+  default_speech_channel_ = ReadText(file, section, KeyName(ProgramInfoKey::kDefaultSpeechChannel));
+  default_melody_channel_ = ReadText(file, section, KeyName(ProgramInfoKey::kDefaultMelodyChannel));
+  default_evo_channel_ = ReadText(file, section, KeyName(ProgramInfoKey::kDefaultEVOChannel));
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kSupportSpeechFormat),
+               support_speech_formats_);
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kSupportMelodyFormat),
+               support_melody_formats_);
+  ReadTextList(file, section, KeyName(ProgramInfoKey::kSupportImageFormat), support_image_formats_);
 
   if (optional_functions_.LoadOptionalFunctions(file, section) == 0) return 0;
-  if (ram_ranges_.LoadAddrRanges(file, section, "RAMRange") == 0) return 0;
+  if (ram_ranges_.LoadAddrRanges(file, section, KeyName(ProgramInfoKey::kRAMRange)) == 0) return 0;
 
   // Unlike the other number keys, each stack field is parsed on its own: a
   // bad first field does not stop the second.
   stack_start_addr_first_ = 0;
   stack_start_addr_second_ = 255;
-  const C_CUString stack = ReadText(file, section, "StackStartAddr");
+  const C_CUString stack = ReadText(file, section, KeyName(ProgramInfoKey::kStackStartAddr));
   if (!stack.empty()) {
     ParseCarriedOver(GetField(stack.c_str(), 1).c_str(), &stack_start_addr_first_);
     ParseCarriedOver(GetField(stack.c_str(), 2).c_str(), &stack_start_addr_second_);
   }
 
-  if (adc_conversion_rates_.Load(file, section, "ADCConversionRate") == 0) return 0;
+  if (adc_conversion_rates_.Load(file, section, KeyName(ProgramInfoKey::kADCConversionRate)) == 0)
+    return 0;
 
-  equation_parser_dll_ = ReadText(file, section, "EquationParserDll");
-  ReadNumberTriple(file, section, "LVRRangeEnteringSleep", &lvr_range_entering_sleep_.first, 0,
-                   &lvr_range_entering_sleep_.second, 0, &lvr_range_entering_sleep_.third, 0);
-  lvd_detect_debounce_timer_ = ReadText(file, section, "LVDDetectDebounceTimer");
+  equation_parser_dll_ = ReadText(file, section, KeyName(ProgramInfoKey::kEquationParserDll));
+  ReadNumberTriple(file, section, KeyName(ProgramInfoKey::kLVRRangeEnteringSleep),
+                   &lvr_range_entering_sleep_.first, 0, &lvr_range_entering_sleep_.second, 0,
+                   &lvr_range_entering_sleep_.third, 0);
+  lvd_detect_debounce_timer_ =
+      ReadText(file, section, KeyName(ProgramInfoKey::kLVDDetectDebounceTimer));
 
-  const int32_t min_count = file.GetInt(section, "LVDDetectDebounceTimeCount", -1);
+  const int32_t min_count =
+      file.GetInt(section, KeyName(ProgramInfoKey::kLVDDetectDebounceTimeCount),
+                  KeyIntDefault(ProgramInfoKey::kLVDDetectDebounceTimeCount));
   if (min_count > 0) lvd_detect_debounce_times_.SetMinCount(min_count);
-  if (lvd_detect_debounce_times_.Load(file, section, "LVDDetectDebounceTime") == 0) {
+  if (lvd_detect_debounce_times_.Load(file, section,
+                                      KeyName(ProgramInfoKey::kLVDDetectDebounceTime)) == 0) {
     lvd_detect_debounce_times_.RemoveAll();
   }
 
-  ReadNumber(file, section, "SynthLibSizeBoundary", &synth_lib_size_boundary_, 0);
-  ReadNumber(file, section, "AvailableRAMSharedWithHWEngine", &available_ram_shared_with_hw_engine_,
-             0);
+  ReadNumber(file, section, ProgramInfoKey::kSynthLibSizeBoundary, &synth_lib_size_boundary_);
+  ReadNumber(file, section, KeyName(ProgramInfoKey::kAvailableRAMSharedWithHWEngine),
+             &available_ram_shared_with_hw_engine_, 0);
   return 1;
 }
 

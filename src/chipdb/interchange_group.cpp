@@ -1,8 +1,10 @@
 #include "chipdb/interchange_group.h"
 
 #include "chipdb/chip_item_list_info.h"
+#include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 C_InterchangeGroup::~C_InterchangeGroup() = default;
 
@@ -47,7 +49,9 @@ int32_t C_InterchangeGroupMgr::Load(C_CUIniFile& file, const char* section) {
   // hold every group twice.
   RemoveAll();
   C_CUStringList entries;
-  if (file.ReadList(section, "Group", entries, 0, 0) != 1) return 0;
+  if (file.ReadList(section, KeyName(GroupKey::kGroup), entries, kCheckKindText,
+                    kReportModeSilent) != 1)
+    return 0;
   for (int32_t i = 0; i < entries.Count(); ++i) {
     auto* group = new C_InterchangeGroup();
     if (group->ParseEntry(entries.StringAt(i)) != 1) {

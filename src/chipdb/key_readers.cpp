@@ -3,13 +3,15 @@
 #include "common/cu_string.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
 // The text of the key, or false when it is absent or empty: both keep the
 // defaults.
 bool ReadText(C_CUIniFile& file, const char* section, const char* key, C_CUString& text) {
-  return file.ReadValue(section, key, text, 0, 0) == 1 && !text.empty();
+  return file.ReadValue(section, key, text, kCheckKindText, kReportModeSilent) == 1 &&
+         !text.empty();
 }
 
 }  // namespace

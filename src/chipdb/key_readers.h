@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "chipdb/key_schema.h"
+
 class C_CUIniFile;
 
 void ReadNumber(C_CUIniFile& file, const char* section, const char* key, uint32_t* value,
@@ -24,5 +26,11 @@ void ReadNumberPair(C_CUIniFile& file, const char* section, const char* key, uin
 void ReadNumberTriple(C_CUIniFile& file, const char* section, const char* key, uint32_t* first,
                       uint32_t first_default, uint32_t* second, uint32_t second_default,
                       uint32_t* third, uint32_t third_default);
+
+// ReadNumber of a key of the key tables, with the key's own default.
+template <typename Key>
+void ReadNumber(C_CUIniFile& file, const char* section, Key key, uint32_t* value) {
+  ReadNumber(file, section, KeyName(key), value, KeyDefault(key));
+}
 
 #endif  // MALVIREX_CHIPDB_KEY_READERS_H_

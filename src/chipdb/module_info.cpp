@@ -1,18 +1,24 @@
 #include "chipdb/module_info.h"
 
 #include "chipdb/chip_item_list_info.h"
+#include "chipdb/key_schema.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 C_ModuleInfo::~C_ModuleInfo() = default;
 
 int32_t C_ModuleInfo::Load(C_CUIniFile& file, const char* section) {
-  file.ReadValue(section, "ModuleName", name_, 0, 1);
-  file.ReadValue(section, "ModuleDescription", description_, 0, 0);
-  file.ReadValue(section, "Version", version_, 0, 0);
+  file.ReadValue(section, KeyName(ModuleKey::kModuleName), name_, kCheckKindText,
+                 kReportModeMessageBox);
+  file.ReadValue(section, KeyName(ModuleKey::kModuleDescription), description_, kCheckKindText,
+                 kReportModeSilent);
+  file.ReadValue(section, KeyName(ModuleKey::kVersion), version_, kCheckKindText,
+                 kReportModeSilent);
   // Built directly rather than through the shared formatting buffer, so a
   // long description is never cut.
   caption_ = description_ + " " + version_;
-  return file.ReadList(section, "ChipItemList", chip_item_lists_, 0, 1);
+  return file.ReadList(section, KeyName(ModuleKey::kChipItemList), chip_item_lists_, kCheckKindText,
+                       kReportModeMessageBox);
 }
 
 int32_t C_ModuleInfo::GetChipItems(I_CUStringList& out, uint32_t first, uint32_t second) const {
@@ -31,7 +37,9 @@ int32_t C_ModuleInfoMgr::Load(C_CUIniFile& file) {
   // later step and is retried does not hold every module twice.
   RemoveAll();
   C_CUStringList sections;
-  if (file.ReadList("Module_List", "Module", sections, 0, 1) != 1) return 0;
+  if (file.ReadList(kModuleListSection, KeyName(ModuleListKey::kModule), sections, kCheckKindText,
+                    kReportModeMessageBox) != 1)
+    return 0;
   for (int32_t i = 0; i < sections.Count(); ++i) {
     auto* module = new C_ModuleInfo();
     if (module->Load(file, sections.StringAt(i)) != 1) {

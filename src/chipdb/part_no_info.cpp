@@ -2,32 +2,29 @@
 
 #include <string>
 
+#include "chipdb/key_schema.h"
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 #include "os/path_logic.h"
 #include "os/text.h"
 #include "platform/file_path.h"
 
 namespace {
 
-constexpr char kSeriesSection[] = "Chip_Info";
-constexpr char kSeriesPrefix[] = "ChipSeries";
-constexpr char kItemPrefix[] = "ChipItem";
-constexpr char kMapToKey[] = "MapTo";
-constexpr char kProductionNameKey[] = "ProductionName";
-
 // A missing section or key reads as the empty value.
 std::string ReadOptional(C_CUIniFile& file, const std::string& section, const char* key) {
   C_CUString value;
-  if (file.ReadValue(section.c_str(), key, value, 0, 0) != 1) return std::string();
+  if (file.ReadValue(section.c_str(), key, value, kCheckKindText, kReportModeSilent) != 1)
+    return std::string();
   return value;
 }
 
 void ReadNumberedList(C_CUIniFile& file, const char* section, const char* prefix,
                       std::vector<std::string>* out) {
   C_CUStringList list;
-  file.ReadList(section, prefix, list, 0, 0);
+  file.ReadList(section, prefix, list, kCheckKindText, kReportModeSilent);
   out->clear();
   for (int32_t i = 0; i < list.Count(); ++i) out->emplace_back(list.StringAt(i));
 }
@@ -96,17 +93,17 @@ int32_t C_PartNoInfoMgr::LoadFile(const char* path) {
   C_CUIniFile file(path);
   if (!file.Load()) return 1;
   std::vector<std::string> series;
-  ReadNumberedList(file, kSeriesSection, kSeriesPrefix, &series);
+  ReadNumberedList(file, kSeriesIndexSection, KeyName(PartNoIndexKey::kChipSeries), &series);
   std::vector<std::string> items;
   for (const std::string& section : series) {
-    ReadNumberedList(file, section.c_str(), kItemPrefix, &items);
+    ReadNumberedList(file, section.c_str(), KeyName(PartNoSeriesKey::kChipItem), &items);
     for (const std::string& item : items) AddItem(file, item);
   }
   return 1;
 }
 
 void C_PartNoInfoMgr::AddItem(C_CUIniFile& file, const std::string& item) {
-  const std::string map_to = ReadOptional(file, item, kMapToKey);
+  const std::string map_to = ReadOptional(file, item, KeyName(PartNoItemKey::kMapTo));
   const std::string& target = map_to.empty() ? item : map_to;
 
   Group& group = groups_[target];
@@ -115,9 +112,9 @@ void C_PartNoInfoMgr::AddItem(C_CUIniFile& file, const std::string& item) {
   all_items_.push_back(stored);
   targets_[item] = target;
 
-  std::string production_name = ReadOptional(file, item, kProductionNameKey);
+  std::string production_name = ReadOptional(file, item, KeyName(PartNoItemKey::kProductionName));
   if (production_name.empty() && !map_to.empty()) {
-    production_name = ReadOptional(file, map_to, kProductionNameKey);
+    production_name = ReadOptional(file, map_to, KeyName(PartNoItemKey::kProductionName));
   }
   if (!production_name.empty()) production_names_[item] = std::move(production_name);
 }

@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "chipdb/key_schema.h"
 #include "os/text.h"
 
 namespace {
-
-constexpr char kRegisterKeyPrefix[] = "SFR";
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -41,7 +40,7 @@ C_SFRInfo::C_SFRInfo(I_ItemProperty* property) : source_(property) {
   // The numbered keys must run without a gap: the first missing one (or one
   // that is not a list) ends the table.
   for (uint32_t n = 1;; ++n) {
-    const std::string key = kRegisterKeyPrefix + std::to_string(n);
+    const std::string key = KeyName(RegisterItemKey::kSFR) + std::to_string(n);
     int32_t count = 0;
     const char* const* fields = property->GetListValue(key.c_str(), &count);
     if (fields == nullptr || count <= 0) break;

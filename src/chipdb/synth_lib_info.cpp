@@ -1,8 +1,10 @@
 #include "chipdb/synth_lib_info.h"
 
 #include "chipdb/key_readers.h"
+#include "chipdb/key_schema.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 
 namespace {
 
@@ -10,7 +12,8 @@ namespace {
 // list empty.
 void ReadTextList(C_CUIniFile& file, const char* section, const char* key, C_CUStringList& out) {
   C_CUString text;
-  if (file.ReadValue(section, key, text, 0, 0) == 1) SplitToList(text.c_str(), out);
+  if (file.ReadValue(section, key, text, kCheckKindText, kReportModeSilent) == 1)
+    SplitToList(text.c_str(), out);
 }
 
 }  // namespace
@@ -44,22 +47,27 @@ int32_t C_SynthLibInfo::Load(C_CUIniFile& file) {
   C_CUString section;
   // Assembled without the shared formatting buffer, so a long name is never
   // cut.
-  section = "SynthLib-" + name_;
+  section = kSynthLibSectionPrefix + name_;
   const char* s = section.c_str();
-  max_speech_channels_ = file.GetInt(s, "MaxSpeechChannelNo", max_speech_channels_);
-  max_melody_channels_ = file.GetInt(s, "MaxMelodyChannelNo", max_melody_channels_);
-  max_evo_channels_ = file.GetInt(s, "MaxEVOChannelNo", max_evo_channels_);
-  ReadTextList(file, s, "SupportSpeechFormat", speech_formats_);
-  ReadTextList(file, s, "SupportMelodyFormat", melody_formats_);
-  ReadTextList(file, s, "SupportImageFormat", image_formats_);
+  max_speech_channels_ =
+      file.GetInt(s, KeyName(SynthLibKey::kMaxSpeechChannelNo), max_speech_channels_);
+  max_melody_channels_ =
+      file.GetInt(s, KeyName(SynthLibKey::kMaxMelodyChannelNo), max_melody_channels_);
+  max_evo_channels_ = file.GetInt(s, KeyName(SynthLibKey::kMaxEVOChannelNo), max_evo_channels_);
+  ReadTextList(file, s, KeyName(SynthLibKey::kSupportSpeechFormat), speech_formats_);
+  ReadTextList(file, s, KeyName(SynthLibKey::kSupportMelodyFormat), melody_formats_);
+  ReadTextList(file, s, KeyName(SynthLibKey::kSupportImageFormat), image_formats_);
   C_CUString alias;
-  if (file.ReadValue(s, "AliasName", alias, 0, 0) == 1) alias_name_ = alias;
-  ReadNumber(file, s, "UsedRAMBeforeUserRAM", &used_ram_before_user_ram_, 0);
-  ReadNumber(file, s, "UsedRAMAfterUserRAM", &used_ram_after_user_ram_, 0);
-  ReadNumber(file, s, "StackUsedRAM", &stack_used_ram_, 0);
-  ReadNumber(file, s, "Capability", &capability_, 0);
-  ReadTextList(file, s, "SupportSpeakerType", speaker_types_);
-  file.ReadList(s, "ExtraLibFile", extra_lib_files_, 0, 1);
+  if (file.ReadValue(s, KeyName(SynthLibKey::kAliasName), alias, kCheckKindText,
+                     kReportModeSilent) == 1)
+    alias_name_ = alias;
+  ReadNumber(file, s, SynthLibKey::kUsedRAMBeforeUserRAM, &used_ram_before_user_ram_);
+  ReadNumber(file, s, SynthLibKey::kUsedRAMAfterUserRAM, &used_ram_after_user_ram_);
+  ReadNumber(file, s, SynthLibKey::kStackUsedRAM, &stack_used_ram_);
+  ReadNumber(file, s, SynthLibKey::kCapability, &capability_);
+  ReadTextList(file, s, KeyName(SynthLibKey::kSupportSpeakerType), speaker_types_);
+  file.ReadList(s, KeyName(SynthLibKey::kExtraLibFile), extra_lib_files_, kCheckKindText,
+                kReportModeMessageBox);
   return 1;
 }
 

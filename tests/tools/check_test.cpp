@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "check_keys.h"
+#include "chipdb/key_schema.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 
@@ -39,6 +42,13 @@ class TempFolder {
     std::ofstream(file, std::ios::binary) << text;
     return file.string();
   }
+  // The files a main file goes with, empty, so that only what a test writes
+  // into them can be found.
+  void WriteCompanions() const {
+    Write("ChipSelectInfo.cfg", "[Chip_Info]\n");
+    Write("ChipProperty.cfg", "");
+    Write("ChipSFR.cfg", "");
+  }
 
  private:
   fs::path path_;
@@ -50,14 +60,26 @@ struct Result {
   std::string err;
 };
 
-Result Check(const std::string& main_file, bool werror = false) {
+// The library is taken to lie beside the main file, so the part-number
+// file read is the one there.
+chipdb::CheckOptions OptionsFor(const std::string& main_file) {
   chipdb::CheckOptions options;
   options.main_file = main_file;
-  options.werror = werror;
+  options.library = (fs::path(main_file).parent_path() / "libMalvirex.so").string();
+  return options;
+}
+
+Result Check(const chipdb::CheckOptions& options) {
   std::ostringstream out;
   std::ostringstream err;
   const int status = chipdb::RunCheck(options, out, err);
   return Result{status, out.str(), err.str()};
+}
+
+Result Check(const std::string& main_file, bool werror = false) {
+  chipdb::CheckOptions options = OptionsFor(main_file);
+  options.werror = werror;
+  return Check(options);
 }
 
 // The finding lines of an output, without the summary.
@@ -73,9 +95,20 @@ std::vector<std::string> Findings(const std::string& out) {
   return lines;
 }
 
+// `prefix` is "file:line: severity code: "; a finding line may also hold a
+// column after the line: "file:line:column: severity code: ".
 bool HasFinding(const std::string& out, const std::string& prefix) {
+  const size_t split = prefix.find(": ") + 1;
+  const std::string head = prefix.substr(0, split);
+  const std::string tail = prefix.substr(split);
   for (const std::string& line : Findings(out)) {
     if (line.rfind(prefix, 0) == 0) return true;
+    if (line.rfind(head, 0) != 0) continue;
+    const size_t digits = line.find_first_not_of("0123456789", split);
+    if (digits > split && digits != std::string::npos && line[digits] == ':' &&
+        line.compare(digits + 1, tail.size(), tail) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -128,6 +161,7 @@ std::string MainText(const std::map<int, std::string>& replaced, const std::stri
 
 TEST(CheckTest, SmallBaseDatabaseIsClean) {
   TempFolder folder;
+  folder.WriteCompanions();
   const Result result = Check(folder.Write("ChipInfo.ini", MainText({}, "")));
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("no problems found"));
@@ -216,6 +250,7 @@ TEST(CheckTest, EachCodeAtItsLine) {
     SCOPED_TRACE(std::string(row.code) + " in " + row.file + ":" + std::to_string(row.line));
     for (const char* line_end : {"\n", "\r\n"}) {
       TempFolder folder;
+      folder.WriteCompanions();
       const std::string main =
           folder.Write("ChipInfo.ini", MainText(row.replaced, row.appended, line_end));
       for (const auto& [name, text] : row.others) folder.Write(name, text);
@@ -232,6 +267,7 @@ TEST(CheckTest, EachCodeAtItsLine) {
 
 TEST(CheckTest, WerrorTurnsWarningsIntoErrors) {
   TempFolder folder;
+  folder.WriteCompanions();
   const std::string main = folder.Write("ChipInfo.ini", MainText({}, "InputPinCount=3\n"));
   EXPECT_EQ(Check(main).status, 1);
   const Result result = Check(main, true);
@@ -250,14 +286,15 @@ TEST(CheckTest, UnreadableMainFileIsFatal) {
 
 TEST(CheckTest, FindingsAreSortedByFileThenLine) {
   TempFolder folder;
+  folder.WriteCompanions();
   const std::string main = folder.Write(
       "ChipInfo.ini", MainText({{19, "InputPinCnt=2"}, {2, "ChipSeries1=S1\nChipSeries2=S9"}}, ""));
   folder.Write("ChipProperty.cfg", "[C1]\nISA=[Base]\n");
   const std::vector<std::string> lines = Findings(Check(main).out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_THAT(lines[0], HasSubstr("ChipInfo.ini:3: error missing-section"));
-  EXPECT_THAT(lines[1], HasSubstr("ChipInfo.ini:20: warning unknown-key"));
-  EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2: error dangling-isa"));
+  EXPECT_THAT(lines[1], HasSubstr("ChipInfo.ini:20:1: warning unknown-key"));
+  EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2:5: error dangling-isa"));
 }
 
 // Copies the sample database into the folder.
@@ -274,6 +311,8 @@ std::string ReadText(const fs::path& path) {
 
 TEST(CheckTest, SampleDatabaseIsClean) {
   const Result result = Check(std::string(MALVIREX_SAMPLE_DB) + "/ChipInfo.ini");
+  EXPECT_THAT(result.out,
+              HasSubstr("part-number file: " MALVIREX_SAMPLE_DB "/ChipSelectInfo.cfg\n"));
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("no problems found in 5 files"));
 }
@@ -343,6 +382,7 @@ TEST(CheckTest, BrokenSampleCopyFindsEveryPlantedProblem) {
 
 TEST(CheckTest, EncryptedMainFileReportsLinesOfItsDecryptedText) {
   TempFolder folder;
+  folder.WriteCompanions();
   const std::string plain =
       folder.Write("plain.ini", MainText({{15, "PhysicalROMSizeInternal=12x"}}, ""));
   const std::string main = (folder.path() / "ChipInfo.ini").string();
@@ -355,6 +395,172 @@ TEST(CheckTest, EncryptedMainFileReportsLinesOfItsDecryptedText) {
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(HasFinding(result.out, main + ":15: error bad-number: ")) << result.out;
   EXPECT_EQ(Findings(result.out).size(), 1u) << result.out;
+}
+
+std::string FindingsText(const std::string& out) {
+  std::string text;
+  for (const std::string& line : Findings(out)) text += line + "\n";
+  return text;
+}
+
+TEST(CheckTest, MissingCompanionFilesAreWarnings) {
+  TempFolder folder;
+  const std::string main = folder.Write("ChipInfo.ini", MainText({}, ""));
+  const Result result = Check(main);
+  EXPECT_EQ(result.status, 1) << result.out;
+  for (const char* name : {"ChipSelectInfo.cfg", "ChipProperty.cfg", "ChipSFR.cfg"}) {
+    const std::string path = (folder.path() / name).string();
+    EXPECT_TRUE(HasFinding(result.out, path + ": warning missing-file: ")) << name << result.out;
+  }
+  EXPECT_EQ(Findings(result.out).size(), 3u) << result.out;
+
+  // A file the options name must be there.
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.property_file = (folder.path() / "Other.cfg").string();
+  const Result named = Check(options);
+  EXPECT_EQ(named.status, 2);
+  EXPECT_THAT(named.err, HasSubstr("Other.cfg"));
+}
+
+TEST(CheckTest, PartNumbersAreReadWhereTheLibraryReadsThem) {
+  TempFolder folder;
+  folder.WriteCompanions();
+  const std::string broken = "[Chip_Info]\nChipSeries1=S1\n[S1]\nChipItem1=C1X\n[C1X]\nMapTo=C2\n";
+  folder.Write("ChipSelectInfo.cfg", broken);
+  const std::string main = folder.Write("ChipInfo.ini", MainText({}, ""));
+  fs::create_directory(folder.path() / "lib");
+  const std::string library_partno = folder.Write("lib/ChipSelectInfo.cfg", "[Chip_Info]\n");
+
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.library = (folder.path() / "lib" / "libMalvirex.so").string();
+  const Result beside_library = Check(options);
+  EXPECT_EQ(beside_library.status, 0) << beside_library.out;
+  EXPECT_EQ(beside_library.out.rfind("part-number file: " + library_partno + "\n", 0), 0u)
+      << beside_library.out;
+
+  options.partno_file = (folder.path() / "ChipSelectInfo.cfg").string();
+  const Result named = Check(options);
+  EXPECT_EQ(named.status, 2);
+  EXPECT_TRUE(HasFinding(named.out, options.partno_file + ":6: error dangling-mapto: "))
+      << named.out;
+  EXPECT_EQ(named.out.rfind("part-number file: " + options.partno_file + "\n", 0), 0u);
+}
+
+TEST(CheckTest, ByteOrderMarkIsOneErrorAtItsPlace) {
+  for (const char* line_end : {"\n", "\r\n"}) {
+    TempFolder folder;
+    folder.WriteCompanions();
+    const std::string main =
+        folder.Write("ChipInfo.ini", "\xEF\xBB\xBF" + MainText({}, "", line_end));
+    const Result result = Check(main);
+    EXPECT_EQ(result.status, 2);
+    const std::vector<std::string> lines = Findings(result.out);
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_THAT(lines[0], HasSubstr(main + ":1:1: error bom: "));
+    EXPECT_THAT(lines[0], HasSubstr("[Chip_Info]"));
+  }
+}
+
+TEST(CheckTest, ConsequencesAreCountedOnTheirCause) {
+  struct Folded {
+    const char* what;
+    std::string appended;
+    std::map<std::string, std::string> others;
+    std::string finding;  // file name and line, severity and code
+    const char* tail;
+  };
+  const std::vector<Folded> cases = {
+      {"a repeated section and its repeated keys", "[C1]\nRAMSize=1\nRAMSize=2\nChipItemID=1\n",
+       {{"x", ""}}, "ChipInfo.ini:20: warning duplicate-section: ", "(and 1 consequence)"},
+      {"a missing include and the items it would define", "",
+       {{"ChipProperty.cfg",
+         "[ItemPropInclude]\nFileList={Gone.cfg}\n[C1]\nISA=[Base]\nWriter=[W]\nTools={[A], [B]}\n"}},
+       "ChipProperty.cfg:2:11: error dangling-include: ", "(and 4 consequences)"},
+      {"one unlisted list named twice", "[Module_List]\nModule1=M1\n[M1]\nModuleName=m\nChipItemList1=L9\n",
+       {{"y", ""}}, "ChipInfo.ini:10:15: error missing-list: ", "(and 1 consequence)"},
+  };
+  for (const Folded& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    folder.WriteCompanions();
+    for (const auto& [name, text] : row.others) folder.Write(name, text);
+    std::map<int, std::string> replaced;
+    if (std::string(row.what) == "one unlisted list named twice") replaced[10] = "ChipItemList1=L9";
+    const std::string main = folder.Write("ChipInfo.ini", MainText(replaced, row.appended));
+    const Result result = Check(main);
+    const std::vector<std::string> lines = Findings(result.out);
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_EQ(lines[0].rfind((folder.path() / row.finding).string(), 0), 0u) << lines[0];
+    EXPECT_THAT(lines[0], ::testing::EndsWith(row.tail));
+  }
+}
+
+TEST(CheckTest, IgnoredCodesAreLeftOut) {
+  TempFolder folder;
+  folder.WriteCompanions();
+  const std::string main =
+      folder.Write("ChipInfo.ini", MainText({{19, "InputPinCnt=2"}}, "[Orphan]\nX=1\n"));
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.ignore = {"unknown-key"};
+  const Result some = Check(options);
+  EXPECT_EQ(some.status, 1);
+  EXPECT_EQ(FindingsText(some.out).find("unknown-key"), std::string::npos) << some.out;
+  options.ignore = {"unknown-key", "unused-section"};
+  const Result none = Check(options);
+  EXPECT_EQ(none.status, 0) << none.out;
+  EXPECT_THAT(none.out, HasSubstr("no problems found"));
+}
+
+TEST(CheckTest, EveryKeyOfTheKeyTablesIsAccepted) {
+  for (KeySection section : kKeySections) {
+    const KeyTable table = KeysOf(section);
+    SCOPED_TRACE(table.label);
+    ASSERT_GT(table.count, 0u);
+    std::vector<const KeySchema*> rows;
+    for (const KeySchema& row : table) rows.push_back(&row);
+    std::set<std::string> names;
+    for (const KeySchema& row : table) {
+      EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
+      const std::string key = row.numbered ? std::string(row.name) + "12" : row.name;
+      int number = 0;
+      EXPECT_EQ(chipdb::check::MatchKey(rows, key, &number), &row) << key;
+      if (row.numbered) {
+        EXPECT_EQ(number, 12) << key;
+      }
+      EXPECT_EQ(chipdb::check::NearestKey(rows, key), key);
+    }
+  }
+}
+
+// The check names what keeps the library from loading a database.
+TEST(CheckTest, LoadFailuresAreDescribed) {
+  struct Failure {
+    const char* what;
+    std::map<int, std::string> replaced;
+    std::string appended;
+    const char* reason;
+  };
+  const std::vector<Failure> cases = {
+      {"an empty project type field", {{6, "SupportProjectType1=1,"}}, "",
+       "ChipInfo.ini:6: SupportProjectType1 of list [L1] has an empty variant field"},
+      {"a group without variant", {}, "[Interchang_Chip_Info]\nGroup1=1,,L1\n",
+       "ChipInfo.ini:21: Group1 of [Interchang_Chip_Info] has no variant field"},
+      {"a byte-order mark", {{1, "\xEF\xBB\xBF[Chip_Info]"}}, "", "ChipInfo.ini:1: the file starts "
+                                                               "with a UTF-8 byte-order mark"},
+  };
+  for (const Failure& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    chipdb::CheckOptions options;
+    options.main_file = folder.Write("ChipInfo.ini", MainText(row.replaced, row.appended));
+    EXPECT_THAT(chipdb::DescribeLoadFailure(options), HasSubstr(row.reason));
+  }
+  TempFolder folder;
+  chipdb::CheckOptions options;
+  options.main_file = folder.Write("ChipInfo.ini", MainText({}, ""));
+  EXPECT_EQ(chipdb::DescribeLoadFailure(options), "");
+  options.main_file = (folder.path() / "Missing.ini").string();
+  EXPECT_THAT(chipdb::DescribeLoadFailure(options), HasSubstr("cannot read"));
 }
 
 }  // namespace

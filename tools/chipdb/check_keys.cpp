@@ -1,212 +1,51 @@
 #include "check_keys.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 
-#include "chipdb/chip_item_ports.h"
+#include "check_text.h"
 
 namespace chipdb::check {
 
 namespace {
 
-using F = ValueForm;
-
-KeySpec Plain(const char* name, ValueForm form) { return KeySpec{name, form, false}; }
-KeySpec Numbered(const char* name, ValueForm form) { return KeySpec{name, form, true}; }
-
-std::vector<KeySpec> PinKeys() {
-  std::vector<KeySpec> keys = {
-      Plain("InputPinCount", F::kNumber),
-      Plain("OutputPinCount", F::kNumber),
-      Plain("IOPinCount", F::kNumber),
-      Plain("InputGroupPinCount", F::kNumber),
-      Plain("OutputGroupPinCount", F::kNumber),
-      Plain("KeyMatrixInputPinCount", F::kNumber),
-      Plain("KeyMatrixOutputPinCount", F::kNumber),
-      Plain("MaxVolumeMeterPinCount", F::kNumber),
-      Plain("LimitedKeyMatrixCombination", F::kNumber),
-      Numbered("KeyMatrix", F::kKeyMatrix),
-      Plain("LimitedDebounceTimeSelection", F::kNumber),
-      Numbered("KeyMatrixDebounceTime", F::kValueName),
-      Numbered("DirectTriggerDebounceTime", F::kValueName),
-      Plain("KeyMatrixDebounceTimeRange", F::kNumber2),
-      Plain("DirectTriggerDebounceTimeRange", F::kNumber2),
-      Plain("RandomCount", F::kNumber),
-      Plain("NeedSetRandomRange", F::kNumber),
-      Plain("RandomRange", F::kNumber2),
-      Numbered("SynthesisLibrary", F::kText),
-      Plain("SupportSynthLibConfig", F::kDecimal),
-      Plain("FirmwarePWMTimer", F::kTextList),
-      Plain("IRFunctionCapability", F::kNumber),
-      Plain("CapFunctionCapability", F::kNumber),
-      Plain("IRWakeupDelayTimeDefault", F::kNumber),
-      Numbered("IRWakeupDelayTime", F::kValueName),
-  };
-  // The port keys are the loader's own table, so a key it reads is never
-  // reported as unknown.
-  for (int32_t kind = 0; kind < kPortKindLimit; ++kind) {
-    if (const char* key = PortKindKey(kind)) keys.push_back(Numbered(key, F::kPort));
-  }
-  return keys;
-}
-
-std::map<SectionKind, std::vector<KeySpec>> BuildTables() {
-  std::map<SectionKind, std::vector<KeySpec>> tables;
-  tables[SectionKind::kChipInfo] = {Numbered("ChipSeries", F::kText)};
-  tables[SectionKind::kListIndex] = {Numbered("List", F::kText)};
-  tables[SectionKind::kItemList] = {Numbered("SupportProjectType", F::kProjectType),
-                                    Numbered("ChipItem", F::kText)};
-  tables[SectionKind::kSeries] = {
-      Plain("Name", F::kText),
-      Plain("ROMCodeStartAddr", F::kNumber2),
-      Plain("ISRStartAddr", F::kNumber2),
-      Plain("WriterCodeStartAddrInt", F::kNumber2),
-      Plain("WriterCodeStartAddrExt", F::kNumber2),
-      Plain("TestCodeStartAddr", F::kNumber2),
-      Plain("TestCodeSize", F::kNumber),
-      Plain("UserCodeStartAddr", F::kNumber2),
-      Plain("ExtROMCodeStartAddr", F::kNumber2),
-      Plain("MaxExtROMSize", F::kNumber),
-      Plain("BankType", F::kDecimal),
-      Plain("CommonBankSize", F::kNumber),
-      Plain("CommonBankStartAddr", F::kNumber),
-      Plain("CommonBankEndAddr", F::kNumber),
-      Plain("GeneralBankSize", F::kNumber),
-      Plain("GeneralBankStartAddr", F::kNumber),
-      Plain("GeneralBankEndAddr", F::kNumber),
-      Plain("InstructionCountUnit", F::kNumber),
-      Numbered("ChipItemList", F::kText),
-      Plain("ProgramInfoSection", F::kText),
-      Plain("DebuggerInfoSection", F::kText),
-  };
-  tables[SectionKind::kProgramInfo] = {
-      Plain("EventCount", F::kNumber2),
-      Plain("InstrumentCount", F::kNumber2),
-      Plain("SupportLRVolume", F::kDecimal),
-      Plain("VolumeRange", F::kNumber3),
-      Plain("VolumeMeterRange", F::kNumber3),
-      Plain("SampleRateRange", F::kNumber3),
-      Plain("KeyMatrixNamePrefix", F::kText),
-      Plain("ModePinNamePrefix", F::kText),
-      Plain("DirectTriggerNamePrefix", F::kText),
-      Plain("OutputPinNamePrefix", F::kText),
-      Plain("PSUsedRAM", F::kNumber),
-      Plain("PSDirectTriggerUsedRAM", F::kNumber),
-      Plain("PSDirectTriggerInputPortUsedRAM", F::kNumber),
-      Plain("PSDirectTriggerOutputPortUsedRAM", F::kNumber),
-      Plain("PSKeyMatrixUsedRAM", F::kNumber),
-      Plain("PSKeyMatrixOutputPinUsedRAM", F::kNumber),
-      Plain("PSRandomUsedRAM", F::kNumber),
-      Numbered("SpeakerType", F::kNameValue),
-      Plain("SpeechChannel", F::kTextList),
-      Plain("MelodyChannel", F::kTextList),
-      Plain("EVOChannel", F::kTextList),
-      Plain("TimbreTable", F::kTextList),
-      Plain("DefaultSpeechChannel", F::kText),
-      Plain("DefaultMelodyChannel", F::kText),
-      Plain("DefaultEVOChannel", F::kText),
-      Plain("SupportSpeechFormat", F::kTextList),
-      Plain("SupportMelodyFormat", F::kTextList),
-      Plain("SupportImageFormat", F::kTextList),
-      Numbered("OptionalFunction", F::kOptionFunction),
-      Numbered("RAMRange", F::kAddrRange),
-      Plain("StackStartAddr", F::kNumberEach2),
-      Numbered("ADCConversionRate", F::kValueName),
-      Plain("EquationParserDll", F::kText),
-      Plain("LVRRangeEnteringSleep", F::kNumber3),
-      Plain("LVDDetectDebounceTimer", F::kLvdTimer),
-      Plain("LVDDetectDebounceTimeCount", F::kDecimal),
-      Numbered("LVDDetectDebounceTime", F::kValueName),
-      Plain("SynthLibSizeBoundary", F::kNumber),
-      Plain("AvailableRAMSharedWithHWEngine", F::kNumber),
-  };
-  tables[SectionKind::kDebugger] = {Plain("ProgramMemoryTableID", F::kNumber)};
-  tables[SectionKind::kChipItem] = {
-      Plain("ChipItemID", F::kNumber),
-      Plain("PhysicalROMSizeInternal", F::kNumber),
-      Plain("PhysicalROMSizeExternal", F::kNumber),
-      Plain("RAMSize", F::kNumber),
-      Plain("ChipItemProgramInfoSection", F::kText),
-      Plain("ICEConfigData", F::kIce),
-      Plain("MiniUsbICEConfigData", F::kText),
-      Numbered("ReservedAddrRange", F::kReservedRange),
-  };
-  tables[SectionKind::kPins] = PinKeys();
-  tables[SectionKind::kSynthLib] = {
-      Plain("MaxSpeechChannelNo", F::kDecimal),
-      Plain("MaxMelodyChannelNo", F::kDecimal),
-      Plain("MaxEVOChannelNo", F::kDecimal),
-      Plain("SupportSpeechFormat", F::kTextList),
-      Plain("SupportMelodyFormat", F::kTextList),
-      Plain("SupportImageFormat", F::kTextList),
-      Plain("AliasName", F::kText),
-      Plain("UsedRAMBeforeUserRAM", F::kNumber),
-      Plain("UsedRAMAfterUserRAM", F::kNumber),
-      Plain("StackUsedRAM", F::kNumber),
-      Plain("Capability", F::kNumber),
-      Plain("SupportSpeakerType", F::kTextList),
-      Numbered("ExtraLibFile", F::kText),
-  };
-  tables[SectionKind::kModuleList] = {Numbered("Module", F::kText)};
-  tables[SectionKind::kModule] = {Plain("ModuleName", F::kText),
-                                  Plain("ModuleDescription", F::kText), Plain("Version", F::kText),
-                                  Numbered("ChipItemList", F::kText)};
-  tables[SectionKind::kGroups] = {Numbered("Group", F::kGroup)};
-  tables[SectionKind::kPartNoChipInfo] = {Numbered("ChipSeries", F::kText)};
-  tables[SectionKind::kPartNoSeries] = {Numbered("ChipItem", F::kText)};
-  tables[SectionKind::kPartNoItem] = {Plain("MapTo", F::kText), Plain("ProductionName", F::kText)};
-  tables[SectionKind::kPropInclude] = {Plain("FileList", F::kFileList)};
-  tables[SectionKind::kSfrItem] = {Plain("ISA", F::kText), Numbered("SFR", F::kRegister)};
-  return tables;
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-const std::vector<KeySpec>& KeysOf(SectionKind kind) {
-  static const std::map<SectionKind, std::vector<KeySpec>> tables = BuildTables();
-  return tables.at(kind);
+const KeySchema* MatchKey(const std::vector<const KeySchema*>& rows, std::string_view name,
+                          int* number) {
+  for (const KeySchema* row : rows) {
+    const std::string_view prefix = row->name;
+    if (!row->numbered) {
+      if (prefix == name) return row;
+      continue;
+    }
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.front() == '0' || digits.size() >= 9 || !IsDigits(digits)) continue;
+    *number = std::stoi(std::string(digits));
+    return row;
+  }
+  return nullptr;
 }
 
-const char* KindLabel(SectionKind kind) {
-  switch (kind) {
-    case SectionKind::kChipInfo:
-      return "series index";
-    case SectionKind::kListIndex:
-      return "chip item list index";
-    case SectionKind::kItemList:
-      return "chip item list";
-    case SectionKind::kSeries:
-      return "series";
-    case SectionKind::kProgramInfo:
-      return "program information";
-    case SectionKind::kDebugger:
-      return "debugger information";
-    case SectionKind::kChipItem:
-      return "chip item";
-    case SectionKind::kPins:
-      return "pin section";
-    case SectionKind::kSynthLib:
-      return "synthesis library";
-    case SectionKind::kModuleList:
-      return "module index";
-    case SectionKind::kModule:
-      return "module";
-    case SectionKind::kGroups:
-      return "group section";
-    case SectionKind::kPartNoChipInfo:
-      return "part-number series index";
-    case SectionKind::kPartNoSeries:
-      return "part-number series";
-    case SectionKind::kPartNoItem:
-      return "part-number item";
-    case SectionKind::kPropInclude:
-      return "include list";
-    case SectionKind::kSfrItem:
-      return "register item";
+std::string NearestKey(const std::vector<const KeySchema*>& rows, std::string_view name) {
+  std::string best;
+  size_t best_distance = SIZE_MAX;
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  const std::string suffix = digits < name.size() ? std::string(name.substr(digits)) : "1";
+  for (const KeySchema* row : rows) {
+    const std::string candidate = row->numbered ? row->name + suffix : std::string(row->name);
+    const size_t distance = EditDistance(name, candidate);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = candidate;
+    }
   }
-  return "section";
+  if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 4)) return "";
+  return best;
 }
 
 size_t EditDistance(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "check.h"
 #include "commands.h"
 #include "tool_paths.h"
 
@@ -133,7 +134,7 @@ bool ChipDatabase::Load(const std::string& main_file, std::string* error) {
   }
   manager_ = static_cast<I_ChipInfoMgr*>(out);
   if (manager_->Load(main_file.c_str()) == 0) {
-    *error = "cannot load the chip database '" + main_file + "'";
+    *error = "cannot load the chip database '" + main_file + "': " + LoadFailureReason(main_file);
     return false;
   }
   ini_ = library_.GetIniFile(main_file);

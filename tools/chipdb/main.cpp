@@ -4,13 +4,17 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "check.h"
+#include "check_report.h"
 #include "commands.h"
+#include "host_library.h"
 #include "text_encoding.h"
 
 #ifndef CHIPDB_VERSION
@@ -247,6 +251,7 @@ int main(int argc, char** argv) {
   });
 
   chipdb::CheckOptions check_options;
+  std::vector<std::string> check_ignore;
   CLI::App* check = app.add_subcommand(
       "check",
       "read the whole database and report every problem (exit 0 clean, 1 warnings, "
@@ -257,9 +262,30 @@ int main(int argc, char** argv) {
   check->add_option("--sfr-file", check_options.sfr_file,
                     "register file (default: ChipSFR.cfg beside the main file)");
   check->add_option("--partno-file", check_options.partno_file,
-                    "part-number file (default: ChipSelectInfo.cfg beside the main file)");
+                    "part-number file (default: ChipSelectInfo.cfg beside the library, the one "
+                    "the library reads)");
+  check->add_option("--ignore", check_ignore, "leave these codes out of the report")
+      ->delimiter(',')
+      ->check(CLI::Validator(
+          [](const std::string& code) {
+            return chipdb::check::IsKnownCode(code) ? "" : "no finding has the code '" + code + "'";
+          },
+          "CODE"));
+  check->add_option("--format", check_options.format, "output format")
+      ->check(CLI::IsMember({"text", "json", "sarif"}));
   check->callback([&] {
+    std::string error;
+    std::unique_ptr<chipdb::TextDecoder> decoder =
+        chipdb::TextDecoder::Open(global.encoding, &error);
+    if (decoder == nullptr) {
+      std::cerr << "chipdb check: " << error << "\n";
+      status = chipdb::kExitUsage;
+      return;
+    }
+    check_options.to_utf8 = [&decoder](std::string_view bytes) { return decoder->ToUtf8(bytes); };
+    check_options.ignore.insert(check_ignore.begin(), check_ignore.end());
     check_options.main_file = chipdb::MainFile(global);
+    check_options.library = chipdb::LibraryPath(global);
     status = chipdb::RunCheck(check_options, std::cout, std::cerr);
   });
 

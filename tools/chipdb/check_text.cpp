@@ -1,0 +1,89 @@
+#include "check_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/fields.h"
+
+namespace chipdb::check {
+
+std::string Field(const std::string& text, int32_t n) { return GetField(text.c_str(), n); }
+
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find_first_of(",;", start);
+    fields.push_back(GetField(text.substr(start, end - start).c_str(), 0));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return fields;
+}
+
+bool IsNumber(const std::string& text, uint32_t* value) {
+  uint32_t parsed = 0;
+  const bool ok = ParseNumber(text.c_str(), &parsed) == 1;
+  if (value != nullptr) *value = parsed;
+  return ok;
+}
+
+uint32_t NumberOr(const std::string& text, uint32_t fallback) {
+  if (text.empty()) return fallback;
+  uint32_t value = fallback;
+  ParseNumber(text.c_str(), &value);
+  return value;
+}
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsDecimal(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return IsDigits(text);
+}
+
+std::string Hex(uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", value);
+  return buffer;
+}
+
+std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Bracket(std::string_view text) { return "[" + std::string(text) + "]"; }
+
+std::string Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::vector<std::string> Tokens(std::string_view text, std::string_view separators) {
+  std::vector<std::string> tokens;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    pos = text.find_first_not_of(separators, pos);
+    if (pos == std::string_view::npos) break;
+    size_t end = text.find_first_of(separators, pos);
+    if (end == std::string_view::npos) end = text.size();
+    tokens.emplace_back(text.substr(pos, end - pos));
+    pos = end;
+  }
+  return tokens;
+}
+
+bool IsBracketed(std::string_view token) {
+  return token.size() >= 2 && token.front() == '[' && token.back() == ']';
+}
+
+bool IsBraced(std::string_view token) {
+  return token.size() >= 2 && token.front() == '{' && token.back() == '}';
+}
+
+std::string Inner(std::string_view token) {
+  return std::string(token.substr(1, token.size() >= 2 ? token.size() - 2 : 0));
+}
+
+}  // namespace chipdb::check
