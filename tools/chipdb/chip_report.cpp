@@ -2,45 +2,11 @@
 
 #include <cstdio>
 
+#include "chipdb/key_schema.h"
 #include "host_lists.h"
 
 namespace chipdb {
 namespace {
-
-struct PortKind {
-  int32_t kind;
-  const char* key;
-};
-
-// The port lists of a pin section, by kind number and the key that fills it.
-constexpr PortKind kPortKinds[] = {
-    {1, "KeyMatrixInputPort"},
-    {2, "KeyMatrixOutputPort"},
-    {3, "ADCPinPort"},
-    {4, "DirectTriggerPort"},
-    {5, "OutputPinPort"},
-    {6, "IndepententPinPort"},
-    {7, "SIMPinPort"},
-    {8, "SPIPinPort"},
-    {9, "I2CPinPort"},
-    {10, "CAPPinPort"},
-    {11, "RTPPinPort"},
-    {12, "LVDExternalPinPort"},
-    {13, "ADCChannel"},
-    {14, "PWMPinPort"},
-    {15, "CapWakeupTimerSourcePinPort"},
-    {16, "LRCWakeupTimerPinPort"},
-    {20, "IRPinPort"},
-    {21, "IRTxPinPort"},
-    {22, "IRRxPinPort"},
-    {23, "IRWakeupPinPort"},
-    {24, "IRWakeupTimerSourcePinPort"},
-    {31, "UART_TransmitterPinPort"},
-    {32, "UART_ReceiverPinPort"},
-    {33, "SerialLED_OneWire_Port"},
-    {34, "SerialLED_TwoWire_Port"},
-    {37, "SPIFlash_VSS_Control_Port"},
-};
 
 Json Text(const char* text) { return text != nullptr ? Json(text) : Json(nullptr); }
 
@@ -227,9 +193,9 @@ void AddPins(I_ChipItemInfoObserver* o, Json* report) {
                                           })},
   };
   Json ports = Json::object();
-  for (const PortKind& kind : kPortKinds) {
+  for (const PortKindEntry& kind : kPortKinds) {
     Json list = Ports(pins->GetPortList(kind.kind));
-    if (!list.empty()) ports[kind.key] = list;
+    if (!list.empty()) ports[KeyName(kind.key)] = list;
   }
   (*report)["ports"] = ports;
 }

@@ -42,9 +42,7 @@ std::string LibraryPath(const GlobalOptions& options) {
 }
 
 std::string DefaultPartNoFile(const GlobalOptions& options) {
-  std::filesystem::path folder = std::filesystem::path(LibraryPath(options)).parent_path();
-  return folder.empty() ? std::string("ChipSelectInfo.cfg")
-                        : (folder / "ChipSelectInfo.cfg").string();
+  return DefaultPartNoFile(LibraryPath(options));
 }
 
 std::string DisplayPath(const std::string& path, bool given_by_user) {
