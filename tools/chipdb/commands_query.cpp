@@ -83,11 +83,19 @@ bool ReportOf(const Session& session, const std::string& item, Json* report,
   return true;
 }
 
-// A manager keeps every series it has loaded for its lifetime and looks an
-// item up through all of them, so a walk over the whole database asks a
-// fresh manager after this many series: memory and lookups stay bounded by
-// one stretch of the database.
-constexpr size_t kSeriesPerManager = 128;
+// A manager keeps every series it has loaded for its lifetime, so a walk over
+// the whole database hands its stretches to a few managers in turn, one alive
+// at a time: what it holds stays a fraction of the database. Each new manager
+// parses the main file again, so their number is bounded (at most
+// kDumpManagers), which keeps the walk linear in the size of the database;
+// small databases use one.
+constexpr size_t kDumpManagers = 8;
+constexpr size_t kMinSeriesPerManager = 128;
+
+size_t SeriesPerManager(size_t series_count) {
+  const size_t stretch = (series_count + kDumpManagers - 1) / kDumpManagers;
+  return stretch > kMinSeriesPerManager ? stretch : kMinSeriesPerManager;
+}
 
 Json ProjectTypesJson(const std::vector<ProjectType>& types) {
   Json array = Json::array();
@@ -326,8 +334,9 @@ int RunDump(const GlobalOptions& options) {
   std::string database = DisplayPath(MainFile(options), !options.db.empty());
   int status = kExitOk;
   size_t series_done = 0;
+  const size_t series_per_manager = SeriesPerManager(session.index.series.size());
   auto each_report = [&](const SeriesEntry& series, const auto& use) {
-    if (series_done++ % kSeriesPerManager == 0 && series_done > 1) {
+    if (series_done++ % series_per_manager == 0 && series_done > 1) {
       session.database.reset();  // only one manager at a time
       auto fresh = std::make_unique<ChipDatabase>(session.library);
       std::string error;
