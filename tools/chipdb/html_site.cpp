@@ -21,6 +21,7 @@
 #include "commands.h"
 #include "diff_compare.h"
 #include "diff_snapshot.h"
+#include "host_library.h"
 #include "html_assets.h"
 #include "memory_map.h"
 
@@ -1027,13 +1028,14 @@ int RunHtml(const GlobalOptions& options, const HtmlOptions& html) {
     return kExitUsage;
   }
   HostLibrary library;
-  if (!library.Open(options.library.empty() ? FindLibrary() : options.library, &error)) {
+  if (!library.Open(LibraryPath(options), &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kExitDatabase;
   }
   Snapshot snapshot;
   if (!TakeSnapshot(library,
-                    {MainFile(options), html.property_file, html.sfr_file, html.partno_file},
+                    {MainFile(options), html.property_file, html.sfr_file,
+                     html.partno_file.empty() ? DefaultPartNoFile(options) : html.partno_file},
                     *decoder, &snapshot, &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kExitDatabase;

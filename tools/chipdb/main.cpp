@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
   html->add_option("--sfr-file", html_options.sfr_file,
                    "register file (default: ChipSFR.cfg beside the main file)");
   html->add_option("--partno-file", html_options.partno_file,
-                   "part-number file (default: ChipSelectInfo.cfg beside the main file)");
+                   "part-number file (default: ChipSelectInfo.cfg beside the library, the one "
+                   "the library reads)");
   html->callback([&] {
     html_options.encoding = global.encoding;
     status = chipdb::RunHtml(global, html_options);
