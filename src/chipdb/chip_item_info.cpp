@@ -10,9 +10,6 @@
 
 namespace {
 
-// The reserved ranges are a numbered list, read with the INI engine's
-// reports on; single keys are read silently.
-constexpr int32_t kListReportMode = kReportModeMessageBox;
 constexpr int32_t kSilent = kReportModeSilent;
 
 // Parses a non-empty field into the working value; an empty field keeps it.

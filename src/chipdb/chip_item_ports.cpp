@@ -18,9 +18,6 @@
 
 namespace {
 
-// Numbered port and pair lists are read with the INI engine's reports on.
-constexpr int32_t kListReportMode = kReportModeMessageBox;
-
 int32_t DirectionOf(const char* field) {
   const C_CUString text(field);
   if (text.EqualsNoCase("IN")) return 1;

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Numbered keys are read with the INI engine's reports on, single keys
-// silently.
-constexpr int32_t kListReportMode = kReportModeMessageBox;
 constexpr int32_t kSilent = kReportModeSilent;
 
 void ParseCarriedOver(const char* field, uint32_t* value) {

@@ -12,8 +12,13 @@
 #include <cstdint>
 
 #include "chipdb/key_schema.h"
+#include "malvirex/constants.h"
 
 class C_CUIniFile;
+
+// Numbered lists of the chip database are read with the INI engine's reports
+// on, as message boxes; single keys are read silently.
+inline constexpr int32_t kListReportMode = kReportModeMessageBox;
 
 void ReadNumber(C_CUIniFile& file, const char* section, const char* key, uint32_t* value,
                 uint32_t default_value);

@@ -90,9 +90,9 @@ int32_t ResolvePath(const char* base_folder, C_CUString& path, int32_t kind, int
     path = std::move(resolved);
   }
   uint32_t missing_id = 0;
-  if (kind == kPathKindFolder || kind == kPathKindRequiredFolder) {
+  if (kind == kCheckKindFolder || kind == kCheckKindExistingFolder) {
     if (FolderExists(path) == 0) missing_id = kStringIdFolderMissing;
-  } else if (kind == kPathKindFile || kind == kPathKindRequiredFile) {
+  } else if (kind == kCheckKindFile || kind == kCheckKindExistingFile) {
     if (FileExists(path) == 0) missing_id = kStringIdFileMissing;
   }
   if (missing_id == 0) return 1;

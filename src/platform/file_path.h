@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/cu_string.h"
+#include "malvirex/constants.h"
 #include "os/path_logic.h"
 
 // A path and its parts. Drive, folder, file name and extension joined in this
@@ -43,11 +44,6 @@ class C_FilePath {
 // except that a root folder is always the drive followed by a backslash.
 C_CUString GetModuleFolder(bool keep_trailing_backslash);
 
-// Path check kinds of ResolvePath.
-inline constexpr int32_t kPathKindFile = 3;
-inline constexpr int32_t kPathKindFolder = 4;
-inline constexpr int32_t kPathKindRequiredFile = 5;
-inline constexpr int32_t kPathKindRequiredFolder = 6;
 
 // Makes `path` absolute: an empty or relative path is combined with
 // `base_folder` and canonicalised, and the result replaces it; an absolute

@@ -35,7 +35,7 @@ void C_CUMsgHandler::Report(int32_t mode, const char* title, const char* format,
 
 void C_CUMsgHandler::ReportV(int32_t mode, const char* title, const char* format, uint32_t style,
                              va_list args) {
-  if (mode < kReportMessageBox || mode > kReportStdout) return;
+  if (mode < kReportModeMessageBox || mode > kReportModeStdout) return;
   char message[kMessageSize];
   // A message cut to the buffer is still reported; FormatToBufferV leaves it
   // terminated.
@@ -53,7 +53,7 @@ void C_CUMsgHandler::ReportById(int32_t mode, uint32_t title_id, uint32_t messag
 
 void C_CUMsgHandler::ReportByIdV(int32_t mode, uint32_t title_id, uint32_t message_id,
                                  uint32_t style, va_list args) {
-  if (mode < kReportMessageBox || mode > kReportStdout) return;
+  if (mode < kReportModeMessageBox || mode > kReportModeStdout) return;
   C_CUString format;
   format.LoadString(message_id);
   C_CUString title;
@@ -66,10 +66,10 @@ void C_CUMsgHandler::ReportByIdV(int32_t mode, uint32_t title_id, uint32_t messa
 void C_CUMsgHandler::Deliver(int32_t mode, const char* title, const char* message, uint32_t style) {
   malvirex::Os& os = malvirex::GetOs();
   switch (mode) {
-    case kReportMessageBox:
+    case kReportModeMessageBox:
       os.ShowMessageBox(owner_window_, message, title != nullptr ? title : "", style);
       break;
-    case kReportNotify: {
+    case kReportModeNotify: {
       MSG_RECORD record = {};
       record.kind = static_cast<int32_t>(style);
       CopyCut(Prefix(style) + message, record.text);
@@ -77,7 +77,7 @@ void C_CUMsgHandler::Deliver(int32_t mode, const char* title, const char* messag
                            reinterpret_cast<intptr_t>(&record));
       break;
     }
-    case kReportStdout: {
+    case kReportModeStdout: {
       const C_CUString text = Prefix(style) + message;
       os.WriteStdout(text.data(), text.size());
       break;

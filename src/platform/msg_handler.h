@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/cu_string.h"
+#include "malvirex/constants.h"
 
 // The record a notification (mode 2) sends with window message
 // kMsgRecordMessage; its address is the message's second parameter and it is
@@ -35,10 +36,6 @@ inline constexpr uint32_t kStringIdPrefixKind2 = 40961;
 inline constexpr uint32_t kStringIdFolderMissing = 41217;
 inline constexpr uint32_t kStringIdFileMissing = 41218;
 
-inline constexpr int32_t kReportSilent = 0;
-inline constexpr int32_t kReportMessageBox = 1;
-inline constexpr int32_t kReportNotify = 2;
-inline constexpr int32_t kReportStdout = 3;
 
 class C_CUMsgHandler {
  public:

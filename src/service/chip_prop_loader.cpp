@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "malvirex/constants.h"
 #include "os/os.h"
 #include "os/path_logic.h"
 #include "platform/file_path.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr char kLoaderTitle[] = "ChipProp Loader";
 constexpr char kEntryName[] = "GetServiceInstance";
-constexpr int32_t kIniFileService = 12;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ I_CUIniFile* C_ChipPropLoader::GetPropertyFile(const char* path) {
   EnsureLoaded();
   if (entry_ != nullptr) {
     void* file = nullptr;
-    if (entry_(kIniFileService, path, nullptr, &file) != 0) return static_cast<I_CUIniFile*>(file);
+    if (entry_(kServiceIniFile, path, nullptr, &file) != 0) return static_cast<I_CUIniFile*>(file);
   }
   return local_store_.LoadIniFile(path);
 }

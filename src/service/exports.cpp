@@ -2,6 +2,7 @@
 #include "malvirex/exports.h"
 
 #include "malvirex/chip_info_mgr.h"
+#include "malvirex/constants.h"
 #include "os/text.h"
 #include "service/chip_info_mgr.h"
 #include "service/chip_info_mgr_registry.h"
@@ -9,26 +10,19 @@
 
 namespace {
 
-constexpr int32_t kCreateChipInfoMgr = 1;
-constexpr int32_t kChipInfoMgrOfFile = 8;
-constexpr int32_t kItemProperty = 9;
-constexpr int32_t kPartNoInfoMgr = 10;
-constexpr int32_t kSfrInfo = 11;
-constexpr int32_t kIniFile = 12;
-
 const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 void* ServiceObject(int32_t id, const char* a1, const char* a2) {
   switch (id) {
-    case kChipInfoMgrOfFile:
+    case kServiceChipInfoMgrOfFile:
       return static_cast<I_ChipInfoMgr*>(malvirex::ProcessChipInfoMgrRegistry().GetChipInfoMgr(a1));
-    case kItemProperty:
+    case kServiceItemProperty:
       return malvirex::ItemPropertyService(a1, a2);
-    case kPartNoInfoMgr:
+    case kServicePartNoInfoMgr:
       return malvirex::PartNoInfoMgrService();
-    case kSfrInfo:
+    case kServiceSFRInfo:
       return malvirex::SfrInfoService(a1, a2);
-    case kIniFile:
+    case kServiceIniFile:
       return malvirex::IniFileService(a1);
     default:
       return nullptr;
@@ -43,7 +37,7 @@ extern "C" {
 // rather than create something nobody could reach.
 
 MALVIREX_EXPORT int32_t MALVIREX_CALL CreateServiceInstance(int32_t id, void** out) {
-  if (id != kCreateChipInfoMgr || out == nullptr) return 0;
+  if (id != kServiceChipInfoMgr || out == nullptr) return 0;
   C_ChipInfoMgr* manager = new C_ChipInfoMgr();
   manager->AddRef();
   *out = static_cast<I_ChipInfoMgr*>(manager);
@@ -52,7 +46,7 @@ MALVIREX_EXPORT int32_t MALVIREX_CALL CreateServiceInstance(int32_t id, void** o
 
 MALVIREX_EXPORT int32_t MALVIREX_CALL GetServiceInstance(int32_t id, const char* a1, const char* a2,
                                                          void** out) {
-  if (id < kChipInfoMgrOfFile || id > kIniFile || out == nullptr) return 0;
+  if (id < kServiceChipInfoMgrOfFile || id > kServiceIniFile || out == nullptr) return 0;
   *out = ServiceObject(id, TextOrEmpty(a1), TextOrEmpty(a2));
   return 1;
 }
