@@ -35,8 +35,13 @@ std::unique_ptr<EncryptStream> EncryptStream::OpenForWriting(const char* path) {
   return std::unique_ptr<EncryptStream>(new EncryptStream(handle, true, 0));
 }
 
-EncryptStream::EncryptStream(void* handle, bool writing, uint64_t size)
-    : handle_(handle), writing_(writing), size_(size), buffer_(kBufferSize) {}
+std::unique_ptr<EncryptStream> EncryptStream::WritingTo(void* handle) {
+  if (handle == nullptr) return nullptr;
+  return std::unique_ptr<EncryptStream>(new EncryptStream(handle, true, 0, false));
+}
+
+EncryptStream::EncryptStream(void* handle, bool writing, uint64_t size, bool owned)
+    : handle_(handle), writing_(writing), owned_(owned), size_(size), buffer_(kBufferSize) {}
 
 EncryptStream::~EncryptStream() { Close(); }
 
@@ -112,7 +117,7 @@ void EncryptStream::Flush() {
 bool EncryptStream::Close() {
   if (handle_ == nullptr) return !failed_;
   if (writing_) Flush();
-  if (!malvirex::GetOs().CloseFile(handle_) && writing_) failed_ = true;
+  if (owned_ && !malvirex::GetOs().CloseFile(handle_) && writing_) failed_ = true;
   handle_ = nullptr;
   return !failed_;
 }

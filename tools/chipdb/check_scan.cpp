@@ -7,6 +7,7 @@
 
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "os/os.h"
 
 namespace chipdb::check {
 
@@ -146,6 +147,18 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   return true;
 }
 
+// The rest of a file the library's OS layer opened.
+bool ReadOpenFile(void* file, std::string* text) {
+  malvirex::Os& os = malvirex::GetOs();
+  text->clear();
+  char block[64 * 1024];
+  for (;;) {
+    const uint32_t got = os.ReadBlock(file, block, sizeof block);
+    text->append(block, got);
+    if (got < sizeof block) return true;
+  }
+}
+
 }  // namespace
 
 const ScannedKey* ScannedSection::Find(std::string_view key) const {
@@ -179,16 +192,13 @@ bool ScanIniFile(const std::string& path, ScannedFile* file, std::vector<Finding
     return false;
   }
   if (IsEncryptedConfigFile(path.c_str())) {
-    std::string temp_path;
-    const int32_t result = DecryptConfigToTempFile(path.c_str(), IniFilePassword(), &temp_path);
+    DecryptedCopy decrypted;
+    const int32_t result = DecryptConfigToTempFile(path.c_str(), IniFilePassword(), &decrypted);
     if (result != kEncryptOk) {
       *error = "cannot decrypt '" + path + "' (cipher result " + std::to_string(result) + ")";
       return false;
     }
-    const bool read = ReadWholeFile(temp_path, &text);
-    std::error_code ignored;
-    std::filesystem::remove(temp_path, ignored);
-    if (!read) {
+    if (!ReadOpenFile(decrypted.file(), &text)) {
       *error = "cannot read the decrypted text of '" + path + "'";
       return false;
     }
