@@ -51,6 +51,32 @@ mode_t Mode(const fs::path& path) {
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
+// Starts the tool with TMPDIR pointing at `tmp`.
+pid_t StartTool(const std::vector<std::string>& args, const fs::path& tmp) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> argv_text = {CHIPDB_EXE};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = {"TMPDIR=" + tmp.string()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_text.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env_text) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, CHIPDB_EXE, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+
 class KillTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,30 +101,7 @@ class KillTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  // Starts the tool with TMPDIR pointing at the test's own folder.
-  pid_t Start(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv_text = {CHIPDB_EXE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"TMPDIR=" + tmp_.string()};
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_text.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env_text) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, CHIPDB_EXE, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-  }
+  pid_t Start(const std::vector<std::string>& args) { return StartTool(args, tmp_); }
 
   // A whole run: its exit status, and how long it took.
   int RunToEnd(const std::vector<std::string>& args, Clock::duration* took) {
@@ -203,6 +206,45 @@ TEST_F(KillTest, DecryptedCopiesDoNotOutliveAKilledLoad) {
     RunKilled(load, std::chrono::duration_cast<Clock::duration>(took * ((run + 0.5) / kRuns)));
     EXPECT_EQ(Entries(tmp_), std::vector<std::string>{});
   }
+}
+
+// A password file must be a regular file: a pipe without a writer, a device
+// without end or a folder fails at once, like a file that cannot be read.
+TEST(PasswordFileTest, OnlyRegularFilesAreRead) {
+  std::string pattern = (fs::temp_directory_path() / "chipdb_pwfile_XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "plain.ini") << "[A]\n";
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  std::ofstream(dir / "pw") << "alpha\n";
+  struct Case {
+    fs::path file;
+    int status;
+  };
+  for (const Case& c : {Case{dir / "pipe", 3}, Case{"/dev/zero", 3}, Case{dir / "folder", 3},
+                        Case{dir / "missing", 3}, Case{dir / "pw", 0}}) {
+    SCOPED_TRACE(c.file.string());
+    const pid_t pid = StartTool({"encrypt", (dir / "plain.ini").string(), (dir / "out").string(),
+                                 "--password-file", c.file.string()},
+                                dir);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the tool hung";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 }  // namespace
