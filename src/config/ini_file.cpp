@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "common/fields.h"
 #include "config/encrypt.h"
@@ -228,7 +229,14 @@ bool C_CUIniFile::Load() {
   }
   FileCloser closer(file == decrypted.file() ? nullptr : file);
   current_section_ = -1;
-  ParseFile(file);
+  try {
+    ParseFile(file);
+  } catch (const std::bad_alloc&) {
+    // The text is kept in memory as it is read: a file larger than the
+    // memory left fails like one that cannot be read, not in the host.
+    error_text_ = "Unable to open ini file!!";
+    return false;
+  }
   return true;
 }
 

@@ -52,4 +52,20 @@ TEST(SpecialFilesTest, ReadLikeAFileThatCannotBeOpened) {
   }
 }
 
+// A regular file under the limit that the memory left cannot hold: the load
+// fails with its documented result instead of throwing into the host.
+TEST(SpecialFilesTest, ExhaustedMemoryFailsTheLoad) {
+  if (!malvirex::testing::kCanLimitAddressSpace) GTEST_SKIP() << "no address-space limit here";
+  TempFolder tree;
+  tree.WriteFile("huge.ini", "[S]\nk=1\n");
+  ASSERT_EQ(truncate((tree / "huge.ini").c_str(), (off_t{1} << 31) - 1), 0);
+  EXPECT_EQ(RunInChild(
+                [&] {
+                  C_CUIniFile ini((tree / "huge.ini").c_str());
+                  return ini.Load() ? std::string("loaded") : std::string();
+                },
+                rlim_t{768} << 20),
+            "");
+}
+
 }  // namespace

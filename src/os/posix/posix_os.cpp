@@ -203,7 +203,7 @@ struct SharedBlock {
   std::vector<unsigned char> zeros;
 };
 
-class PosixOs final : public Os {
+class PosixOs final : public StdioFileOs {
  public:
   void* OwnModule() override {
     if (own_module_ != nullptr) return own_module_;
@@ -269,24 +269,6 @@ class PosixOs final : public Os {
     return file;
   }
 
-  bool ReadLine(void* file, char* buffer, uint32_t size) override {
-    return StdioReadLine(static_cast<FILE*>(file), buffer, size);
-  }
-
-  uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
-    bool failed = false;
-    const uint32_t read = StdioReadBlock(static_cast<FILE*>(file), buffer, size, &failed);
-    if (failed) RecordErrno();
-    return read;
-  }
-
-  uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
-    bool failed = false;
-    const uint32_t written = StdioWriteBlock(static_cast<FILE*>(file), data, size, &failed);
-    if (failed) RecordErrno();
-    return written;
-  }
-
   bool Seek(void* file, int64_t offset, SeekOrigin origin) override {
     if (file == nullptr) return false;
     const int whence = origin == SeekOrigin::kBegin
@@ -304,15 +286,6 @@ class PosixOs final : public Os {
     const off_t position = ftello(static_cast<FILE*>(file));
     if (position < 0) RecordErrno();
     return static_cast<int64_t>(position);
-  }
-
-  bool CloseFile(void* file) override {
-    if (file == nullptr) return false;
-    if (std::fclose(static_cast<FILE*>(file)) != 0) {
-      RecordErrno();
-      return false;
-    }
-    return true;
   }
 
   bool RemoveFile(const char* path) override {
@@ -703,6 +676,8 @@ class PosixOs final : public Os {
   }
 
  private:
+  void RecordFileError() override { RecordErrno(); }
+
   bool Stat(const char* path, struct stat* st) {
     std::string native;
     if (path == nullptr || path[0] == '\0' || !ToNativePath(path, PathUse::kExisting, &native)) {

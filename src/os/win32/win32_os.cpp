@@ -174,7 +174,7 @@ struct SharedBlock {
   uint32_t size = 0;
 };
 
-class Win32Os final : public Os {
+class Win32Os final : public StdioFileOs {
  public:
   void* OwnModule() override {
     if (own_module_ != nullptr) return own_module_;
@@ -236,24 +236,6 @@ class Win32Os final : public Os {
     return WrapHandle(handle, choice.crt_flags, choice.crt_mode);
   }
 
-  bool ReadLine(void* file, char* buffer, uint32_t size) override {
-    return StdioReadLine(static_cast<FILE*>(file), buffer, size);
-  }
-
-  uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
-    bool failed = false;
-    const uint32_t read = StdioReadBlock(static_cast<FILE*>(file), buffer, size, &failed);
-    if (failed) RecordLastError();
-    return read;
-  }
-
-  uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
-    bool failed = false;
-    const uint32_t written = StdioWriteBlock(static_cast<FILE*>(file), data, size, &failed);
-    if (failed) RecordLastError();
-    return written;
-  }
-
   bool Seek(void* file, int64_t offset, SeekOrigin origin) override {
     if (file == nullptr) return false;
     const int whence = origin == SeekOrigin::kBegin
@@ -271,15 +253,6 @@ class Win32Os final : public Os {
     const int64_t position = _ftelli64(static_cast<FILE*>(file));
     if (position < 0) RecordLastError();
     return position;
-  }
-
-  bool CloseFile(void* file) override {
-    if (file == nullptr) return false;
-    if (std::fclose(static_cast<FILE*>(file)) != 0) {
-      RecordLastError();
-      return false;
-    }
-    return true;
   }
 
   bool RemoveFile(const char* path) override {
@@ -664,6 +637,8 @@ class Win32Os final : public Os {
 
 
  private:
+  void RecordFileError() override { RecordLastError(); }
+
   void* own_module_ = nullptr;
   std::unordered_map<void*, Replacement> replacements_;
 };
