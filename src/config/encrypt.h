@@ -129,9 +129,9 @@ class C_EncryptPC1 : public I_Encrypt {
   virtual void MakeOutputPath(const char* input_path, const char* requested_path, char* result);
 
   // Decrypts into exactly `output_path`, bypassing MakeOutputPath. The output
-  // is created or truncated; an existing file keeps its permissions, so a
-  // unique temporary file stays owner-only. Same result codes as DecryptFile;
-  // after a failure no partial output remains.
+  // is replaced as a whole once complete (see Os::CreateReplacement): an
+  // existing file keeps its permissions, a new one is the owner's only. Same
+  // result codes as DecryptFile; after a failure no partial output remains.
   int32_t DecryptFileTo(const char* input_path, const char* output_path, const char* password,
                         I_EncryptProgress* progress);
   // Decrypts into an open file (an OS layer handle opened for writing) at

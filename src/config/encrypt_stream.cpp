@@ -28,13 +28,6 @@ std::unique_ptr<EncryptStream> EncryptStream::OpenForReading(const char* path) {
       new EncryptStream(handle, false, static_cast<uint64_t>(size)));
 }
 
-std::unique_ptr<EncryptStream> EncryptStream::OpenForWriting(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
-  void* handle = malvirex::GetOs().OpenFile(path, malvirex::FileMode::kWriteBinary);
-  if (handle == nullptr) return nullptr;
-  return std::unique_ptr<EncryptStream>(new EncryptStream(handle, true, 0));
-}
-
 std::unique_ptr<EncryptStream> EncryptStream::WritingTo(void* handle) {
   if (handle == nullptr) return nullptr;
   return std::unique_ptr<EncryptStream>(new EncryptStream(handle, true, 0, false));

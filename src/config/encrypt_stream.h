@@ -13,10 +13,8 @@
 
 class EncryptStream {
  public:
-  // Null when the file cannot be opened (reading) or created (writing; an
-  // existing file is truncated and keeps its permissions).
+  // Null when the file cannot be opened.
   static std::unique_ptr<EncryptStream> OpenForReading(const char* path);
-  static std::unique_ptr<EncryptStream> OpenForWriting(const char* path);
   // Writes into a file the caller opened and keeps: Close only writes out
   // what is buffered.
   static std::unique_ptr<EncryptStream> WritingTo(void* handle);

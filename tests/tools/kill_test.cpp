@@ -77,6 +77,12 @@ pid_t StartTool(const std::vector<std::string>& args, const fs::path& tmp) {
 }
 
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMegabytes = 16;
+#else
+constexpr int kMegabytes = 64;
+#endif
+
 class KillTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,13 +94,13 @@ class KillTest : public ::testing::Test {
     fs::create_directories(work_);
     fs::create_directories(tmp_);
     // About 64 MB of INI text, so that a run lasts long enough to be hit
-    // anywhere.
+    // anywhere (less under the sanitizers, which make every byte slower).
     std::string block;
     for (int n = 0; block.size() < (1u << 20); ++n) {
       block += "[Section" + std::to_string(n) + "]\nKey=" + std::string(40, 'a' + n % 26) + "\n";
     }
     std::ofstream out(work_ / "db.ini", std::ios::binary);
-    for (int n = 0; n < 64; ++n) out << block;
+    for (int n = 0; n < kMegabytes; ++n) out << block;
   }
   void TearDown() override {
     std::error_code ignored;
