@@ -1,9 +1,6 @@
 #include "check_scan.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "config/encrypt.h"
 #include "config/ini_file.h"
@@ -137,16 +134,6 @@ class Scanner {
   int current_ = -1;
 };
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *text = std::move(buffer).str();
-  return true;
-}
-
 // The rest of a file the library's OS layer opened.
 bool ReadOpenFile(void* file, std::string* text) {
   malvirex::Os& os = malvirex::GetOs();
@@ -157,6 +144,18 @@ bool ReadOpenFile(void* file, std::string* text) {
     text->append(block, got);
     if (got < sizeof block) return true;
   }
+}
+
+// Through the library's own open, so that the checker reads exactly the
+// files the library would: regular ones under its size limit, never a pipe
+// or a device that would block or never end.
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  malvirex::Os& os = malvirex::GetOs();
+  void* file = os.OpenFile(path.c_str(), malvirex::FileMode::kReadBinary);
+  if (file == nullptr) return false;
+  const bool read = ReadOpenFile(file, text);
+  os.CloseFile(file);
+  return read;
 }
 
 }  // namespace
