@@ -214,40 +214,53 @@ TEST_F(KillTest, DecryptedCopiesDoNotOutliveAKilledLoad) {
   }
 }
 
-// A password file must be a regular file: a pipe without a writer, a device
-// without end or a folder fails at once, like a file that cannot be read.
-TEST(PasswordFileTest, OnlyRegularFilesAreRead) {
-  std::string pattern = (fs::temp_directory_path() / "chipdb_pwfile_XXXXXX").string();
+// The exit status of a run that must end at once; -1 (and a failure) when it
+// does not end within a generous limit.
+int RunBriefly(const std::vector<std::string>& args, const fs::path& tmp) {
+  const pid_t pid = StartTool(args, tmp);
+  if (pid <= 0) return -1;
+  int status = 0;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the tool hung";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tool's own reads take regular files only: a pipe without a writer, a
+// device without end or a folder named as a password file or as the
+// database to check fails at once, like a file that cannot be read.
+TEST(ToolSpecialFilesTest, OnlyRegularFilesAreRead) {
+  std::string pattern = (fs::temp_directory_path() / "chipdb_special_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
   std::ofstream(dir / "plain.ini") << "[A]\n";
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_directory(dir / "folder");
   std::ofstream(dir / "pw") << "alpha\n";
-  struct Case {
-    fs::path file;
-    int status;
+  const std::vector<std::string> encrypt = {"encrypt", (dir / "plain.ini").string(),
+                                            (dir / "out").string(), "--password-file"};
+  auto with = [](std::vector<std::string> args, const std::string& last) {
+    args.push_back(last);
+    return args;
   };
-  for (const Case& c : {Case{dir / "pipe", 3}, Case{"/dev/zero", 3}, Case{dir / "folder", 3},
-                        Case{dir / "missing", 3}, Case{dir / "pw", 0}}) {
-    SCOPED_TRACE(c.file.string());
-    const pid_t pid = StartTool({"encrypt", (dir / "plain.ini").string(), (dir / "out").string(),
-                                 "--password-file", c.file.string()},
-                                dir);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (Clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the tool hung";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
+  const int missing_password = RunBriefly(with(encrypt, (dir / "missing").string()), dir);
+  EXPECT_NE(missing_password, 0);
+  EXPECT_EQ(RunBriefly(with(encrypt, (dir / "pw").string()), dir), 0);
+  const int missing_db = RunBriefly(
+      {"--library", CHIPDB_LIBRARY, "--db", (dir / "missing.ini").string(), "check"}, dir);
+  EXPECT_NE(missing_db, 0);
+  for (const std::string& path : {(dir / "pipe").string(), std::string("/dev/zero"),
+                                  (dir / "folder").string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(RunBriefly(with(encrypt, path), dir), missing_password);
+    EXPECT_EQ(RunBriefly({"--library", CHIPDB_LIBRARY, "--db", path, "check"}, dir), missing_db);
   }
   std::error_code ignored;
   fs::remove_all(dir, ignored);
