@@ -99,6 +99,7 @@ class KillTest : public ::testing::Test {
     for (int n = 0; block.size() < (1u << 20); ++n) {
       block += "[Section" + std::to_string(n) + "]\nKey=" + std::string(40, 'a' + n % 26) + "\n";
     }
+    block_size_ = block.size();
     std::ofstream out(work_ / "db.ini", std::ios::binary);
     for (int n = 0; n < kMegabytes; ++n) out << block;
   }
@@ -130,6 +131,7 @@ class KillTest : public ::testing::Test {
   }
 
   fs::path dir_, work_, tmp_;
+  size_t block_size_ = 0;  // db.ini is whole lines up to each multiple
 };
 
 TEST_F(KillTest, ReplacedFilesSurviveAKillAtAnyPoint) {
@@ -200,13 +202,16 @@ TEST_F(KillTest, ReplacedFilesSurviveAKillAtAnyPoint) {
 }
 
 TEST_F(KillTest, DecryptedCopiesDoNotOutliveAKilledLoad) {
+  // A load parses what it decrypts: a quarter of the text is enough to
+  // spread the kills over both.
+  fs::resize_file(work_ / "db.ini", block_size_ * (kMegabytes / 4));
   const fs::path encrypted = work_ / "db.enc";
   Clock::duration took{};
   ASSERT_EQ(RunToEnd({"encrypt", (work_ / "db.ini").string(), encrypted.string()}, &took), 0);
   const std::vector<std::string> load = {"--library", CHIPDB_LIBRARY, "--db", encrypted.string(),
                                          "list"};
   ASSERT_GE(RunToEnd(load, &took), 0);
-  constexpr int kRuns = 10;
+  constexpr int kRuns = 20;
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE(run);
     RunKilled(load, std::chrono::duration_cast<Clock::duration>(took * ((run + 0.5) / kRuns)));
