@@ -64,7 +64,7 @@ TEST(SpecialFilesTest, ExhaustedMemoryFailsTheLoad) {
                   C_CUIniFile ini((tree / "huge.ini").c_str());
                   return ini.Load() ? std::string("loaded") : std::string();
                 },
-                rlim_t{768} << 20),
+                rlim_t{512} << 20),
             "");
 }
 
