@@ -109,11 +109,10 @@ BENCHMARK(BM_EncryptFile)->Unit(benchmark::kMillisecond);
 void BM_DecryptFile(benchmark::State& state) {
   FileSet& files = Files();
   for (auto _ : state) {
-    std::string out;
-    if (DecryptConfigToTempFile(files.encrypted.c_str(), "pw", &out) != kEncryptOk) {
+    DecryptedCopy copy;
+    if (DecryptConfigToTempFile(files.encrypted.c_str(), "pw", &copy) != kEncryptOk) {
       state.SkipWithError("decryption failed");
     }
-    std::filesystem::remove(out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }

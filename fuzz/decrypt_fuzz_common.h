@@ -51,9 +51,9 @@ inline void ExerciseCipher(C_EncryptPC1& cipher, const char* name, const uint8_t
     // The stored name picks the file, never its folder.
     if (std::filesystem::path(buffer).parent_path() != folder) __builtin_trap();
   }
-  std::string temp;
-  if (DecryptConfigToTempFile(input.c_str(), first, &temp) == kEncryptOk) {
-    std::filesystem::remove(temp);
+  {
+    DecryptedCopy copy;
+    DecryptConfigToTempFile(input.c_str(), first, &copy);
   }
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {

@@ -6,6 +6,7 @@
 #include "config/encrypt_stream.h"
 #include "config/pc1.h"
 #include "os/os.h"
+#include "os/path_logic.h"
 #include "os/settings.h"
 
 namespace {
@@ -40,50 +41,10 @@ bool PasswordTooLong(const char* text) {
   return Length(text) > static_cast<size_t>(kEncryptMaxPassword);
 }
 
-// A path in its four parts, split the way the file path helpers split it: a
-// drive letter and colon (or, failing that, everything up to a first colon),
-// the folder up to the last separator, the extension from the last dot of the
-// name.
-struct PathParts {
-  std::string drive;
-  std::string folder;
-  std::string name;
-  std::string extension;
-};
-
-void SplitRest(const std::string& rest, PathParts* parts) {
-  size_t slash = rest.find_last_of("\\/");
-  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  parts->folder = rest.substr(0, name_start);
-  std::string file = rest.substr(name_start);
-  size_t dot = file.rfind('.');
-  if (dot == std::string::npos) {
-    parts->name = file;
-    parts->extension.clear();
-  } else {
-    parts->name = file.substr(0, dot);
-    parts->extension = file.substr(dot);
-  }
-}
+using malvirex::PathParts;
 
 PathParts SplitPath(const char* path) {
-  PathParts parts;
-  std::string text = path == nullptr ? std::string() : std::string(path);
-  if (text.empty()) return parts;
-  bool letter = (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z');
-  if (text.size() >= 2 && letter && text[1] == ':') {
-    parts.drive = text.substr(0, 2);
-    SplitRest(text.substr(2), &parts);
-    return parts;
-  }
-  size_t colon = text.find(':');
-  if (colon != std::string::npos) {
-    parts.drive = text.substr(0, colon + 1);
-    SplitRest(text.substr(colon + 1), &parts);
-    return parts;
-  }
-  SplitRest(text, &parts);
-  return parts;
+  return malvirex::SplitPath(path == nullptr ? std::string_view() : std::string_view(path));
 }
 
 bool CopyToBuffer(const std::string& text, char* buffer) {
@@ -210,10 +171,11 @@ void CopyBody(EncryptStream& in, EncryptStream& out) {
   }
 }
 
-// The output of a whole-file encryption or decryption is written to a new
-// file beside its target and renamed over the target only once complete: the
-// target may be the very file being read (a file encrypted in place), and an
-// existing target must survive a failed run byte for byte.
+// Every file the cipher writes over is replaced as a whole: the new content
+// goes to a file of its own and takes the target's place only once complete.
+// The target may be the very file being read (a file encrypted in place), and
+// an existing target must survive a failed run, or a killed process, byte
+// for byte.
 class ReplacementFile {
  public:
   explicit ReplacementFile(const char* target) : target_(target != nullptr ? target : "") {}
@@ -221,37 +183,33 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile() {
     stream_.reset();
-    if (!temp_.empty()) malvirex::GetOs().RemoveFile(temp_.c_str());
+    if (handle_ != nullptr) malvirex::GetOs().AbandonReplacement(handle_);
   }
 
-  // Null when no new file can be made beside the target.
+  // Null when no new content can be started for the target.
   EncryptStream* Open() {
     if (target_.empty()) return nullptr;
-    malvirex::Os& os = malvirex::GetOs();
-    PathParts parts = SplitPath(target_.c_str());
-    std::string folder = parts.drive + parts.folder;
-    if (folder.empty()) folder = os.CurrentFolder();
-    if (folder.empty() || !os.CreateUniqueTempFile(folder.c_str(), "Enc", &temp_)) {
-      temp_.clear();
-      return nullptr;
-    }
-    stream_ = EncryptStream::OpenForWriting(temp_.c_str());
+    handle_ = malvirex::GetOs().CreateReplacement(target_.c_str());
+    if (handle_ == nullptr) return nullptr;
+    stream_ = EncryptStream::WritingTo(handle_);
     return stream_.get();
   }
 
-  // Closes the new file and puts it in the target's place. Every stream on
-  // the target must be closed first: Windows renames over no open file.
+  // False, and the target untouched, when a write failed.
+  bool Written() { return stream_->Close(); }
+
+  // Puts the new content in the target's place. Every stream on the target
+  // must be closed first: Windows renames over no open file.
   bool Commit() {
-    bool closed = stream_->Close();
     stream_.reset();
-    if (!closed || !malvirex::GetOs().RenameFile(temp_.c_str(), target_.c_str())) return false;
-    temp_.clear();
-    return true;
+    void* handle = handle_;
+    handle_ = nullptr;
+    return malvirex::GetOs().CommitReplacement(handle);
   }
 
  private:
   std::string target_;
-  std::string temp_;
+  void* handle_ = nullptr;
   std::unique_ptr<EncryptStream> stream_;
 };
 
@@ -402,7 +360,7 @@ int32_t C_EncryptPC1::EncryptFile(const char* input_path, const char* output_pat
   ProcessBody(*in, *out, BodyWork::kEncipher, key, progress);
   in->Close();
   // Better no new file than one that decrypts to a cut-off text.
-  return replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
+  return replacement.Written() && replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
 }
 
 int32_t C_EncryptPC1::DecryptFile(const char* input_path, char* path_buffer, const char* password,
@@ -435,47 +393,59 @@ int32_t C_EncryptPC1::DecryptFileTo(const char* input_path, const char* output_p
   TextArg password_copy(password);
   password = password_copy.get();
   std::unique_ptr<EncryptStream> in;
-  int32_t result = OpenAndReadHeader(input_path, &in);
+  std::string key;
+  int32_t result = OpenForDecryption(input_path, password, &in, &key);
   if (result != kEncryptOk) return result;
   file_name_ = output_path == nullptr ? std::string() : std::string(output_path);
-  std::string key;
-  if (PasswordTooLong(password)) return kEncryptWrongPassword;
-  if (passwords_.empty()) {
-    key = password != nullptr ? std::string(password) : ConfiguredKeyText();
-  } else {
-    if (password == nullptr) return kEncryptWrongPassword;
-    if (std::find(passwords_.begin(), passwords_.end(), password) == passwords_.end()) {
-      return kEncryptWrongPassword;
-    }
-    key = passwords_.front().empty() ? std::string(password) : passwords_.front();
-  }
   ReplacementFile replacement(output_path);
   EncryptStream* out = replacement.Open();
   if (out == nullptr) return kEncryptCannotCreateOutput;
   ProcessBody(*in, *out, BodyWork::kDecipher, key, progress);
   in->Close();
-  return replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
+  return replacement.Written() && replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
+}
+
+int32_t C_EncryptPC1::DecryptFileInto(const char* input_path, void* file, const char* password) {
+  TextArg input_path_copy(input_path);
+  input_path = input_path_copy.get();
+  TextArg password_copy(password);
+  password = password_copy.get();
+  std::unique_ptr<EncryptStream> in;
+  std::string key;
+  int32_t result = OpenForDecryption(input_path, password, &in, &key);
+  if (result != kEncryptOk) return result;
+  std::unique_ptr<EncryptStream> out = EncryptStream::WritingTo(file);
+  if (out == nullptr) return kEncryptCannotCreateOutput;
+  ProcessBody(*in, *out, BodyWork::kDecipher, key, nullptr);
+  in->Close();
+  return out->Close() ? kEncryptOk : kEncryptCannotCreateOutput;
+}
+
+int32_t C_EncryptPC1::OpenForDecryption(const char* input_path, const char* password,
+                                        std::unique_ptr<EncryptStream>* in, std::string* key) {
+  int32_t result = OpenAndReadHeader(input_path, in);
+  if (result != kEncryptOk) return result;
+  if (PasswordTooLong(password)) return kEncryptWrongPassword;
+  if (passwords_.empty()) {
+    *key = password != nullptr ? std::string(password) : ConfiguredKeyText();
+    return kEncryptOk;
+  }
+  if (password == nullptr) return kEncryptWrongPassword;
+  if (std::find(passwords_.begin(), passwords_.end(), password) == passwords_.end()) {
+    return kEncryptWrongPassword;
+  }
+  *key = passwords_.front().empty() ? std::string(password) : passwords_.front();
+  return kEncryptOk;
 }
 
 int32_t C_EncryptPC1::RewriteFile(const char* path, EncryptStream& body,
                                   const std::string* old_body_key,
                                   const std::string* new_body_key) {
-  malvirex::Os& os = malvirex::GetOs();
-  PathParts parts = SplitPath(path);
-  std::string folder = parts.drive + parts.folder;
-  if (folder.empty()) folder = os.CurrentFolder();
-  // A unique file beside the original, so that the final rename stays on one
-  // file system and replaces the original in one step: until then the
-  // original is untouched, and a failure only ever removes our own file.
-  std::string temp_path;
-  if (folder.empty() || !os.CreateUniqueTempFile(folder.c_str(), "Enc", &temp_path)) {
-    return kEncryptCannotCreateTemp;
-  }
-  std::unique_ptr<EncryptStream> out = EncryptStream::OpenForWriting(temp_path.c_str());
-  if (out == nullptr) {
-    os.RemoveFile(temp_path.c_str());
-    return kEncryptCannotCreateTemp;
-  }
+  // Until the new file takes the original's place in one step, the original
+  // is untouched, and a failure only ever drops our own file.
+  ReplacementFile replacement(path);
+  EncryptStream* out = replacement.Open();
+  if (out == nullptr) return kEncryptCannotCreateTemp;
   WriteHeader(*out);
   if (old_body_key != nullptr && new_body_key != nullptr) {
     RecipherBody(body, *out, *old_body_key, *new_body_key);
@@ -483,15 +453,8 @@ int32_t C_EncryptPC1::RewriteFile(const char* path, EncryptStream& body,
     CopyBody(body, *out);
   }
   body.Close();
-  if (!out->Close()) {
-    os.RemoveFile(temp_path.c_str());
-    return kEncryptCannotCreateTemp;
-  }
-  if (!os.RenameFile(temp_path.c_str(), path)) {
-    os.RemoveFile(temp_path.c_str());
-    return kEncryptCannotCreateOutput;
-  }
-  return kEncryptOk;
+  if (!replacement.Written()) return kEncryptCannotCreateTemp;
+  return replacement.Commit() ? kEncryptOk : kEncryptCannotCreateOutput;
 }
 
 int32_t C_EncryptPC1::AddPassword(const char* path, const char* file_password,
@@ -698,26 +661,32 @@ bool IsEncryptedConfigFile(const char* path) {
   return cipher.GetHeaderInfo(path, nullptr, nullptr);
 }
 
-int32_t DecryptConfigToTempFile(const char* path, const char* password, std::string* temp_path) {
-  temp_path->clear();
+DecryptedCopy::~DecryptedCopy() {
   malvirex::Os& os = malvirex::GetOs();
-  std::string folder = os.TempFolder();
-  std::string created;
-  if (folder.empty() || !os.CreateUniqueTempFile(folder.c_str(), "DecCi", &created)) {
-    return kEncryptCannotCreateOutput;
-  }
-  // Always the unique file itself: letting the cipher pick a name (the
-  // source name's extension, or ".wmd" beside a legacy file) would put the
-  // plain text where other users can see it or over an existing file.
+  if (file_ != nullptr) os.CloseFile(file_);
+  if (!path_.empty()) os.RemoveFile(path_.c_str());
+}
+
+int32_t DecryptConfigToTempFile(const char* path, const char* password, DecryptedCopy* copy) {
+  malvirex::Os& os = malvirex::GetOs();
+  // A scratch file of the temporary folder that, where the system allows,
+  // has no name and goes with the process however it ends: the plain text
+  // must not outlive the load. Always the file itself: letting the cipher
+  // pick a name (the source name's extension, or ".wmd" beside a legacy
+  // file) would put the plain text where other users can see it or over an
+  // existing file.
+  const std::string folder = os.TempFolder();
+  if (folder.empty()) return kEncryptCannotCreateOutput;
+  copy->file_ = os.CreateScratchFile(folder.c_str(), &copy->path_);
+  if (copy->file_ == nullptr) return kEncryptCannotCreateOutput;
   C_EncryptNewPC1 cipher;
-  int32_t result = cipher.DecryptFileTo(path, created.c_str(), password, nullptr);
+  int32_t result = cipher.DecryptFileInto(path, copy->file_, password);
   if (result == kEncryptBadHeader && IsLegacyPath(path)) {
-    result = cipher.legacy().DecryptFileTo(path, created.c_str(), password, nullptr);
+    // Nothing was written: the current layout's header was refused first.
+    result = cipher.legacy().DecryptFileInto(path, copy->file_, password);
   }
-  if (result != kEncryptOk) {
-    os.RemoveFile(created.c_str());
-    return result;
+  if (result == kEncryptOk && !os.RewindForReading(copy->file_, malvirex::FileMode::kReadText)) {
+    result = kEncryptCannotCreateOutput;
   }
-  *temp_path = created;
-  return kEncryptOk;
+  return result;
 }

@@ -129,11 +129,14 @@ class C_EncryptPC1 : public I_Encrypt {
   virtual void MakeOutputPath(const char* input_path, const char* requested_path, char* result);
 
   // Decrypts into exactly `output_path`, bypassing MakeOutputPath. The output
-  // is created or truncated; an existing file keeps its permissions, so a
-  // unique temporary file stays owner-only. Same result codes as DecryptFile;
-  // after a failure no partial output remains.
+  // is replaced as a whole once complete (see Os::CreateReplacement): an
+  // existing file keeps its permissions, a new one is the owner's only. Same
+  // result codes as DecryptFile; after a failure no partial output remains.
   int32_t DecryptFileTo(const char* input_path, const char* output_path, const char* password,
                         I_EncryptProgress* progress);
+  // Decrypts into an open file (an OS layer handle opened for writing) at
+  // its current position; the file stays open. Same result codes.
+  int32_t DecryptFileInto(const char* input_path, void* file, const char* password);
 
   // The state of the last header read or written; references stay valid
   // until the next operation that reads or writes a header.
@@ -160,6 +163,10 @@ class C_EncryptPC1 : public I_Encrypt {
   // both keys given, deciphered under one and enciphered under the other.
   int32_t RewriteFile(const char* path, EncryptStream& body, const std::string* old_body_key,
                       const std::string* new_body_key);
+  // Opens the input, reads its header and checks the password: on kEncryptOk
+  // `*in` is at the first body byte and `*key` deciphers the body.
+  int32_t OpenForDecryption(const char* input_path, const char* password,
+                            std::unique_ptr<EncryptStream>* in, std::string* key);
 };
 
 // The current "WENC" layout: enciphered, self-checking records ahead of the
@@ -195,12 +202,34 @@ class C_EncryptNewPC1 : public C_EncryptPC1 {
 // (".wif" extension for the legacy one), or one that cannot be opened.
 bool IsEncryptedConfigFile(const char* path);
 
-// Decrypts `path` (either layout) with `password` into a new, uniquely named
-// file of the OS temporary folder, prefix "DecCi", readable by the owner only.
-// On kEncryptOk `*temp_path` names that file, which the caller reads and then
-// deletes. On any other result code no file made by the call remains and
-// `*temp_path` is empty; failing to create the temporary file gives
-// kEncryptCannotCreateOutput.
-int32_t DecryptConfigToTempFile(const char* path, const char* password, std::string* temp_path);
+// The decrypted text of an encrypted database file, in a scratch file of the
+// OS temporary folder that only the current user can read. Where the system
+// allows, the file has no name and cannot outlive the process; otherwise
+// path() names it. The copy closes the file, and removes a named one, when
+// it is destroyed, whatever the outcome of the load.
+class DecryptedCopy {
+ public:
+  DecryptedCopy() = default;
+  ~DecryptedCopy();
+  DecryptedCopy(const DecryptedCopy&) = delete;
+  DecryptedCopy& operator=(const DecryptedCopy&) = delete;
+
+  // The open file (an OS layer handle), or null; owned by the copy.
+  void* file() const { return file_; }
+  // The name of the file; empty when it has none.
+  const std::string& path() const { return path_; }
+
+ private:
+  friend int32_t DecryptConfigToTempFile(const char*, const char*, DecryptedCopy*);
+  void* file_ = nullptr;
+  std::string path_;
+};
+
+// Decrypts `path` (either layout) with `password` into `*copy`, which must be
+// empty. On kEncryptOk the copy's file is positioned at its start for reading
+// as text. Failing to create the scratch file gives
+// kEncryptCannotCreateOutput; after any failure the copy's destructor still
+// cleans up.
+int32_t DecryptConfigToTempFile(const char* path, const char* password, DecryptedCopy* copy);
 
 #endif  // MALVIREX_CONFIG_ENCRYPT_H_

@@ -28,15 +28,13 @@ std::unique_ptr<EncryptStream> EncryptStream::OpenForReading(const char* path) {
       new EncryptStream(handle, false, static_cast<uint64_t>(size)));
 }
 
-std::unique_ptr<EncryptStream> EncryptStream::OpenForWriting(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
-  void* handle = malvirex::GetOs().OpenFile(path, malvirex::FileMode::kWriteBinary);
+std::unique_ptr<EncryptStream> EncryptStream::WritingTo(void* handle) {
   if (handle == nullptr) return nullptr;
-  return std::unique_ptr<EncryptStream>(new EncryptStream(handle, true, 0));
+  return std::unique_ptr<EncryptStream>(new EncryptStream(handle, true, 0, false));
 }
 
-EncryptStream::EncryptStream(void* handle, bool writing, uint64_t size)
-    : handle_(handle), writing_(writing), size_(size), buffer_(kBufferSize) {}
+EncryptStream::EncryptStream(void* handle, bool writing, uint64_t size, bool owned)
+    : handle_(handle), writing_(writing), owned_(owned), size_(size), buffer_(kBufferSize) {}
 
 EncryptStream::~EncryptStream() { Close(); }
 
@@ -112,7 +110,7 @@ void EncryptStream::Flush() {
 bool EncryptStream::Close() {
   if (handle_ == nullptr) return !failed_;
   if (writing_) Flush();
-  if (!malvirex::GetOs().CloseFile(handle_) && writing_) failed_ = true;
+  if (owned_ && !malvirex::GetOs().CloseFile(handle_) && writing_) failed_ = true;
   handle_ = nullptr;
   return !failed_;
 }

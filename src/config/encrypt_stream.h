@@ -13,10 +13,11 @@
 
 class EncryptStream {
  public:
-  // Null when the file cannot be opened (reading) or created (writing; an
-  // existing file is truncated and keeps its permissions).
+  // Null when the file cannot be opened.
   static std::unique_ptr<EncryptStream> OpenForReading(const char* path);
-  static std::unique_ptr<EncryptStream> OpenForWriting(const char* path);
+  // Writes into a file the caller opened and keeps: Close only writes out
+  // what is buffered.
+  static std::unique_ptr<EncryptStream> WritingTo(void* handle);
 
   ~EncryptStream();
   EncryptStream(const EncryptStream&) = delete;
@@ -37,11 +38,12 @@ class EncryptStream {
   bool failed() const { return failed_; }
 
  private:
-  EncryptStream(void* handle, bool writing, uint64_t size);
+  EncryptStream(void* handle, bool writing, uint64_t size, bool owned = true);
   void Flush();
 
   void* handle_;
   bool writing_;
+  bool owned_;
   bool failed_ = false;
   uint64_t size_;          // reading: the file's length at open
   uint64_t position_ = 0;  // reading: bytes handed out so far

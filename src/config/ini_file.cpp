@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "common/fields.h"
 #include "config/encrypt.h"
@@ -180,22 +181,6 @@ void C_CUIniFile::Clear() {
 
 namespace {
 
-// Removes the files an encrypted load made when the load ends, however it
-// ends.
-class TempFileGuard {
- public:
-  TempFileGuard() = default;
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  ~TempFileGuard() {
-    if (!path_.empty()) malvirex::GetOs().RemoveFile(path_.c_str());
-  }
-  void Set(const std::string& path) { path_ = path; }
-
- private:
-  std::string path_;
-};
-
 // Bytes from the current position to the end of the file, or kUnknownSize.
 constexpr uint64_t kUnknownSize = ~uint64_t{0};
 
@@ -224,26 +209,34 @@ class FileCloser {
 }  // namespace
 
 bool C_CUIniFile::Load() {
-  TempFileGuard temp_guard;
-  std::string read_path = file_name_;
+  // Closed, and removed where it has a name, when the load ends, however it
+  // ends.
+  DecryptedCopy decrypted;
+  void* file = nullptr;
   if (IsEncryptedConfigFile(file_name_.c_str())) {
-    std::string decrypted;
     if (DecryptConfigToTempFile(file_name_.c_str(), IniFilePassword(), &decrypted) != kEncryptOk) {
       return false;
     }
-    temp_guard.Set(decrypted);
-    temp_file_path_ = decrypted;
+    temp_file_path_ = decrypted.path();
     temp_file_flag_ = 1;
-    read_path = decrypted;
+    file = decrypted.file();
+  } else {
+    file = malvirex::GetOs().OpenFile(file_name_.c_str(), malvirex::FileMode::kReadText);
+    if (file == nullptr) {
+      error_text_ = "Unable to open ini file!!";
+      return false;
+    }
   }
-  void* file = malvirex::GetOs().OpenFile(read_path.c_str(), malvirex::FileMode::kReadText);
-  if (file == nullptr) {
+  FileCloser closer(file == decrypted.file() ? nullptr : file);
+  current_section_ = -1;
+  try {
+    ParseFile(file);
+  } catch (const std::bad_alloc&) {
+    // The text is kept in memory as it is read: a file larger than the
+    // memory left fails like one that cannot be read, not in the host.
     error_text_ = "Unable to open ini file!!";
     return false;
   }
-  FileCloser closer(file);
-  current_section_ = -1;
-  ParseFile(file);
   return true;
 }
 

@@ -2,16 +2,16 @@
 //
 // Every file, module, message, shared-memory and system query of the library
 // goes through one `Os` object. There is one implementation per backend
-// (src/platform/posix/, src/platform/win32/); the code above this header never
+// (src/os/posix/, src/os/win32/); the code above this header never
 // knows which one it runs on. errno and GetLastError are read only inside the
 // backends.
 //
 // Paths handed to `Os` are Windows-style 8-bit texts: "\" and "/" both
 // separate components, and names compare without regard to ASCII case. The
 // POSIX backend maps such a path onto the real file system (see
-// src/platform/posix/posix_path.h); the Win32 backend hands it to the ANSI
+// src/os/posix/posix_path.h); the Win32 backend hands it to the ANSI
 // calls unchanged. Splitting, combining and canonicalising paths is portable
-// code (src/platform/path_logic.h), never an `Os` call.
+// code (src/os/path_logic.h), never an `Os` call.
 //
 // Handles (files, libraries, shared blocks, windows) are opaque `void*`;
 // null always means "none" or "failed". The library starts no threads, and an
@@ -48,6 +48,10 @@ struct FileInfo {
   uint64_t last_access_time = 0;
   uint64_t last_write_time = 0;
 };
+
+// Files the library reads stay below 2 GiB, the largest length the file
+// attribute queries can report.
+inline constexpr int64_t kMaxReadableFile = int64_t{1} << 31;
 
 // Platform identifiers of the version information.
 inline constexpr uint32_t kPlatformWin32s = 0;
@@ -91,7 +95,10 @@ class Os {
   // --- Files ----------------------------------------------------------------
 
   // Returns the open file, or null. The caller owns the handle and gives it
-  // back with CloseFile.
+  // back with CloseFile. A file opened for reading (read and update modes)
+  // must be a regular file, or a link to one, of less than kMaxReadableFile
+  // bytes: anything else (a folder, a pipe, a device, a larger file) fails
+  // like a file that cannot be opened, without waiting for a writer.
   virtual void* OpenFile(const char* path, FileMode mode) = 0;
   // fgets semantics: reads at most `size - 1` bytes, stopping after a line
   // feed (kept), and always zero-terminates when `size > 0`. Returns false
@@ -114,10 +121,12 @@ class Os {
   virtual bool RemoveFile(const char* path) = 0;
   // Renames `from` to `to`, atomically replacing an existing `to`.
   virtual bool RenameFile(const char* from, const char* to) = 0;
-  // True for an existing file that is not a folder.
+  // True for an existing regular file (or a link to one): not a folder, a
+  // pipe or a device.
   virtual bool FileExists(const char* path) = 0;
   virtual bool FolderExists(const char* path) = 0;
-  // Size and times of an existing file; false when it cannot be opened.
+  // Size and times of an existing regular file; false when it cannot be
+  // opened or is not a regular file.
   virtual bool QueryFileInfo(const char* path, FileInfo* info) = 0;
   // The temporary folder, ending in a separator; empty on failure.
   virtual std::string TempFolder() = 0;
@@ -129,6 +138,34 @@ class Os {
   // The current folder, without a trailing separator unless it is a root;
   // empty on failure.
   virtual std::string CurrentFolder() = 0;
+
+  // Replacing a file as a whole. CreateReplacement opens, for binary writing,
+  // the new content of `target` (which need not exist): a file in the
+  // target's folder that carries the permission bits of an existing target
+  // (and its owner and group where the process may set them; otherwise,
+  // like a new target, it is the current user's only) and that takes no
+  // name beside the target where the system allows. Write it with
+  // WriteBlock; then CommitReplacement flushes it to the disk and puts it in
+  // the target's place in one step, so that the target holds either its old
+  // or its complete new content whatever happens; AbandonReplacement drops
+  // it, leaving the target as it was. Either call ends the handle. Null, or
+  // false, on failure; a failed commit leaves the target as it was and no
+  // file behind.
+  virtual void* CreateReplacement(const char* target) = 0;
+  virtual bool CommitReplacement(void* file) = 0;
+  virtual void AbandonReplacement(void* file) = 0;
+
+  // A new file in `folder` (the temporary folder, as TempFolder gives it),
+  // readable and writable by the current user only, opened for binary
+  // reading and writing. Where the system
+  // allows, it has no name and cannot outlive the handle or the process:
+  // `*path` is then empty. Otherwise `*path` holds its name, and the caller
+  // removes it after CloseFile. Null (and `*path` empty) on failure.
+  virtual void* CreateScratchFile(const char* folder, std::string* path) = 0;
+  // Writes out what is buffered, goes back to the start of a file opened for
+  // reading and writing and reads it from then on as `mode` (kReadText or
+  // kReadBinary) tells.
+  virtual bool RewindForReading(void* file, FileMode mode) = 0;
 
   // --- Dynamic libraries ----------------------------------------------------
 
@@ -234,6 +271,17 @@ class OsWrapper : public Os {
     return target_.CreateUniqueTempFile(folder, prefix, path);
   }
   std::string CurrentFolder() override { return target_.CurrentFolder(); }
+  void* CreateReplacement(const char* target) override {
+    return target_.CreateReplacement(target);
+  }
+  bool CommitReplacement(void* file) override { return target_.CommitReplacement(file); }
+  void AbandonReplacement(void* file) override { target_.AbandonReplacement(file); }
+  void* CreateScratchFile(const char* folder, std::string* path) override {
+    return target_.CreateScratchFile(folder, path);
+  }
+  bool RewindForReading(void* file, FileMode mode) override {
+    return target_.RewindForReading(file, mode);
+  }
   void* LoadDynamicLibrary(const char* path) override { return target_.LoadDynamicLibrary(path); }
   void* FindExport(void* library, const char* name) override {
     return target_.FindExport(library, name);

@@ -32,4 +32,31 @@ uint32_t StdioWriteBlock(std::FILE* file, const void* data, uint32_t size, bool*
   return static_cast<uint32_t>(written);
 }
 
+bool StdioFileOs::ReadLine(void* file, char* buffer, uint32_t size) {
+  return StdioReadLine(static_cast<std::FILE*>(file), buffer, size);
+}
+
+uint32_t StdioFileOs::ReadBlock(void* file, void* buffer, uint32_t size) {
+  bool failed = false;
+  const uint32_t read = StdioReadBlock(static_cast<std::FILE*>(file), buffer, size, &failed);
+  if (failed) RecordFileError();
+  return read;
+}
+
+uint32_t StdioFileOs::WriteBlock(void* file, const void* data, uint32_t size) {
+  bool failed = false;
+  const uint32_t written = StdioWriteBlock(static_cast<std::FILE*>(file), data, size, &failed);
+  if (failed) RecordFileError();
+  return written;
+}
+
+bool StdioFileOs::CloseFile(void* file) {
+  if (file == nullptr) return false;
+  if (std::fclose(static_cast<std::FILE*>(file)) != 0) {
+    RecordFileError();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace malvirex

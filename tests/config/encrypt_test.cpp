@@ -51,6 +51,17 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
+// The decrypted text, read back through the copy's own handle.
+Bytes ReadCopy(const DecryptedCopy& copy) {
+  Bytes bytes;
+  uint8_t block[4096];
+  for (;;) {
+    const uint32_t got = malvirex::GetOs().ReadBlock(copy.file(), block, sizeof block);
+    bytes.insert(bytes.end(), block, block + got);
+    if (got < sizeof block) return bytes;
+  }
+}
+
 class EncryptTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -226,10 +237,9 @@ TEST_F(EncryptTest, PinnedFixturesDecryptAndReencryptByteForByte) {
                         Case{"pinned.wif", "Legacy"}, Case{"nopass.wenc", nullptr}}) {
     SCOPED_TRACE(c.file);
     fs::copy_file(fixtures / c.file, dir_ / c.file, fs::copy_options::overwrite_existing);
-    std::string out;
-    ASSERT_EQ(DecryptConfigToTempFile(Path(c.file).c_str(), c.password, &out), kEncryptOk);
-    EXPECT_EQ(ReadAll(out), plain);
-    fs::remove(out);
+    DecryptedCopy copy;
+    ASSERT_EQ(DecryptConfigToTempFile(Path(c.file).c_str(), c.password, &copy), kEncryptOk);
+    EXPECT_EQ(ReadCopy(copy), plain);
   }
 
   // Encryption is deterministic: the same text, name and passwords give the
@@ -539,15 +549,20 @@ class FaultyOs : public malvirex::OsWrapper {
   int64_t write_budget = -1;
   std::string temp_folder;
 
-  bool RenameFile(const char* from, const char* to) override {
-    return fail_rename ? false : OsWrapper::RenameFile(from, to);
+  bool CommitReplacement(void* file) override {
+    if (!fail_rename) return OsWrapper::CommitReplacement(file);
+    OsWrapper::AbandonReplacement(file);
+    return false;
   }
-  bool CreateUniqueTempFile(const char* folder, const char* prefix, std::string* path) override {
+  void* CreateReplacement(const char* target) override {
+    return fail_temp ? nullptr : OsWrapper::CreateReplacement(target);
+  }
+  void* CreateScratchFile(const char* folder, std::string* path) override {
     if (fail_temp) {
       path->clear();
-      return false;
+      return nullptr;
     }
-    return OsWrapper::CreateUniqueTempFile(folder, prefix, path);
+    return OsWrapper::CreateScratchFile(folder, path);
   }
   uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
     if (write_budget < 0) return OsWrapper::WriteBlock(file, data, size);
@@ -668,33 +683,35 @@ TEST_F(EncryptTest, DecryptToTemporaryFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string out = "stale";
-    EXPECT_EQ(DecryptConfigToTempFile(c.path.c_str(), c.password, &out), c.result);
-    if (c.result != kEncryptOk) {
-      EXPECT_EQ(out, "");
-      EXPECT_TRUE(FolderEntries(dir_ / "tmp").empty());
-      continue;
-    }
-    fs::path written(out);
-    EXPECT_EQ(written.parent_path(), dir_ / "tmp");
-#if defined(_WIN32)
-    // GetTempFileNameA keeps three characters of the prefix; who may open
-    // the file is the temporary folder's access list, not mode bits.
-    EXPECT_EQ(written.filename().string().rfind("Dec", 0), 0u);
-#else
-    EXPECT_EQ(written.filename().string().rfind("DecCi", 0), 0u);
-    EXPECT_EQ(fs::status(written).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    {
+      DecryptedCopy copy;
+      EXPECT_EQ(DecryptConfigToTempFile(c.path.c_str(), c.password, &copy), c.result);
+      if (c.result == kEncryptOk) {
+        // Unnamed (Windows: delete-on-close), so that no plain text can
+        // outlive the process; a file system without such files gets an
+        // owner-only file named for the copy.
+        if (copy.path().empty()) {
+#if !defined(_WIN32)
+          EXPECT_TRUE(FolderEntries(dir_ / "tmp").empty());
 #endif
-    EXPECT_EQ(ReadAll(written), TextBytes(c.text));
-    fs::remove(written);
+        } else {
+          EXPECT_EQ(fs::path(copy.path()).parent_path(), dir_ / "tmp");
+#if !defined(_WIN32)
+          EXPECT_EQ(fs::status(copy.path()).permissions() & fs::perms::all,
+                    fs::perms::owner_read | fs::perms::owner_write);
+#endif
+        }
+        EXPECT_EQ(ReadCopy(copy), TextBytes(c.text));
+      }
+    }
+    EXPECT_TRUE(FolderEntries(dir_ / "tmp").empty());
   }
   // Nothing lands beside the database files (no ".wmd" next to a legacy file).
   EXPECT_FALSE(fs::exists(dir_ / "old.wmd"));
 
   os.fail_temp = true;
-  std::string out;
-  EXPECT_EQ(DecryptConfigToTempFile(enc.c_str(), "KQ", &out), kEncryptCannotCreateOutput);
+  DecryptedCopy copy;
+  EXPECT_EQ(DecryptConfigToTempFile(enc.c_str(), "KQ", &copy), kEncryptCannotCreateOutput);
 }
 
 class RecordingProgress : public I_EncryptProgress {

@@ -38,6 +38,9 @@ class RecordingOs : public malvirex::OsWrapper {
   std::string TempFolder() override {
     return temp_folder.empty() ? OsWrapper::TempFolder() : temp_folder;
   }
+  bool RewindForReading(void* file, malvirex::FileMode mode) override {
+    return !fail_text_open && OsWrapper::RewindForReading(file, mode);
+  }
 
   std::vector<std::string> boxes;
   bool fail_text_open = false;
@@ -511,7 +514,7 @@ TEST_F(IniFileTest, EncryptedFileLoadsLikeItsPlainCopy) {
   EXPECT_FALSE(wrong.Load());
   EXPECT_THAT(TempLeftovers(dir_ / "tmp"), IsEmpty());
 
-  // The decrypted copy cannot be opened: removed all the same.
+  // The decrypted copy cannot be read back: removed all the same.
   os_.fail_text_open = true;
   C_CUIniFile unreadable(encrypted.c_str());
   EXPECT_FALSE(unreadable.Load());

@@ -133,6 +133,47 @@ TEST_F(Win32OsTest, TemporaryFilesKeepThreeCharactersOfThePrefix) {
   EXPECT_EQ(path, "");
 }
 
+TEST_F(Win32OsTest, DevicesAreNoFiles) {
+  // The null device opens like a file but is none: refused for reading.
+  EXPECT_EQ(os_.OpenFile("NUL", FileMode::kReadBinary), nullptr);
+  EXPECT_EQ(os_.LastErrorCode(), static_cast<uint32_t>(ERROR_BAD_FILE_TYPE));
+  EXPECT_FALSE(os_.FileExists("NUL"));
+  FileInfo info;
+  EXPECT_FALSE(os_.QueryFileInfo("NUL", &info));
+}
+
+TEST_F(Win32OsTest, ReplacementsAndScratchFilesLeaveNothingBehind) {
+  tree_.WriteFile("db/target.enc", "old");
+  void* dropped = os_.CreateReplacement(Path("db/target.enc").c_str());
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(os_.WriteBlock(dropped, "never", 5), 5u);
+  os_.AbandonReplacement(dropped);
+  EXPECT_EQ(ReadWholeFile(tree_ / "db/target.enc"), "old");
+
+  void* file = os_.CreateReplacement(Path("db/target.enc").c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(os_.WriteBlock(file, "new\n", 4), 4u);
+  ASSERT_TRUE(os_.CommitReplacement(file));
+  EXPECT_EQ(ReadWholeFile(tree_ / "db/target.enc"), "new\n");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("db"))) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);  // chip.ini, empty, target.enc
+
+  std::string path = "stale";
+  void* scratch = os_.CreateScratchFile(Path("db/empty").c_str(), &path);
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_EQ(path, "");  // deleted on close
+  EXPECT_EQ(os_.WriteBlock(scratch, "[S]\nk=1\n", 8), 8u);
+  ASSERT_TRUE(os_.RewindForReading(scratch, FileMode::kReadText));
+  char line[16];
+  ASSERT_TRUE(os_.ReadLine(scratch, line, sizeof line));
+  EXPECT_STREQ(line, "[S]\n");
+  EXPECT_TRUE(os_.CloseFile(scratch));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("db/empty")));
+}
+
 TEST_F(Win32OsTest, CurrentFolder) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(Path("db"));

@@ -1,12 +1,10 @@
 #include "check_scan.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "os/os.h"
 
 namespace chipdb::check {
 
@@ -136,14 +134,28 @@ class Scanner {
   int current_ = -1;
 };
 
+// The rest of a file the library's OS layer opened.
+bool ReadOpenFile(void* file, std::string* text) {
+  malvirex::Os& os = malvirex::GetOs();
+  text->clear();
+  char block[64 * 1024];
+  for (;;) {
+    const uint32_t got = os.ReadBlock(file, block, sizeof block);
+    text->append(block, got);
+    if (got < sizeof block) return true;
+  }
+}
+
+// Through the library's own open, so that the checker reads exactly the
+// files the library would: regular ones under its size limit, never a pipe
+// or a device that would block or never end.
 bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *text = std::move(buffer).str();
-  return true;
+  malvirex::Os& os = malvirex::GetOs();
+  void* file = os.OpenFile(path.c_str(), malvirex::FileMode::kReadBinary);
+  if (file == nullptr) return false;
+  const bool read = ReadOpenFile(file, text);
+  os.CloseFile(file);
+  return read;
 }
 
 }  // namespace
@@ -179,16 +191,13 @@ bool ScanIniFile(const std::string& path, ScannedFile* file, std::vector<Finding
     return false;
   }
   if (IsEncryptedConfigFile(path.c_str())) {
-    std::string temp_path;
-    const int32_t result = DecryptConfigToTempFile(path.c_str(), IniFilePassword(), &temp_path);
+    DecryptedCopy decrypted;
+    const int32_t result = DecryptConfigToTempFile(path.c_str(), IniFilePassword(), &decrypted);
     if (result != kEncryptOk) {
       *error = "cannot decrypt '" + path + "' (cipher result " + std::to_string(result) + ")";
       return false;
     }
-    const bool read = ReadWholeFile(temp_path, &text);
-    std::error_code ignored;
-    std::filesystem::remove(temp_path, ignored);
-    if (!read) {
+    if (!ReadOpenFile(decrypted.file(), &text)) {
       *error = "cannot read the decrypted text of '" + path + "'";
       return false;
     }

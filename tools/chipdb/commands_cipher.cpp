@@ -1,5 +1,6 @@
 // The file cipher's operations for people who prepare database files. These
 // use the core directly: a host never encrypts.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +263,33 @@ bool Readable(const std::string& path) {
          std::ifstream(path, std::ios::binary).is_open();
 }
 
+// The first line of a regular file (a link to one will do). Opened without
+// waiting, so that a pipe or a device named by mistake fails at once instead
+// of blocking or reading without end; checked on the open descriptor.
+bool ReadFirstLine(const std::string& path, std::string* line) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return false;
+  }
+  FILE* file = fdopen(fd, "r");
+  if (file == nullptr) {
+    close(fd);
+    return false;
+  }
+  line->clear();
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+    line->push_back(static_cast<char>(c));
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed;
+}
+
 // False (message printed) when the password file cannot be read.
 bool ResolvePassword(const PasswordSource& source, std::optional<std::string>* password) {
   if (source.value.has_value()) {
@@ -272,13 +300,9 @@ bool ResolvePassword(const PasswordSource& source, std::optional<std::string>* p
   std::string line;
   if (source.file == "-") {
     std::getline(std::cin, line);
-  } else {
-    std::ifstream in(source.file);
-    if (!in.is_open()) {
-      Fail("cannot read the password file '" + source.file + "'");
-      return false;
-    }
-    std::getline(in, line);
+  } else if (!ReadFirstLine(source.file, &line)) {
+    Fail("cannot read the password file '" + source.file + "'");
+    return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   *password = line;

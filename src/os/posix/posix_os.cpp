@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <link.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "os/os.h"
@@ -53,6 +55,125 @@ const char* FopenMode(FileMode mode) {
   return "r";
 }
 
+bool ReadsFile(FileMode mode) {
+  return mode == FileMode::kReadText || mode == FileMode::kReadBinary ||
+         mode == FileMode::kUpdateText || mode == FileMode::kUpdateBinary;
+}
+
+// Whether an open descriptor is a file the library may read: a folder, a
+// pipe, a device or a file of kMaxReadableFile bytes or more is refused with
+// an error of its own.
+bool IsReadableFile(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    RecordErrno();
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    RecordError(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    RecordError(EINVAL);
+    return false;
+  }
+  if (static_cast<int64_t>(st.st_size) >= kMaxReadableFile) {
+    RecordError(EFBIG);
+    return false;
+  }
+  return true;
+}
+
+// Opens for reading without waiting: a pipe without a writer (or a device)
+// would otherwise block in open() itself, before anything can be checked.
+// The check is made on the open descriptor, so nothing can be swapped in
+// between, and only then does the descriptor block again.
+int OpenForReading(const std::string& native, int access) {
+  const int fd = open(native.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    RecordErrno();
+    return -1;
+  }
+  if (!IsReadableFile(fd)) {
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    RecordErrno();
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Random letters and digits for names that must not be guessed in advance.
+std::string RandomName(size_t length) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[32];
+  if (length > sizeof bytes) length = sizeof bytes;
+  if (getrandom(bytes, length, 0) != static_cast<ssize_t>(length)) {
+    // Uniqueness comes from the exclusive create or link, not from this.
+    static unsigned counter = 0;
+    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter;
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i % 4 * 8));
+  }
+  std::string name(length, 'X');
+  for (size_t i = 0; i < length; ++i) name[i] = kAlphabet[bytes[i] % (sizeof kAlphabet - 1)];
+  return name;
+}
+
+// Splits a native path at its last separator.
+void SplitNative(const std::string& native, std::string* folder, std::string* name) {
+  const size_t slash = native.rfind('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *name = native;
+  } else {
+    *folder = slash == 0 ? "/" : native.substr(0, slash);
+    *name = native.substr(slash + 1);
+  }
+}
+
+// The name of a not yet committed replacement: hidden, telling what it is
+// and whose, never longer than a name may be.
+std::string ReplacementName(const std::string& folder, const std::string& target_name,
+                            const std::string& unique) {
+  constexpr size_t kMaxTargetPart = 200;
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path += '.';
+  path += target_name.substr(0, kMaxTargetPart);
+  path += ".malvirex-";
+  path += unique;
+  path += ".tmp";
+  return path;
+}
+
+// Whether an unnamed file can be given a name later: linkat needs the
+// descriptor's /proc link for that.
+bool CanLinkUnnamed() { return access("/proc/self/fd", X_OK) == 0; }
+
+std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A folder's entries reach the disk only when the folder itself is flushed.
+// Some file systems refuse fsync on a folder; the rename stands regardless.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// A replacement on its way: the new content's descriptor, and its name when
+// the file system could not leave it unnamed.
+struct Replacement {
+  std::string target;
+  std::string folder;
+  std::string target_name;
+  std::string temp;  // empty while unnamed
+};
+
 bool CreatesFile(FileMode mode) {
   return mode == FileMode::kWriteText || mode == FileMode::kWriteBinary ||
          mode == FileMode::kAppendText || mode == FileMode::kAppendBinary;
@@ -82,7 +203,7 @@ struct SharedBlock {
   std::vector<unsigned char> zeros;
 };
 
-class PosixOs final : public Os {
+class PosixOs final : public StdioFileOs {
  public:
   void* OwnModule() override {
     if (own_module_ != nullptr) return own_module_;
@@ -132,38 +253,20 @@ class PosixOs final : public Os {
     if (!Resolve(path, CreatesFile(mode) ? PathUse::kCreate : PathUse::kExisting, &native)) {
       return nullptr;
     }
-    FILE* file = std::fopen(native.c_str(), FopenMode(mode));
+    if (!ReadsFile(mode)) {
+      FILE* file = std::fopen(native.c_str(), FopenMode(mode));
+      if (file == nullptr) RecordErrno();
+      return file;
+    }
+    const bool update = mode == FileMode::kUpdateText || mode == FileMode::kUpdateBinary;
+    const int fd = OpenForReading(native, update ? O_RDWR : O_RDONLY);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, FopenMode(mode));
     if (file == nullptr) {
       RecordErrno();
-      return nullptr;
-    }
-    // fopen accepts a folder for reading; the library treats that as a
-    // failed open, as Windows does.
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-      std::fclose(file);
-      RecordError(EISDIR);
-      return nullptr;
+      close(fd);
     }
     return file;
-  }
-
-  bool ReadLine(void* file, char* buffer, uint32_t size) override {
-    return StdioReadLine(static_cast<FILE*>(file), buffer, size);
-  }
-
-  uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
-    bool failed = false;
-    const uint32_t read = StdioReadBlock(static_cast<FILE*>(file), buffer, size, &failed);
-    if (failed) RecordErrno();
-    return read;
-  }
-
-  uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
-    bool failed = false;
-    const uint32_t written = StdioWriteBlock(static_cast<FILE*>(file), data, size, &failed);
-    if (failed) RecordErrno();
-    return written;
   }
 
   bool Seek(void* file, int64_t offset, SeekOrigin origin) override {
@@ -183,15 +286,6 @@ class PosixOs final : public Os {
     const off_t position = ftello(static_cast<FILE*>(file));
     if (position < 0) RecordErrno();
     return static_cast<int64_t>(position);
-  }
-
-  bool CloseFile(void* file) override {
-    if (file == nullptr) return false;
-    if (std::fclose(static_cast<FILE*>(file)) != 0) {
-      RecordErrno();
-      return false;
-    }
-    return true;
   }
 
   bool RemoveFile(const char* path) override {
@@ -220,7 +314,7 @@ class PosixOs final : public Os {
 
   bool FileExists(const char* path) override {
     struct stat st;
-    return Stat(path, &st) && !S_ISDIR(st.st_mode);
+    return Stat(path, &st) && S_ISREG(st.st_mode);
   }
 
   bool FolderExists(const char* path) override {
@@ -231,7 +325,8 @@ class PosixOs final : public Os {
   bool QueryFileInfo(const char* path, FileInfo* info) override {
     std::string native;
     if (info == nullptr || !Resolve(path, PathUse::kExisting, &native)) return false;
-    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for the writer of a pipe; only regular files answer.
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       RecordErrno();
       return false;
@@ -241,8 +336,8 @@ class PosixOs final : public Os {
     if (!ok) RecordErrno();
     close(fd);
     if (!ok) return false;
-    if (S_ISDIR(stx.stx_mode)) {
-      RecordError(EISDIR);
+    if (!S_ISREG(stx.stx_mode)) {
+      RecordError(S_ISDIR(stx.stx_mode) ? EISDIR : EINVAL);
       return false;
     }
     auto to_timespec = [](const struct statx_timestamp& t) {
@@ -288,6 +383,118 @@ class PosixOs final : public Os {
     }
     close(fd);
     *path = std::move(templ);
+    return true;
+  }
+
+  void* CreateReplacement(const char* target) override {
+    Replacement replacement;
+    if (!Resolve(target, PathUse::kCreate, &replacement.target)) return nullptr;
+    SplitNative(replacement.target, &replacement.folder, &replacement.target_name);
+    if (replacement.target_name.empty()) {
+      RecordError(EISDIR);
+      return nullptr;
+    }
+    int fd = -1;
+    if (CanLinkUnnamed()) {
+      fd = open(replacement.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+      // The file system keeps no unnamed files (or cannot name them later):
+      // a hidden file whose name says what it is.
+      std::string templ = ReplacementName(replacement.folder, replacement.target_name, "XXXXXX");
+      fd = mkostemps(templ.data(), 4, O_CLOEXEC);
+      if (fd < 0) {
+        RecordErrno();
+        return nullptr;
+      }
+      replacement.temp = std::move(templ);
+    }
+    struct stat st;
+    if (stat(replacement.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      // Owner and group first: a change of owner may clear mode bits. Only
+      // a privileged process may give a file away; then the group alone is
+      // tried, which a member of it may set.
+      if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // The new content stays the caller's own, as a new file would.
+      }
+      fchmod(fd, st.st_mode & 0777);
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+      RecordErrno();
+      close(fd);
+      if (!replacement.temp.empty()) unlink(replacement.temp.c_str());
+      return nullptr;
+    }
+    replacements_.emplace(file, std::move(replacement));
+    return file;
+  }
+
+  bool CommitReplacement(void* handle) override {
+    auto found = replacements_.find(handle);
+    if (found == replacements_.end()) {
+      RecordError(EINVAL);
+      return false;
+    }
+    Replacement replacement = std::move(found->second);
+    replacements_.erase(found);
+    FILE* file = static_cast<FILE*>(handle);
+    const int fd = fileno(file);
+    bool ok = std::fflush(file) == 0 && fdatasync(fd) == 0;
+    if (!ok) RecordErrno();
+    bool in_place = false;
+    if (ok && replacement.temp.empty()) ok = LinkUnnamed(fd, &replacement, &in_place);
+    if (ok && !in_place && std::rename(replacement.temp.c_str(), replacement.target.c_str()) != 0) {
+      RecordErrno();
+      ok = false;
+    }
+    if (!ok && !replacement.temp.empty()) unlink(replacement.temp.c_str());
+    std::fclose(file);
+    if (ok) SyncFolder(replacement.folder);
+    return ok;
+  }
+
+  void AbandonReplacement(void* handle) override {
+    auto found = replacements_.find(handle);
+    if (found == replacements_.end()) return;
+    std::fclose(static_cast<FILE*>(handle));
+    if (!found->second.temp.empty()) unlink(found->second.temp.c_str());
+    replacements_.erase(found);
+  }
+
+  void* CreateScratchFile(const char* folder_path, std::string* path) override {
+    path->clear();
+    std::string folder;
+    if (!Resolve(folder_path, PathUse::kExisting, &folder)) return nullptr;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string name;
+    int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      name = folder + "/DecCiXXXXXX";
+      fd = mkostemp(name.data(), O_CLOEXEC);
+      if (fd < 0) {
+        RecordErrno();
+        return nullptr;
+      }
+    }
+    FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr) {
+      RecordErrno();
+      close(fd);
+      if (!name.empty()) unlink(name.c_str());
+      return nullptr;
+    }
+    *path = std::move(name);
+    return file;
+  }
+
+  bool RewindForReading(void* handle, FileMode /*mode*/) override {
+    FILE* file = static_cast<FILE*>(handle);
+    if (file == nullptr) return false;
+    if (std::fflush(file) != 0 || fseeko(file, 0, SEEK_SET) != 0) {
+      RecordErrno();
+      return false;
+    }
     return true;
   }
 
@@ -469,6 +676,8 @@ class PosixOs final : public Os {
   }
 
  private:
+  void RecordFileError() override { RecordErrno(); }
+
   bool Stat(const char* path, struct stat* st) {
     std::string native;
     if (path == nullptr || path[0] == '\0' || !ToNativePath(path, PathUse::kExisting, &native)) {
@@ -477,7 +686,37 @@ class PosixOs final : public Os {
     return stat(native.c_str(), st) == 0;
   }
 
+  // Gives the unnamed new content a name: the target's own where there is
+  // no target yet, otherwise a fresh one beside it for the rename over it.
+  bool LinkUnnamed(int fd, Replacement* replacement, bool* in_place) {
+    const std::string link = DescriptorLink(fd);
+    struct stat st;
+    if (lstat(replacement->target.c_str(), &st) != 0 && errno == ENOENT) {
+      if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, replacement->target.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+        *in_place = true;
+        return true;
+      }
+      if (errno != EEXIST) {
+        RecordErrno();
+        return false;
+      }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name =
+          ReplacementName(replacement->folder, replacement->target_name, RandomName(6));
+      if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        replacement->temp = std::move(name);
+        return true;
+      }
+      if (errno != EEXIST) break;
+    }
+    RecordErrno();
+    return false;
+  }
+
   void* own_module_ = nullptr;
+  std::unordered_map<void*, Replacement> replacements_;
 };
 
 }  // namespace

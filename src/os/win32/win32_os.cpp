@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "os/os.h"
@@ -59,6 +60,93 @@ OpenChoice ChoiceFor(FileMode mode) {
   return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY | _O_TEXT, "rt"};
 }
 
+bool ReadsFile(FileMode mode) {
+  return mode == FileMode::kReadText || mode == FileMode::kReadBinary ||
+         mode == FileMode::kUpdateText || mode == FileMode::kUpdateBinary;
+}
+
+// Whether an open handle is a file the library may read: a disk file (not a
+// pipe, console or device) that is no folder and is smaller than
+// kMaxReadableFile.
+bool IsReadableFile(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    RecordError(ERROR_BAD_FILE_TYPE);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  LARGE_INTEGER size;
+  if (!GetFileInformationByHandle(handle, &information) || !GetFileSizeEx(handle, &size)) {
+    RecordLastError();
+    return false;
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    RecordError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (size.QuadPart >= kMaxReadableFile) {
+    RecordError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
+  return true;
+}
+
+// A C runtime file over an open handle; the handle is closed on failure.
+FILE* WrapHandle(HANDLE handle, int crt_flags, const char* crt_mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), crt_flags);
+  if (fd < 0) {
+    CloseHandle(handle);
+    RecordError(ERROR_TOO_MANY_OPEN_FILES);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, crt_mode);
+  if (file == nullptr) {
+    _close(fd);
+    RecordError(ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return file;
+}
+
+// Random letters and digits for names that must not be guessed in advance;
+// the exclusive create makes them unique.
+std::string RandomName(size_t length) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    state = static_cast<uint64_t>(counter.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 32);
+  }
+  std::string name(length, 'X');
+  for (char& c : name) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    c = kAlphabet[(state >> 33) % (sizeof kAlphabet - 1)];
+  }
+  return name;
+}
+
+// Creates a new file under a fresh random name `prefix` + 6 characters +
+// `suffix`, never opening an existing one.
+HANDLE CreateUniqueFile(const std::string& prefix, const std::string& suffix, DWORD access,
+                        DWORD share, DWORD flags, std::string* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix + RandomName(6) + suffix;
+    HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      *path = std::move(name);
+      return handle;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  RecordLastError();
+  return INVALID_HANDLE_VALUE;
+}
+
+// A replacement on its way: the new content's named file beside the target.
+struct Replacement {
+  std::string target;
+  std::string temp;
+};
+
 uint64_t ToUint64(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -86,7 +174,7 @@ struct SharedBlock {
   uint32_t size = 0;
 };
 
-class Win32Os final : public Os {
+class Win32Os final : public StdioFileOs {
  public:
   void* OwnModule() override {
     if (own_module_ != nullptr) return own_module_;
@@ -141,37 +229,11 @@ class Win32Os final : public Os {
       RecordLastError();
       return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), choice.crt_flags);
-    if (fd < 0) {
+    if (ReadsFile(mode) && !IsReadableFile(handle)) {
       CloseHandle(handle);
-      RecordError(ERROR_TOO_MANY_OPEN_FILES);
       return nullptr;
     }
-    FILE* file = _fdopen(fd, choice.crt_mode);
-    if (file == nullptr) {
-      _close(fd);
-      RecordError(ERROR_TOO_MANY_OPEN_FILES);
-      return nullptr;
-    }
-    return file;
-  }
-
-  bool ReadLine(void* file, char* buffer, uint32_t size) override {
-    return StdioReadLine(static_cast<FILE*>(file), buffer, size);
-  }
-
-  uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
-    bool failed = false;
-    const uint32_t read = StdioReadBlock(static_cast<FILE*>(file), buffer, size, &failed);
-    if (failed) RecordLastError();
-    return read;
-  }
-
-  uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
-    bool failed = false;
-    const uint32_t written = StdioWriteBlock(static_cast<FILE*>(file), data, size, &failed);
-    if (failed) RecordLastError();
-    return written;
+    return WrapHandle(handle, choice.crt_flags, choice.crt_mode);
   }
 
   bool Seek(void* file, int64_t offset, SeekOrigin origin) override {
@@ -191,15 +253,6 @@ class Win32Os final : public Os {
     const int64_t position = _ftelli64(static_cast<FILE*>(file));
     if (position < 0) RecordLastError();
     return position;
-  }
-
-  bool CloseFile(void* file) override {
-    if (file == nullptr) return false;
-    if (std::fclose(static_cast<FILE*>(file)) != 0) {
-      RecordLastError();
-      return false;
-    }
-    return true;
   }
 
   bool RemoveFile(const char* path) override {
@@ -233,8 +286,10 @@ class Win32Os final : public Os {
     HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
+    // Pipes and devices open too; only disk files count.
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
     CloseHandle(handle);
-    return true;
+    return disk;
   }
 
   bool FolderExists(const char* path) override {
@@ -258,9 +313,14 @@ class Win32Os final : public Os {
     FILETIME creation;
     FILETIME last_access;
     FILETIME last_write;
-    const bool ok =
-        GetFileSizeEx(handle, &size) && GetFileTime(handle, &creation, &last_access, &last_write);
-    if (!ok) RecordLastError();
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    const bool ok = disk && GetFileSizeEx(handle, &size) &&
+                    GetFileTime(handle, &creation, &last_access, &last_write);
+    if (!disk) {
+      RecordError(ERROR_BAD_FILE_TYPE);
+    } else if (!ok) {
+      RecordLastError();
+    }
     CloseHandle(handle);
     if (!ok) return false;
     info->size = size.QuadPart;
@@ -300,6 +360,100 @@ class Win32Os final : public Os {
       return false;
     }
     *path = buffer;
+    return true;
+  }
+
+  void* CreateReplacement(const char* target) override {
+    if (target == nullptr || target[0] == '\0') {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    // A file beside the target whose name says what it is; the
+    // rename over the target then stays on one volume.
+    const std::string target_path = target;
+    const size_t separator = target_path.find_last_of("\\/:");
+    const std::string folder =
+        separator == std::string::npos ? std::string() : target_path.substr(0, separator + 1);
+    const std::string name = target_path.substr(folder.size());
+    if (name.empty()) {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    Replacement replacement;
+    replacement.target = target_path;
+    HANDLE handle = CreateUniqueFile(folder + "." + name.substr(0, 200) + ".malvirex-", ".tmp",
+                                     GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL, &replacement.temp);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    FILE* file = WrapHandle(handle, _O_WRONLY | _O_BINARY, "wb");
+    if (file == nullptr) {
+      DeleteFileA(replacement.temp.c_str());
+      return nullptr;
+    }
+    replacements_.emplace(file, std::move(replacement));
+    return file;
+  }
+
+  bool CommitReplacement(void* handle) override {
+    auto found = replacements_.find(handle);
+    if (found == replacements_.end()) {
+      RecordError(ERROR_INVALID_HANDLE);
+      return false;
+    }
+    const Replacement replacement = std::move(found->second);
+    replacements_.erase(found);
+    FILE* file = static_cast<FILE*>(handle);
+    bool ok = std::fflush(file) == 0 &&
+              FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+    if (!ok) RecordLastError();
+    // Windows renames over no open file.
+    if (std::fclose(file) != 0 && ok) {
+      RecordLastError();
+      ok = false;
+    }
+    if (ok && !MoveFileExA(replacement.temp.c_str(), replacement.target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      RecordLastError();
+      ok = false;
+    }
+    if (!ok) DeleteFileA(replacement.temp.c_str());
+    return ok;
+  }
+
+  void AbandonReplacement(void* handle) override {
+    auto found = replacements_.find(handle);
+    if (found == replacements_.end()) return;
+    std::fclose(static_cast<FILE*>(handle));
+    DeleteFileA(found->second.temp.c_str());
+    replacements_.erase(found);
+  }
+
+  void* CreateScratchFile(const char* folder, std::string* path) override {
+    path->clear();
+    if (folder == nullptr || folder[0] == '\0') {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    std::string prefix = folder;
+    if (prefix.back() != '\\' && prefix.back() != '/') prefix += '\\';
+    prefix += "DecCi";
+    // Deleted by the system when the last handle goes, however the process
+    // ends; the same handle reads it back.
+    std::string name;
+    HANDLE handle = CreateUniqueFile(prefix, ".tmp", GENERIC_READ | GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, &name);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return WrapHandle(handle, _O_RDWR | _O_BINARY, "w+b");
+  }
+
+  bool RewindForReading(void* handle, FileMode mode) override {
+    FILE* file = static_cast<FILE*>(handle);
+    if (file == nullptr) return false;
+    if (std::fflush(file) != 0 || _fseeki64(file, 0, SEEK_SET) != 0) {
+      RecordLastError();
+      return false;
+    }
+    _setmode(_fileno(file), mode == FileMode::kReadText ? _O_TEXT : _O_BINARY);
     return true;
   }
 
@@ -483,7 +637,10 @@ class Win32Os final : public Os {
 
 
  private:
+  void RecordFileError() override { RecordLastError(); }
+
   void* own_module_ = nullptr;
+  std::unordered_map<void*, Replacement> replacements_;
 };
 
 }  // namespace
