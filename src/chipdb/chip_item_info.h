@@ -144,8 +144,6 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   // The "SupportSynthLibConfig" value of the program information section.
   int32_t GetSupportSynthLibConfig() const { return support_synth_lib_config_; }
 
-  // The typed port list of a kind, or null for a kind without a list.
-  C_ChipItemIOPortInfoList* FindPortList(int32_t kind);
   const C_ChipItemKeyMatrixList& KeyMatrices() const { return key_matrices_; }
   const C_ReservedAddrRangeList& ReservedAddrRanges() const { return reserved_addr_ranges_; }
   const C_ChipItemValueNamePairList& KeyMatrixDebounceTimes() const {
@@ -171,7 +169,10 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   int32_t LoadProgramInfoSection(C_CUIniFile& file, const char* section);
   void LoadICEConfigData(C_CUIniFile& file, const char* section);
   void LoadReservedAddrRanges(C_CUIniFile& file, const char* section);
-  void LoadPortList(C_CUIniFile& file, const char* section, int32_t kind);
+  // Reads the port key of the kind into `scratch` and keeps the list when it
+  // holds entries; an empty scratch list stays for the next key.
+  void LoadPortList(C_CUIniFile& file, const char* section, int32_t kind,
+                    std::unique_ptr<C_ChipItemIOPortInfoList>& scratch);
 
   C_CUString name_;
   uint32_t chip_item_id_ = 0;
@@ -202,9 +203,12 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
 
   C_CUStringList synth_lib_names_;
   int32_t support_synth_lib_config_ = 0;
-  // Indexed by port kind; kinds without a key stay empty and are never
-  // handed out.
-  C_ChipItemIOPortInfoList port_lists_[kPortKindLimit];
+  // By PortKindSlot: the lists whose keys gave entries. The other kinds get
+  // an element of empty_port_lists_, made for all of them the first time one
+  // is asked for; most keys of most items have no values. Either way a kind's
+  // list keeps its address while the item lives.
+  std::unique_ptr<C_ChipItemIOPortInfoList> port_lists_[kPortKindCount];
+  std::unique_ptr<EmptyIOPortList[]> empty_port_lists_;
 
   std::unique_ptr<uint8_t[]> ice_config_data_;
   uint32_t ice_config_count_ = 0;

@@ -3,7 +3,10 @@
 // and IR wake-up times, synthesis libraries.
 #include "chipdb/chip_item_ports.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -62,6 +65,7 @@ C_ChipItemIOPortInfoList::~C_ChipItemIOPortInfoList() = default;
 void C_ChipItemIOPortInfoList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
   file.ReadList(section, key, values, 0, kListReportMode);
+  ItemArray().reserve(ItemArray().size() + static_cast<std::size_t>(values.Count()));
   for (int32_t i = 0; i < values.Count(); ++i) {
     Add(new C_ChipItemIOPortInfo(values.StringAt(i)));
   }
@@ -78,6 +82,8 @@ uint32_t CountDistinctPortNamesOf(I_CUList<I_ChipItemIOPortInfo>& ports) {
   }
   return static_cast<uint32_t>(names.size());
 }
+
+EmptyIOPortList::~EmptyIOPortList() = default;
 
 C_ChipItemValueNamePairList::~C_ChipItemValueNamePairList() = default;
 
@@ -164,6 +170,19 @@ const char* PortKindKey(int32_t kind) {
   }
 }
 
+int32_t PortKindSlot(int32_t kind) {
+  static constexpr auto kSlots = [] {
+    std::array<int8_t, kPortKindLimit> slots{};
+    slots.fill(-1);
+    for (int32_t slot = 0; slot < kPortKindCount; ++slot) {
+      slots[static_cast<std::size_t>(kPortKindsWithKey[slot])] = static_cast<int8_t>(slot);
+    }
+    return slots;
+  }();
+  if (kind < 0 || kind >= kPortKindLimit) return -1;
+  return kSlots[static_cast<std::size_t>(kind)];
+}
+
 // --- C_ChipItemInfo: the program information section ---
 
 namespace {
@@ -193,9 +212,15 @@ constexpr int64_t kIRPortTypeToKind = 21;
 
 }  // namespace
 
-void C_ChipItemInfo::LoadPortList(C_CUIniFile& file, const char* section, int32_t kind) {
-  C_ChipItemIOPortInfoList* list = FindPortList(kind);
-  if (list != nullptr) list->Load(file, section, PortKindKey(kind));
+void C_ChipItemInfo::LoadPortList(C_CUIniFile& file, const char* section, int32_t kind,
+                                  std::unique_ptr<C_ChipItemIOPortInfoList>& scratch) {
+  const int32_t slot = PortKindSlot(kind);
+  if (slot < 0) return;
+  // Most keys have no values; their lists are only made when asked for, and
+  // the one scratch list serves every key until a key fills it.
+  if (scratch == nullptr) scratch = std::make_unique<C_ChipItemIOPortInfoList>();
+  scratch->Load(file, section, PortKindKey(kind));
+  if (scratch->Count() > 0) port_lists_[slot] = std::move(scratch);
 }
 
 int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* section) {
@@ -253,7 +278,10 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
 
   support_synth_lib_config_ = file.GetInt(section, "SupportSynthLibConfig", 0);
 
-  for (int32_t kind : kPortKindsAfterSupportSynthLibConfig) LoadPortList(file, section, kind);
+  std::unique_ptr<C_ChipItemIOPortInfoList> scratch;
+  for (int32_t kind : kPortKindsAfterSupportSynthLibConfig) {
+    LoadPortList(file, section, kind, scratch);
+  }
 
   {
     C_CUString timers;
@@ -262,19 +290,18 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
   }
 
   ReadNumber(file, section, "IRFunctionCapability", &ir_function_capability_, 0);
-  for (int32_t kind : kPortKindsAfterIRFunctionCapability) LoadPortList(file, section, kind);
+  for (int32_t kind : kPortKindsAfterIRFunctionCapability) {
+    LoadPortList(file, section, kind, scratch);
+  }
   ReadNumber(file, section, "CapFunctionCapability", &cap_function_capability_, 0);
-  for (int32_t kind : kPortKindsAfterCapFunctionCapability) LoadPortList(file, section, kind);
+  for (int32_t kind : kPortKindsAfterCapFunctionCapability) {
+    LoadPortList(file, section, kind, scratch);
+  }
 
   ReadNumber(file, section, "IRWakeupDelayTimeDefault", &ir_wakeup_delay_time_default_, 198765);
   ir_wakeup_delay_times_.RemoveAll();
   ir_wakeup_delay_times_.Load(file, section, "IRWakeupDelayTime");
   return 1;
-}
-
-C_ChipItemIOPortInfoList* C_ChipItemInfo::FindPortList(int32_t kind) {
-  if (PortKindKey(kind) == nullptr) return nullptr;
-  return &port_lists_[kind];
 }
 
 uint32_t C_ChipItemInfo::GetInputPinCount() { return input_pin_count_; }
@@ -332,7 +359,13 @@ const char* C_ChipItemInfo::GetDirectTriggerDebounceTime(int32_t index, uint32_t
 uint32_t C_ChipItemInfo::GetMaxVolumeMeterPinCount() { return max_volume_meter_pin_count_; }
 
 I_CUList<I_ChipItemIOPortInfo>* C_ChipItemInfo::GetPortList(int32_t kind) {
-  return FindPortList(kind);
+  const int32_t slot = PortKindSlot(kind);
+  if (slot < 0) return nullptr;
+  if (port_lists_[slot] != nullptr) return port_lists_[slot].get();
+  if (empty_port_lists_ == nullptr) {
+    empty_port_lists_ = std::make_unique<EmptyIOPortList[]>(kPortKindCount);
+  }
+  return &empty_port_lists_[slot];
 }
 
 uint32_t C_ChipItemInfo::GetRandomCount() { return random_count_; }

@@ -62,6 +62,36 @@ class C_ChipItemIOPortInfoList : public C_CUList<C_ChipItemIOPortInfo, I_ChipIte
 // the list's cursor is left alone.
 uint32_t CountDistinctPortNamesOf(I_CUList<I_ChipItemIOPortInfo>& ports);
 
+// The port list of a kind whose key has no values: what an empty
+// C_ChipItemIOPortInfoList answers, in its slots, at a sixth of its size.
+// It belongs to the chip item, so the host may only AddRef and Release it in
+// balanced pairs; a Release below that leaves it alive.
+class EmptyIOPortList final : public I_CUList<I_ChipItemIOPortInfo> {
+ public:
+  EmptyIOPortList() = default;
+  EmptyIOPortList(const EmptyIOPortList&) = delete;
+  EmptyIOPortList& operator=(const EmptyIOPortList&) = delete;
+
+  int32_t GetCount() override { return 0; }
+  void Reset() override { cursor_ = -1; }
+  void ResetToEnd() override { cursor_ = 0; }
+  I_ChipItemIOPortInfo* GetNext() override { return nullptr; }
+  I_ChipItemIOPortInfo* GetPrev() override { return nullptr; }
+  I_ChipItemIOPortInfo* GetAt(int32_t) override { return nullptr; }
+  I_ChipItemIOPortInfo* FindById(uint32_t) override { return nullptr; }
+  void AddRef() override { ++ref_count_; }
+  void Release() override { --ref_count_; }
+  // Slot 10, as in every list: destroy.
+  virtual ~EmptyIOPortList();
+
+  int32_t GetCursor() const { return cursor_; }
+  int32_t GetRefCount() const { return ref_count_; }
+
+ private:
+  int32_t ref_count_ = 1;
+  int32_t cursor_ = -1;
+};
+
 struct C_ChipItemValueNamePair : public C_CUItem {
   uint32_t value = 0;
   C_CUString name;
@@ -119,9 +149,40 @@ inline constexpr int32_t kPortKindUARTReceiverPin = 32;
 inline constexpr int32_t kPortKindSerialLEDOneWire = 33;
 inline constexpr int32_t kPortKindSerialLEDTwoWire = 34;
 inline constexpr int32_t kPortKindSPIFlashVSSControl = 37;
-// Lists are kept for kinds 0 to kPortKindLimit - 1; only kinds with a key
-// are ever filled or handed out.
+// Every kind with a key is below this bound.
 inline constexpr int32_t kPortKindLimit = 38;
+// The kinds with a key, in kind order.
+inline constexpr int32_t kPortKindsWithKey[] = {kPortKindKeyMatrixInput,
+                                                kPortKindKeyMatrixOutput,
+                                                kPortKindADCPin,
+                                                kPortKindDirectTrigger,
+                                                kPortKindOutputPin,
+                                                kPortKindIndependentPin,
+                                                kPortKindSIMPin,
+                                                kPortKindSPIPin,
+                                                kPortKindI2CPin,
+                                                kPortKindCAPPin,
+                                                kPortKindRTPPin,
+                                                kPortKindLVDExternalPin,
+                                                kPortKindADCChannel,
+                                                kPortKindPWMPin,
+                                                kPortKindCapWakeupTimerSourcePin,
+                                                kPortKindLRCWakeupTimerPin,
+                                                kPortKindIRPin,
+                                                kPortKindIRTxPin,
+                                                kPortKindIRRxPin,
+                                                kPortKindIRWakeupPin,
+                                                kPortKindIRWakeupTimerSourcePin,
+                                                kPortKindUARTTransmitterPin,
+                                                kPortKindUARTReceiverPin,
+                                                kPortKindSerialLEDOneWire,
+                                                kPortKindSerialLEDTwoWire,
+                                                kPortKindSPIFlashVSSControl};
+inline constexpr int32_t kPortKindCount =
+    static_cast<int32_t>(sizeof(kPortKindsWithKey) / sizeof(kPortKindsWithKey[0]));
+
+// The index of the kind in kPortKindsWithKey, or -1 for a kind without a key.
+int32_t PortKindSlot(int32_t kind);
 
 // The key that fills the list of the kind, or null for a kind without a list.
 // The IR kinds 20 to 23 give "IR%sPinPort" formatted with "", "Tx", "Rx"

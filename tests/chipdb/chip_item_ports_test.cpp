@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,60 @@ TEST(ChipItemPortsTest, EachPortKindIsFilledFromItsKey) {
   EXPECT_EQ(item.GetIRPorts(INT32_MIN), nullptr);
 }
 
+// A key without values still gives its kind a list of its own: empty, at
+// one address for the item's life, distinct from every other kind's and
+// every other item's, and walked, counted and reference-counted like a
+// filled one.
+TEST(ChipItemPortsTest, KindsWithoutValuesHaveListsOfTheirOwn) {
+  TempDb db;
+  C_CUIniFile& file = db.Load(
+      "[X]\nChipItemProgramInfoSection=P\n[Y]\nChipItemProgramInfoSection=P\n"
+      "[P]\nPWMPinPort1=PA\nPWMPinPort2=PB\n");
+  C_ChipItemInfo x;
+  C_ChipItemInfo y;
+  ASSERT_EQ(x.Load(file, "X"), 1);
+  ASSERT_EQ(y.Load(file, "Y"), 1);
+
+  std::set<I_CUList<I_ChipItemIOPortInfo>*> seen;
+  for (C_ChipItemInfo* item : {&x, &y}) {
+    for (int32_t kind : kPortKindsWithKey) {
+      SCOPED_TRACE(kind);
+      I_CUList<I_ChipItemIOPortInfo>* list = item->GetPortList(kind);
+      ASSERT_NE(list, nullptr);
+      EXPECT_TRUE(seen.insert(list).second);
+      EXPECT_EQ(item->GetPortList(kind), list);
+      if (kind == kPortKindPWMPin) continue;
+      EXPECT_EQ(list->GetCount(), 0);
+      list->AddRef();
+      list->Reset();
+      EXPECT_EQ(list->GetNext(), nullptr);
+      EXPECT_EQ(list->GetPrev(), nullptr);
+      list->ResetToEnd();
+      EXPECT_EQ(list->GetPrev(), nullptr);
+      EXPECT_EQ(list->GetNext(), nullptr);
+      EXPECT_EQ(list->GetAt(0), nullptr);
+      EXPECT_EQ(list->GetAt(-1), nullptr);
+      EXPECT_EQ(list->FindById(1), nullptr);
+      list->Release();
+      EXPECT_EQ(item->GetPortList(kind), list);
+    }
+    EXPECT_EQ(item->GetPortList(0), nullptr);
+    EXPECT_EQ(item->GetPortList(17), nullptr);
+    EXPECT_EQ(item->GetPortList(kPortKindLimit), nullptr);
+  }
+
+  // Two items of one section walk their lists with cursors of their own.
+  I_CUList<I_ChipItemIOPortInfo>* x_pwm = x.GetPWMPinPorts();
+  I_CUList<I_ChipItemIOPortInfo>* y_pwm = y.GetPWMPinPorts();
+  x_pwm->Reset();
+  y_pwm->Reset();
+  EXPECT_STREQ(x_pwm->GetNext()->GetName(), "PA");
+  EXPECT_STREQ(x_pwm->GetNext()->GetName(), "PB");
+  EXPECT_STREQ(y_pwm->GetNext()->GetName(), "PA");
+  EXPECT_NE(x_pwm->GetAt(0), y_pwm->GetAt(0));
+  EXPECT_EQ(x_pwm->GetAt(1)->GetName(), std::string("PB"));
+}
+
 TEST(ChipItemPortsTest, PortValuesAreSplitIntoTheirFields) {
   const struct {
     const char* value;
@@ -355,8 +410,7 @@ TEST(ChipItemPortsTest, CountDistinctPortNamesComparesExactly) {
     list->GetNext();
     EXPECT_EQ(section.item().CountDistinctPortNames(list), c.count);
     // The list's cursor is the host's: counting does not move it.
-    EXPECT_EQ(static_cast<C_ChipItemIOPortInfoList*>(list)->GetCursor(),
-              list->GetCount() > 0 ? 0 : -1);
+    EXPECT_EQ(list->GetNext(), list->GetAt(1));
   }
 }
 
