@@ -83,8 +83,6 @@ uint32_t CountDistinctPortNamesOf(I_CUList<I_ChipItemIOPortInfo>& ports) {
   return static_cast<uint32_t>(names.size());
 }
 
-EmptyIOPortList::~EmptyIOPortList() = default;
-
 C_ChipItemValueNamePairList::~C_ChipItemValueNamePairList() = default;
 
 int32_t C_ChipItemValueNamePairList::Load(C_CUIniFile& file, const char* section, const char* key) {

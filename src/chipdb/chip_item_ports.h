@@ -62,27 +62,28 @@ class C_ChipItemIOPortInfoList : public C_CUList<C_ChipItemIOPortInfo, I_ChipIte
 // the list's cursor is left alone.
 uint32_t CountDistinctPortNamesOf(I_CUList<I_ChipItemIOPortInfo>& ports);
 
-// The port list of a kind whose key has no values: what an empty
-// C_ChipItemIOPortInfoList answers, in its slots, at a sixth of its size.
-// It belongs to the chip item, so the host may only AddRef and Release it in
-// balanced pairs; a Release below that leaves it alive.
-class EmptyIOPortList final : public I_CUList<I_ChipItemIOPortInfo> {
+// What an empty list of the family answers, in the same slots, in a sixth of
+// its size: the list a chip item hands out for one of its lists that its
+// section left empty. It belongs to the item, so the host may only AddRef
+// and Release it in balanced pairs; a Release below that leaves it alive.
+template <typename TI>
+class EmptyItemList final : public I_CUList<TI> {
  public:
-  EmptyIOPortList() = default;
-  EmptyIOPortList(const EmptyIOPortList&) = delete;
-  EmptyIOPortList& operator=(const EmptyIOPortList&) = delete;
+  EmptyItemList() = default;
+  EmptyItemList(const EmptyItemList&) = delete;
+  EmptyItemList& operator=(const EmptyItemList&) = delete;
 
   int32_t GetCount() override { return 0; }
   void Reset() override { cursor_ = -1; }
   void ResetToEnd() override { cursor_ = 0; }
-  I_ChipItemIOPortInfo* GetNext() override { return nullptr; }
-  I_ChipItemIOPortInfo* GetPrev() override { return nullptr; }
-  I_ChipItemIOPortInfo* GetAt(int32_t) override { return nullptr; }
-  I_ChipItemIOPortInfo* FindById(uint32_t) override { return nullptr; }
+  TI* GetNext() override { return nullptr; }
+  TI* GetPrev() override { return nullptr; }
+  TI* GetAt(int32_t) override { return nullptr; }
+  TI* FindById(uint32_t) override { return nullptr; }
   void AddRef() override { ++ref_count_; }
   void Release() override { --ref_count_; }
   // Slot 10, as in every list: destroy.
-  virtual ~EmptyIOPortList();
+  virtual ~EmptyItemList() = default;
 
   int32_t GetCursor() const { return cursor_; }
   int32_t GetRefCount() const { return ref_count_; }
@@ -91,6 +92,8 @@ class EmptyIOPortList final : public I_CUList<I_ChipItemIOPortInfo> {
   int32_t ref_count_ = 1;
   int32_t cursor_ = -1;
 };
+
+using EmptyIOPortList = EmptyItemList<I_ChipItemIOPortInfo>;
 
 struct C_ChipItemValueNamePair : public C_CUItem {
   uint32_t value = 0;

@@ -240,6 +240,15 @@ TEST(ChipItemPortsTest, KindsWithoutValuesHaveListsOfTheirOwn) {
     EXPECT_EQ(item->GetPortList(kPortKindLimit), nullptr);
   }
 
+  // So does an item without reserved ranges.
+  I_CUList<I_ReservedAddrRange>* ranges = x.GetReservedAddrRangeList();
+  ASSERT_NE(ranges, nullptr);
+  EXPECT_EQ(ranges->GetCount(), 0);
+  ranges->Reset();
+  EXPECT_EQ(ranges->GetNext(), nullptr);
+  EXPECT_EQ(x.GetReservedAddrRangeList(), ranges);
+  EXPECT_NE(y.GetReservedAddrRangeList(), ranges);
+
   // Two items of one section walk their lists with cursors of their own.
   I_CUList<I_ChipItemIOPortInfo>* x_pwm = x.GetPWMPinPorts();
   I_CUList<I_ChipItemIOPortInfo>* y_pwm = y.GetPWMPinPorts();
