@@ -244,7 +244,7 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   int32_t support_synth_lib_config_ = 0;
   // By PortKindSlot: the lists whose keys gave entries. The other kinds get
   // an element of empty_port_lists_, made for all of them the first time one
-  // is asked for; most keys of most items have no values. Either way a kind's
+  // is asked for; a section names only some of the keys. Either way a kind's
   // list keeps its address while the item lives.
   std::unique_ptr<C_ChipItemIOPortInfoList> port_lists_[kPortKindCount];
   std::unique_ptr<EmptyIOPortList[]> empty_port_lists_;
