@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "chipdb/chip_item_ports.h"
 #include "common/cu_item.h"
@@ -208,10 +209,10 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   int32_t LoadProgramInfoSection(C_CUIniFile& file, const char* section);
   void LoadICEConfigData(C_CUIniFile& file, const char* section);
   void LoadReservedAddrRanges(C_CUIniFile& file, const char* section);
-  // Reads the port key of the kind into `scratch` and keeps the list when it
-  // holds entries; an empty scratch list stays for the next key.
-  void LoadPortList(C_CUIniFile& file, const char* section, int32_t kind,
-                    std::unique_ptr<C_ChipItemIOPortInfoList>& scratch);
+  // Reads the values of the kind's port key into pending_port_values_.
+  void LoadPortList(C_CUIniFile& file, const char* section, int32_t kind);
+  // Makes the port lists from the pending values, once.
+  void MakePortLists();
 
   C_CUString name_;
   uint32_t chip_item_id_ = 0;
@@ -242,6 +243,11 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
 
   C_CUStringList synth_lib_names_;
   int32_t support_synth_lib_config_ = 0;
+  // The port values that Load read, each as its kind's PortKindSlot byte,
+  // the text and a NUL, until the first request for a port list turns them
+  // into the lists. A walk that never asks for ports then costs a few bytes
+  // per value instead of two objects.
+  std::string pending_port_values_;
   // By PortKindSlot: the lists whose keys gave entries. The other kinds get
   // an element of empty_port_lists_, made for all of them the first time one
   // is asked for; a section names only some of the keys. Either way a kind's

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,9 +63,14 @@ const char* C_ChipItemIOPortInfo::GetText() { return text_.c_str(); }
 
 C_ChipItemIOPortInfoList::~C_ChipItemIOPortInfoList() = default;
 
+void C_ChipItemIOPortInfoList::ReadValues(C_CUIniFile& file, const char* section, const char* key,
+                                          C_CUStringList& values) {
+  file.ReadList(section, key, values, 0, kListReportMode);
+}
+
 void C_ChipItemIOPortInfoList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, 0, kListReportMode);
+  ReadValues(file, section, key, values);
   ItemArray().reserve(ItemArray().size() + static_cast<std::size_t>(values.Count()));
   for (int32_t i = 0; i < values.Count(); ++i) {
     Add(new C_ChipItemIOPortInfo(values.StringAt(i)));
@@ -210,15 +216,42 @@ constexpr int64_t kIRPortTypeToKind = 21;
 
 }  // namespace
 
-void C_ChipItemInfo::LoadPortList(C_CUIniFile& file, const char* section, int32_t kind,
-                                  std::unique_ptr<C_ChipItemIOPortInfoList>& scratch) {
+void C_ChipItemInfo::LoadPortList(C_CUIniFile& file, const char* section, int32_t kind) {
   const int32_t slot = PortKindSlot(kind);
   if (slot < 0) return;
-  // Most keys have no values; their lists are only made when asked for, and
-  // the one scratch list serves every key until a key fills it.
-  if (scratch == nullptr) scratch = std::make_unique<C_ChipItemIOPortInfoList>();
-  scratch->Load(file, section, PortKindKey(kind));
-  if (scratch->Count() > 0) port_lists_[slot] = std::move(scratch);
+  C_CUStringList values;
+  C_ChipItemIOPortInfoList::ReadValues(file, section, PortKindKey(kind), values);
+  for (int32_t i = 0; i < values.Count(); ++i) {
+    pending_port_values_ += static_cast<char>(slot);
+    pending_port_values_ += values.StringAt(i);
+    pending_port_values_ += '\0';
+  }
+}
+
+void C_ChipItemInfo::MakePortLists() {
+  if (pending_port_values_.empty()) return;
+  const char* const begin = pending_port_values_.data();
+  const char* const end = begin + pending_port_values_.size();
+  // Each value is its slot's byte, the text and a NUL.
+  std::array<std::size_t, kPortKindCount> counts{};
+  for (const char* p = begin; p < end; p += std::strlen(p + 1) + 2) {
+    ++counts[static_cast<unsigned char>(*p)];
+  }
+  // Made aside, so that running out of memory halfway leaves the values
+  // pending and no list half filled.
+  std::array<std::unique_ptr<C_ChipItemIOPortInfoList>, kPortKindCount> lists;
+  for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+    if (counts[slot] == 0) continue;
+    lists[slot] = std::make_unique<C_ChipItemIOPortInfoList>();
+    lists[slot]->ItemArray().reserve(counts[slot]);
+  }
+  for (const char* p = begin; p < end; p += std::strlen(p + 1) + 2) {
+    lists[static_cast<unsigned char>(*p)]->Add(new C_ChipItemIOPortInfo(p + 1));
+  }
+  for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+    if (lists[slot] != nullptr) port_lists_[slot] = std::move(lists[slot]);
+  }
+  std::string().swap(pending_port_values_);
 }
 
 int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* section) {
@@ -276,10 +309,7 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
 
   support_synth_lib_config_ = file.GetInt(section, "SupportSynthLibConfig", 0);
 
-  std::unique_ptr<C_ChipItemIOPortInfoList> scratch;
-  for (int32_t kind : kPortKindsAfterSupportSynthLibConfig) {
-    LoadPortList(file, section, kind, scratch);
-  }
+  for (int32_t kind : kPortKindsAfterSupportSynthLibConfig) LoadPortList(file, section, kind);
 
   {
     C_CUString timers;
@@ -288,13 +318,10 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
   }
 
   ReadNumber(file, section, "IRFunctionCapability", &ir_function_capability_, 0);
-  for (int32_t kind : kPortKindsAfterIRFunctionCapability) {
-    LoadPortList(file, section, kind, scratch);
-  }
+  for (int32_t kind : kPortKindsAfterIRFunctionCapability) LoadPortList(file, section, kind);
   ReadNumber(file, section, "CapFunctionCapability", &cap_function_capability_, 0);
-  for (int32_t kind : kPortKindsAfterCapFunctionCapability) {
-    LoadPortList(file, section, kind, scratch);
-  }
+  for (int32_t kind : kPortKindsAfterCapFunctionCapability) LoadPortList(file, section, kind);
+  pending_port_values_.shrink_to_fit();
 
   ReadNumber(file, section, "IRWakeupDelayTimeDefault", &ir_wakeup_delay_time_default_, 198765);
   ir_wakeup_delay_times_.RemoveAll();
@@ -359,6 +386,7 @@ uint32_t C_ChipItemInfo::GetMaxVolumeMeterPinCount() { return max_volume_meter_p
 I_CUList<I_ChipItemIOPortInfo>* C_ChipItemInfo::GetPortList(int32_t kind) {
   const int32_t slot = PortKindSlot(kind);
   if (slot < 0) return nullptr;
+  MakePortLists();
   if (port_lists_[slot] != nullptr) return port_lists_[slot].get();
   if (empty_port_lists_ == nullptr) {
     empty_port_lists_ = std::make_unique<EmptyIOPortList[]>(kPortKindCount);

@@ -16,6 +16,7 @@
 #include "malvirex/chip_item_pin_info.h"
 
 class C_CUIniFile;
+class C_CUStringList;
 
 class C_ChipItemIOPortInfo : public C_CUItem, public I_ChipItemIOPortInfo {
  public:
@@ -55,6 +56,10 @@ class C_ChipItemIOPortInfoList : public C_CUList<C_ChipItemIOPortInfo, I_ChipIte
   // Appends one entry per value of key1, key2 ... of the section (read with
   // error reports; a missing section or key adds nothing). Never fails.
   void Load(C_CUIniFile& file, const char* section, const char* key);
+
+  // The values that Load reads, one per entry, appended to `values`.
+  static void ReadValues(C_CUIniFile& file, const char* section, const char* key,
+                         C_CUStringList& values);
 };
 
 // The number of different port names (case-sensitive) among the entries of

@@ -198,19 +198,35 @@ TEST(ChipItemPortsTest, EachPortKindIsFilledFromItsKey) {
   EXPECT_EQ(item.GetIRPorts(INT32_MIN), nullptr);
 }
 
-// A key without values still gives its kind a list of its own: empty, at
-// one address for the item's life, distinct from every other kind's and
-// every other item's, and walked, counted and reference-counted like a
-// filled one.
-TEST(ChipItemPortsTest, KindsWithoutValuesHaveListsOfTheirOwn) {
+// Every kind with a key has a list of its own, filled or empty: at one
+// address for the item's life, distinct from every other kind's and every
+// other item's, and walked, counted and reference-counted like any list.
+TEST(ChipItemPortsTest, EveryKindWithAKeyHasAListOfItsOwn) {
   TempDb db;
   C_CUIniFile& file = db.Load(
       "[X]\nChipItemProgramInfoSection=P\n[Y]\nChipItemProgramInfoSection=P\n"
-      "[P]\nPWMPinPort1=PA\nPWMPinPort2=PB\n");
+      "[P]\nPWMPinPort1=PA\nPWMPinPort2=PB\nKeyMatrixInputPort1=K0, 1, 2, 3, 4, IN, key\n");
   C_ChipItemInfo x;
   C_ChipItemInfo y;
   ASSERT_EQ(x.Load(file, "X"), 1);
   ASSERT_EQ(y.Load(file, "Y"), 1);
+
+  // Whichever kind is asked for first, every list holds its own values in
+  // order, with identifiers from 1.
+  I_CUList<I_ChipItemIOPortInfo>* x_pwm = x.GetPWMPinPorts();
+  I_CUList<I_ChipItemIOPortInfo>* y_keys = y.GetKeyMatrixInputPorts();
+  for (C_ChipItemInfo* item : {&x, &y}) {
+    EXPECT_EQ(Names(item->GetPWMPinPorts()), (std::vector<std::string>{"PA", "PB"}));
+    EXPECT_STREQ(item->GetPWMPinPorts()->FindById(2)->GetName(), "PB");
+    I_ChipItemIOPortInfo* key = item->GetKeyMatrixInputPorts()->FindById(1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->GetName(), "K0");
+    EXPECT_EQ(key->GetNumber4(), 4);
+    EXPECT_EQ(key->GetDirection(), 1);
+    EXPECT_STREQ(key->GetText(), "key");
+  }
+  EXPECT_EQ(x.GetPWMPinPorts(), x_pwm);
+  EXPECT_EQ(y.GetKeyMatrixInputPorts(), y_keys);
 
   std::set<I_CUList<I_ChipItemIOPortInfo>*> seen;
   for (C_ChipItemInfo* item : {&x, &y}) {
@@ -220,7 +236,7 @@ TEST(ChipItemPortsTest, KindsWithoutValuesHaveListsOfTheirOwn) {
       ASSERT_NE(list, nullptr);
       EXPECT_TRUE(seen.insert(list).second);
       EXPECT_EQ(item->GetPortList(kind), list);
-      if (kind == kPortKindPWMPin) continue;
+      if (kind == kPortKindPWMPin || kind == kPortKindKeyMatrixInput) continue;
       EXPECT_EQ(list->GetCount(), 0);
       list->AddRef();
       list->Reset();
@@ -250,7 +266,6 @@ TEST(ChipItemPortsTest, KindsWithoutValuesHaveListsOfTheirOwn) {
   EXPECT_NE(y.GetReservedAddrRangeList(), ranges);
 
   // Two items of one section walk their lists with cursors of their own.
-  I_CUList<I_ChipItemIOPortInfo>* x_pwm = x.GetPWMPinPorts();
   I_CUList<I_ChipItemIOPortInfo>* y_pwm = y.GetPWMPinPorts();
   x_pwm->Reset();
   y_pwm->Reset();
