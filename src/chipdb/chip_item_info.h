@@ -3,11 +3,13 @@
 // and synthesis libraries of its program information section.
 //
 // A series creates the item with new, loads it once with Load and destroys
-// it with the series; nothing changes it afterwards. Lists, entries and
-// texts it hands out (also to the host) belong to the item and stay valid
-// while it lives. The primary table is I_ChipItemPinInfo's 19 slots, the
-// destructor, then the item's own operations in declaration order; the query
-// objects call them through it. Not thread-safe.
+// it with the series; nothing read changes afterwards. The port lists are
+// made from the values Load read when one is first asked for (the reports of
+// the reads came at Load). Lists, entries and texts it hands out (also to the
+// host) belong to the item and stay valid while it lives. The primary table
+// is I_ChipItemPinInfo's 19 slots, the destructor, then the item's own
+// operations in declaration order; the query objects call them through it.
+// Not thread-safe.
 #ifndef MALVIREX_CHIPDB_CHIP_ITEM_INFO_H_
 #define MALVIREX_CHIPDB_CHIP_ITEM_INFO_H_
 
