@@ -39,7 +39,11 @@ uint32_t C_ChipItemInfo::GetPhysicalROMSizeExternal() { return physical_rom_size
 uint32_t C_ChipItemInfo::GetRAMSize() { return ram_size_; }
 
 I_CUList<I_ReservedAddrRange>* C_ChipItemInfo::GetReservedAddrRangeList() {
-  return &reserved_addr_ranges_;
+  if (C_ReservedAddrRangeList* ranges = reserved_addr_ranges_.GetIfMade()) return ranges;
+  if (empty_reserved_addr_ranges_ == nullptr) {
+    empty_reserved_addr_ranges_ = std::make_unique<EmptyItemList<I_ReservedAddrRange>>();
+  }
+  return empty_reserved_addr_ranges_.get();
 }
 
 const uint8_t* C_ChipItemInfo::GetICEConfigData(uint32_t* count) {

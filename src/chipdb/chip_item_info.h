@@ -3,16 +3,19 @@
 // and synthesis libraries of its program information section.
 //
 // A series creates the item with new, loads it once with Load and destroys
-// it with the series; nothing changes it afterwards. Lists, entries and
-// texts it hands out (also to the host) belong to the item and stay valid
-// while it lives. The primary table is I_ChipItemPinInfo's 19 slots, the
-// destructor, then the item's own operations in declaration order; the query
-// objects call them through it. Not thread-safe.
+// it with the series; nothing read changes afterwards. The port lists are
+// made from the values Load read when one is first asked for (the reports of
+// the reads came at Load). Lists, entries and texts it hands out (also to the
+// host) belong to the item and stay valid while it lives. The primary table
+// is I_ChipItemPinInfo's 19 slots, the destructor, then the item's own
+// operations in declaration order; the query objects call them through it.
+// Not thread-safe.
 #ifndef MALVIREX_CHIPDB_CHIP_ITEM_INFO_H_
 #define MALVIREX_CHIPDB_CHIP_ITEM_INFO_H_
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "chipdb/chip_item_ports.h"
 #include "common/cu_item.h"
@@ -24,6 +27,43 @@
 #include "malvirex/cu_list.h"
 
 class C_CUIniFile;
+
+// A list member that is only made when it gets its first item; most chip
+// items leave most of their lists empty. Until then it reads as an empty list.
+template <typename List>
+class LazyList {
+ public:
+  const List& Get() const { return list_ != nullptr ? *list_ : Empty(); }
+  List* GetIfMade() { return list_.get(); }
+  int32_t Count() const { return Get().Count(); }
+  auto GetItemAt(int32_t index) const { return Get().GetItemAt(index); }
+  const char* GetValueName(int32_t index, uint32_t* value) const {
+    return Get().GetValueName(index, value);
+  }
+
+  template <typename T>
+  uint32_t Add(T* item) {
+    if (list_ == nullptr) list_ = std::make_unique<List>();
+    return list_->Add(item);
+  }
+  // List::Load into the list; a load that adds nothing makes no list.
+  int32_t Load(C_CUIniFile& file, const char* section, const char* key) {
+    std::unique_ptr<List> list = list_ != nullptr ? std::move(list_) : std::make_unique<List>();
+    const int32_t result = list->Load(file, section, key);
+    if (list->Count() > 0) list_ = std::move(list);
+    return result;
+  }
+  // Dropping the list is emptying it: a new one starts its identifiers at 1.
+  void RemoveAll() { list_.reset(); }
+
+ private:
+  static const List& Empty() {
+    static const List empty;
+    return empty;
+  }
+
+  std::unique_ptr<List> list_;
+};
 
 class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipItemICEInfo {
  public:
@@ -144,17 +184,17 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   // The "SupportSynthLibConfig" value of the program information section.
   int32_t GetSupportSynthLibConfig() const { return support_synth_lib_config_; }
 
-  // The typed port list of a kind, or null for a kind without a list.
-  C_ChipItemIOPortInfoList* FindPortList(int32_t kind);
-  const C_ChipItemKeyMatrixList& KeyMatrices() const { return key_matrices_; }
-  const C_ReservedAddrRangeList& ReservedAddrRanges() const { return reserved_addr_ranges_; }
+  const C_ChipItemKeyMatrixList& KeyMatrices() const { return key_matrices_.Get(); }
+  const C_ReservedAddrRangeList& ReservedAddrRanges() const { return reserved_addr_ranges_.Get(); }
   const C_ChipItemValueNamePairList& KeyMatrixDebounceTimes() const {
-    return key_matrix_debounce_times_;
+    return key_matrix_debounce_times_.Get();
   }
   const C_ChipItemValueNamePairList& DirectTriggerDebounceTimes() const {
-    return direct_trigger_debounce_times_;
+    return direct_trigger_debounce_times_.Get();
   }
-  const C_ChipItemValueNamePairList& IRWakeupDelayTimes() const { return ir_wakeup_delay_times_; }
+  const C_ChipItemValueNamePairList& IRWakeupDelayTimes() const {
+    return ir_wakeup_delay_times_.Get();
+  }
 
   // ICE byte counts above this are taken as a malformed key (count 0, no
   // bytes) instead of an allocation of up to 4 GiB.
@@ -171,7 +211,10 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   int32_t LoadProgramInfoSection(C_CUIniFile& file, const char* section);
   void LoadICEConfigData(C_CUIniFile& file, const char* section);
   void LoadReservedAddrRanges(C_CUIniFile& file, const char* section);
+  // Reads the values of the kind's port key into pending_port_values_.
   void LoadPortList(C_CUIniFile& file, const char* section, int32_t kind);
+  // Makes the port lists from the pending values, once.
+  void MakePortLists();
 
   C_CUString name_;
   uint32_t chip_item_id_ = 0;
@@ -194,28 +237,38 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   uint32_t random_count_ = 0;
   uint32_t need_set_random_range_ = 0;
   NumberPair random_range_;
-  C_ChipItemKeyMatrixList key_matrices_;
-  C_ChipItemValueNamePairList key_matrix_debounce_times_;
-  C_ChipItemValueNamePairList direct_trigger_debounce_times_;
+  LazyList<C_ChipItemKeyMatrixList> key_matrices_;
+  LazyList<C_ChipItemValueNamePairList> key_matrix_debounce_times_;
+  LazyList<C_ChipItemValueNamePairList> direct_trigger_debounce_times_;
 
   uint32_t ram_size_ = 0;
 
   C_CUStringList synth_lib_names_;
   int32_t support_synth_lib_config_ = 0;
-  // Indexed by port kind; kinds without a key stay empty and are never
-  // handed out.
-  C_ChipItemIOPortInfoList port_lists_[kPortKindLimit];
+  // The port values that Load read, each as its kind's PortKindSlot byte,
+  // the text and a NUL, until the first request for a port list turns them
+  // into the lists. A walk that never asks for ports then costs a few bytes
+  // per value instead of two objects.
+  std::string pending_port_values_;
+  // By PortKindSlot: the lists whose keys gave entries. The other kinds get
+  // an element of empty_port_lists_, made for all of them the first time one
+  // is asked for; a section names only some of the keys. Either way a kind's
+  // list keeps its address while the item lives.
+  std::unique_ptr<C_ChipItemIOPortInfoList> port_lists_[kPortKindCount];
+  std::unique_ptr<EmptyIOPortList[]> empty_port_lists_;
 
   std::unique_ptr<uint8_t[]> ice_config_data_;
   uint32_t ice_config_count_ = 0;
   C_CUString mini_usb_ice_config_data_;
-  C_ReservedAddrRangeList reserved_addr_ranges_;
+  LazyList<C_ReservedAddrRangeList> reserved_addr_ranges_;
+  // What GetReservedAddrRangeList hands out while the item has no ranges.
+  std::unique_ptr<EmptyItemList<I_ReservedAddrRange>> empty_reserved_addr_ranges_;
 
   C_CUStringList firmware_pwm_timers_;
   uint32_t ir_function_capability_ = 0;
   uint32_t cap_function_capability_ = 0;
   uint32_t ir_wakeup_delay_time_default_ = 198765;
-  C_ChipItemValueNamePairList ir_wakeup_delay_times_;
+  LazyList<C_ChipItemValueNamePairList> ir_wakeup_delay_times_;
 };
 
 #endif  // MALVIREX_CHIPDB_CHIP_ITEM_INFO_H_

@@ -3,7 +3,11 @@
 // and IR wake-up times, synthesis libraries.
 #include "chipdb/chip_item_ports.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -58,9 +62,15 @@ const char* C_ChipItemIOPortInfo::GetText() { return text_.c_str(); }
 
 C_ChipItemIOPortInfoList::~C_ChipItemIOPortInfoList() = default;
 
+void C_ChipItemIOPortInfoList::ReadValues(C_CUIniFile& file, const char* section, const char* key,
+                                          C_CUStringList& values) {
+  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
+}
+
 void C_ChipItemIOPortInfoList::Load(C_CUIniFile& file, const char* section, const char* key) {
   C_CUStringList values;
-  file.ReadList(section, key, values, kCheckKindText, kListReportMode);
+  ReadValues(file, section, key, values);
+  ItemArray().reserve(ItemArray().size() + static_cast<std::size_t>(values.Count()));
   for (int32_t i = 0; i < values.Count(); ++i) {
     Add(new C_ChipItemIOPortInfo(values.StringAt(i)));
   }
@@ -109,6 +119,18 @@ const char* PortKindKey(int32_t kind) {
   return nullptr;
 }
 
+int32_t PortKindSlot(int32_t kind) {
+  static const std::array<int8_t, kPortKindLimit> kSlots = [] {
+    std::array<int8_t, kPortKindLimit> slots{};
+    slots.fill(-1);
+    for (int32_t slot = 0; slot < kPortKindCount; ++slot) {
+      slots[static_cast<std::size_t>(kPortKinds[slot].kind)] = static_cast<int8_t>(slot);
+    }
+    return slots;
+  }();
+  if (kind < 0 || kind >= kPortKindLimit) return -1;
+  return kSlots[static_cast<std::size_t>(kind)];
+}
 // --- C_ChipItemInfo: the program information section ---
 
 namespace {
@@ -139,8 +161,41 @@ constexpr int64_t kIRPortTypeToKind = 21;
 }  // namespace
 
 void C_ChipItemInfo::LoadPortList(C_CUIniFile& file, const char* section, int32_t kind) {
-  C_ChipItemIOPortInfoList* list = FindPortList(kind);
-  if (list != nullptr) list->Load(file, section, PortKindKey(kind));
+  const int32_t slot = PortKindSlot(kind);
+  if (slot < 0) return;
+  C_CUStringList values;
+  C_ChipItemIOPortInfoList::ReadValues(file, section, PortKindKey(kind), values);
+  for (int32_t i = 0; i < values.Count(); ++i) {
+    pending_port_values_ += static_cast<char>(slot);
+    pending_port_values_ += values.StringAt(i);
+    pending_port_values_ += '\0';
+  }
+}
+
+void C_ChipItemInfo::MakePortLists() {
+  if (pending_port_values_.empty()) return;
+  const char* const begin = pending_port_values_.data();
+  const char* const end = begin + pending_port_values_.size();
+  // Each value is its slot's byte, the text and a NUL.
+  std::array<std::size_t, kPortKindCount> counts{};
+  for (const char* p = begin; p < end; p += std::strlen(p + 1) + 2) {
+    ++counts[static_cast<unsigned char>(*p)];
+  }
+  // Made aside, so that running out of memory halfway leaves the values
+  // pending and no list half filled.
+  std::array<std::unique_ptr<C_ChipItemIOPortInfoList>, kPortKindCount> lists;
+  for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+    if (counts[slot] == 0) continue;
+    lists[slot] = std::make_unique<C_ChipItemIOPortInfoList>();
+    lists[slot]->ItemArray().reserve(counts[slot]);
+  }
+  for (const char* p = begin; p < end; p += std::strlen(p + 1) + 2) {
+    lists[static_cast<unsigned char>(*p)]->Add(new C_ChipItemIOPortInfo(p + 1));
+  }
+  for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+    if (lists[slot] != nullptr) port_lists_[slot] = std::move(lists[slot]);
+  }
+  std::string().swap(pending_port_values_);
 }
 
 int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* section) {
@@ -215,16 +270,12 @@ int32_t C_ChipItemInfo::LoadProgramInfoSection(C_CUIniFile& file, const char* se
   for (int32_t kind : kPortKindsAfterIRFunctionCapability) LoadPortList(file, section, kind);
   ReadNumber(file, section, PinKey::kCapFunctionCapability, &cap_function_capability_);
   for (int32_t kind : kPortKindsAfterCapFunctionCapability) LoadPortList(file, section, kind);
+  pending_port_values_.shrink_to_fit();
 
   ReadNumber(file, section, PinKey::kIRWakeupDelayTimeDefault, &ir_wakeup_delay_time_default_);
   ir_wakeup_delay_times_.RemoveAll();
   ir_wakeup_delay_times_.Load(file, section, KeyName(PinKey::kIRWakeupDelayTime));
   return 1;
-}
-
-C_ChipItemIOPortInfoList* C_ChipItemInfo::FindPortList(int32_t kind) {
-  if (PortKindKey(kind) == nullptr) return nullptr;
-  return &port_lists_[kind];
 }
 
 uint32_t C_ChipItemInfo::GetInputPinCount() { return input_pin_count_; }
@@ -282,7 +333,14 @@ const char* C_ChipItemInfo::GetDirectTriggerDebounceTime(int32_t index, uint32_t
 uint32_t C_ChipItemInfo::GetMaxVolumeMeterPinCount() { return max_volume_meter_pin_count_; }
 
 I_CUList<I_ChipItemIOPortInfo>* C_ChipItemInfo::GetPortList(int32_t kind) {
-  return FindPortList(kind);
+  const int32_t slot = PortKindSlot(kind);
+  if (slot < 0) return nullptr;
+  MakePortLists();
+  if (port_lists_[slot] != nullptr) return port_lists_[slot].get();
+  if (empty_port_lists_ == nullptr) {
+    empty_port_lists_ = std::make_unique<EmptyIOPortList[]>(kPortKindCount);
+  }
+  return &empty_port_lists_[slot];
 }
 
 uint32_t C_ChipItemInfo::GetRandomCount() { return random_count_; }

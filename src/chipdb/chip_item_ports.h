@@ -11,12 +11,14 @@
 #include <cstdint>
 
 #include "common/cu_item.h"
+#include "chipdb/key_schema.h"
 #include "common/cu_list.h"
 #include "common/cu_string.h"
 #include "malvirex/chip_item_pin_info.h"
 #include "malvirex/constants.h"
 
 class C_CUIniFile;
+class C_CUStringList;
 
 class C_ChipItemIOPortInfo : public C_CUItem, public I_ChipItemIOPortInfo {
  public:
@@ -56,12 +58,49 @@ class C_ChipItemIOPortInfoList : public C_CUList<C_ChipItemIOPortInfo, I_ChipIte
   // Appends one entry per value of key1, key2 ... of the section (read with
   // error reports; a missing section or key adds nothing). Never fails.
   void Load(C_CUIniFile& file, const char* section, const char* key);
+
+  // The values that Load reads, one per entry, appended to `values`.
+  static void ReadValues(C_CUIniFile& file, const char* section, const char* key,
+                         C_CUStringList& values);
 };
 
 // The number of different port names (case-sensitive) among the entries of
 // the list; 0 for an empty list. The list must not be null. Walks nothing:
 // the list's cursor is left alone.
 uint32_t CountDistinctPortNamesOf(I_CUList<I_ChipItemIOPortInfo>& ports);
+
+// What an empty list of the family answers, in the same slots, in a sixth of
+// its size: the list a chip item hands out for one of its lists that its
+// section left empty. It belongs to the item, so the host may only AddRef
+// and Release it in balanced pairs; a Release below that leaves it alive.
+template <typename TI>
+class EmptyItemList final : public I_CUList<TI> {
+ public:
+  EmptyItemList() = default;
+  EmptyItemList(const EmptyItemList&) = delete;
+  EmptyItemList& operator=(const EmptyItemList&) = delete;
+
+  int32_t GetCount() override { return 0; }
+  void Reset() override { cursor_ = -1; }
+  void ResetToEnd() override { cursor_ = 0; }
+  TI* GetNext() override { return nullptr; }
+  TI* GetPrev() override { return nullptr; }
+  TI* GetAt(int32_t) override { return nullptr; }
+  TI* FindById(uint32_t) override { return nullptr; }
+  void AddRef() override { ++ref_count_; }
+  void Release() override { --ref_count_; }
+  // Slot 10, as in every list: destroy.
+  virtual ~EmptyItemList() = default;
+
+  int32_t GetCursor() const { return cursor_; }
+  int32_t GetRefCount() const { return ref_count_; }
+
+ private:
+  int32_t ref_count_ = 1;
+  int32_t cursor_ = -1;
+};
+
+using EmptyIOPortList = EmptyItemList<I_ChipItemIOPortInfo>;
 
 struct C_ChipItemValueNamePair : public C_CUItem {
   uint32_t value = 0;
@@ -92,8 +131,10 @@ class C_ChipItemValueNamePairList
   int32_t min_count_ = 0;
 };
 
-// Port kinds (malvirex/constants.h): lists are kept for kinds 0 to
-// kPortKindLimit - 1; only kinds with a key are ever filled or handed out.
+// Port kinds (malvirex/constants.h): only kinds with a key (kPortKinds of
+// the key tables) are ever filled or handed out.
+// The index of the kind in kPortKinds, or -1 for a kind without a key.
+int32_t PortKindSlot(int32_t kind);
 
 // The key that fills the list of the kind, or null for a kind without a list.
 // The IR kinds 20 to 23 give "IR%sPinPort" formatted with "", "Tx", "Rx"

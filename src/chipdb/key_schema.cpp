@@ -350,7 +350,7 @@ KeyTable KeysOf(KeySection section) {
   return KeyTable{nullptr, 0, "section"};
 }
 
-const PortKindEntry kPortKinds[26] = {
+const PortKindEntry kPortKinds[kPortKindCount] = {
     {kPortKindKeyMatrixInput, PinKey::kKeyMatrixInputPort},
     {kPortKindKeyMatrixOutput, PinKey::kKeyMatrixOutputPort},
     {kPortKindADCPin, PinKey::kADCPinPort},

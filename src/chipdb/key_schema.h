@@ -371,6 +371,7 @@ struct PortKindEntry {
   int32_t kind;
   PinKey key;
 };
-extern const PortKindEntry kPortKinds[26];
+inline constexpr int32_t kPortKindCount = 26;
+extern const PortKindEntry kPortKinds[kPortKindCount];
 
 #endif  // MALVIREX_CHIPDB_KEY_SCHEMA_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,85 @@ TEST(ChipItemPortsTest, EachPortKindIsFilledFromItsKey) {
   EXPECT_EQ(item.GetIRPorts(INT32_MIN), nullptr);
 }
 
+// Every kind with a key has a list of its own, filled or empty: at one
+// address for the item's life, distinct from every other kind's and every
+// other item's, and walked, counted and reference-counted like any list.
+TEST(ChipItemPortsTest, EveryKindWithAKeyHasAListOfItsOwn) {
+  TempDb db;
+  C_CUIniFile& file = db.Load(
+      "[X]\nChipItemProgramInfoSection=P\n[Y]\nChipItemProgramInfoSection=P\n"
+      "[P]\nPWMPinPort1=PA\nPWMPinPort2=PB\nKeyMatrixInputPort1=K0, 1, 2, 3, 4, IN, key\n");
+  C_ChipItemInfo x;
+  C_ChipItemInfo y;
+  ASSERT_EQ(x.Load(file, "X"), 1);
+  ASSERT_EQ(y.Load(file, "Y"), 1);
+
+  // Whichever kind is asked for first, every list holds its own values in
+  // order, with identifiers from 1.
+  I_CUList<I_ChipItemIOPortInfo>* x_pwm = x.GetPWMPinPorts();
+  I_CUList<I_ChipItemIOPortInfo>* y_keys = y.GetKeyMatrixInputPorts();
+  for (C_ChipItemInfo* item : {&x, &y}) {
+    EXPECT_EQ(Names(item->GetPWMPinPorts()), (std::vector<std::string>{"PA", "PB"}));
+    EXPECT_STREQ(item->GetPWMPinPorts()->FindById(2)->GetName(), "PB");
+    I_ChipItemIOPortInfo* key = item->GetKeyMatrixInputPorts()->FindById(1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->GetName(), "K0");
+    EXPECT_EQ(key->GetNumber4(), 4);
+    EXPECT_EQ(key->GetDirection(), 1);
+    EXPECT_STREQ(key->GetText(), "key");
+  }
+  EXPECT_EQ(x.GetPWMPinPorts(), x_pwm);
+  EXPECT_EQ(y.GetKeyMatrixInputPorts(), y_keys);
+
+  std::set<I_CUList<I_ChipItemIOPortInfo>*> seen;
+  for (C_ChipItemInfo* item : {&x, &y}) {
+    for (const PortKindEntry& entry : kPortKinds) {
+      const int32_t kind = entry.kind;
+      SCOPED_TRACE(kind);
+      I_CUList<I_ChipItemIOPortInfo>* list = item->GetPortList(kind);
+      ASSERT_NE(list, nullptr);
+      EXPECT_TRUE(seen.insert(list).second);
+      EXPECT_EQ(item->GetPortList(kind), list);
+      if (kind == kPortKindPWMPin || kind == kPortKindKeyMatrixInput) continue;
+      EXPECT_EQ(list->GetCount(), 0);
+      list->AddRef();
+      list->Reset();
+      EXPECT_EQ(list->GetNext(), nullptr);
+      EXPECT_EQ(list->GetPrev(), nullptr);
+      list->ResetToEnd();
+      EXPECT_EQ(list->GetPrev(), nullptr);
+      EXPECT_EQ(list->GetNext(), nullptr);
+      EXPECT_EQ(list->GetAt(0), nullptr);
+      EXPECT_EQ(list->GetAt(-1), nullptr);
+      EXPECT_EQ(list->FindById(1), nullptr);
+      list->Release();
+      EXPECT_EQ(item->GetPortList(kind), list);
+    }
+    EXPECT_EQ(item->GetPortList(0), nullptr);
+    EXPECT_EQ(item->GetPortList(17), nullptr);
+    EXPECT_EQ(item->GetPortList(kPortKindLimit), nullptr);
+  }
+
+  // So does an item without reserved ranges.
+  I_CUList<I_ReservedAddrRange>* ranges = x.GetReservedAddrRangeList();
+  ASSERT_NE(ranges, nullptr);
+  EXPECT_EQ(ranges->GetCount(), 0);
+  ranges->Reset();
+  EXPECT_EQ(ranges->GetNext(), nullptr);
+  EXPECT_EQ(x.GetReservedAddrRangeList(), ranges);
+  EXPECT_NE(y.GetReservedAddrRangeList(), ranges);
+
+  // Two items of one section walk their lists with cursors of their own.
+  I_CUList<I_ChipItemIOPortInfo>* y_pwm = y.GetPWMPinPorts();
+  x_pwm->Reset();
+  y_pwm->Reset();
+  EXPECT_STREQ(x_pwm->GetNext()->GetName(), "PA");
+  EXPECT_STREQ(x_pwm->GetNext()->GetName(), "PB");
+  EXPECT_STREQ(y_pwm->GetNext()->GetName(), "PA");
+  EXPECT_NE(x_pwm->GetAt(0), y_pwm->GetAt(0));
+  EXPECT_EQ(x_pwm->GetAt(1)->GetName(), std::string("PB"));
+}
+
 TEST(ChipItemPortsTest, PortValuesAreSplitIntoTheirFields) {
   const struct {
     const char* value;
@@ -355,8 +435,7 @@ TEST(ChipItemPortsTest, CountDistinctPortNamesComparesExactly) {
     list->GetNext();
     EXPECT_EQ(section.item().CountDistinctPortNames(list), c.count);
     // The list's cursor is the host's: counting does not move it.
-    EXPECT_EQ(static_cast<C_ChipItemIOPortInfoList*>(list)->GetCursor(),
-              list->GetCount() > 0 ? 0 : -1);
+    EXPECT_EQ(list->GetNext(), list->GetAt(1));
   }
 }
 
