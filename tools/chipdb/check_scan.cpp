@@ -1,5 +1,8 @@
 #include "check_scan.h"
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,86 +10,76 @@
 
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "config/ini_reader.h"
 
 namespace chipdb::check {
 
 namespace {
 
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
+// The checker's sink of the engine's own reader: what it is handed are the
+// sections and keys the engine stores, with their lines.
 class Scanner {
  public:
+  static constexpr bool kCountsLines = true;
+
   Scanner(const std::string& path, std::vector<Finding>* findings) : findings_(findings) {
     file_.path = path;
   }
 
   ScannedFile Scan(std::string_view text) {
-    size_t pos = 0;
-    int line = 0;
-    while (pos < text.size()) {
-      ++line;
-      const size_t newline = text.find('\n', pos);
-      size_t end = newline == std::string_view::npos ? text.size() : newline;
-      const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-      // Only a CR directly before the LF belongs to the line end.
-      if (newline != std::string_view::npos && end > pos && text[end - 1] == '\r') --end;
-      const size_t length = end - pos;
-      if (length > kIniPieceLimit) {
-        Report(line, Severity::kError, "line-too-long",
-               "line of " + std::to_string(length) + " bytes: the reader takes at most " +
-                   std::to_string(kIniPieceLimit) +
-                   " bytes at once, so everything after that is read as a line of its own");
-      }
-      for (size_t piece = pos;; piece += kIniPieceLimit) {
-        const size_t piece_length = std::min(kIniPieceLimit, end - piece);
-        ParsePiece(text.substr(piece, piece_length), line);
-        if (piece + kIniPieceLimit >= end) break;
-      }
-      pos = next;
-    }
+    // The reader terminates names and values in place and reads a little
+    // past the end.
+    std::string buffer(text);
+    buffer.append(kIniBlockPadding, '\0');
+    text_end_ = buffer.data() + text.size();
+    IniReader<Scanner> reader(*this);
+    reader.ParseBlock(buffer.data(), text.size(), true);
     return std::move(file_);
+  }
+
+  void OnSection(char* name, size_t length, int line) { OpenSection(std::string(name, length), line); }
+
+  void OnKey(char* key, size_t key_length, const char* value, int line) {
+    if (current_ < 0) {
+      Report(line, Severity::kError, "key-before-header",
+             "key '" + std::string(key, key_length) +
+                 "' comes before the first section header; the line is dropped");
+      return;
+    }
+    AddKey(std::string(key, key_length), std::string(value), line);
+  }
+
+  void OnIgnored(const char* text, size_t length, int line) {
+    Report(line, Severity::kWarning, "ignored-line",
+           "'" + std::string(text, std::min<size_t>(length, 60)) +
+               "' is neither a section header nor a key line (no '='); it is ignored");
+  }
+
+  void OnRunEnd() {}
+  void OnLongLine(const char* line_start, int line) {
+    if (line == long_line_) return;
+    long_line_ = line;
+    const auto* newline = static_cast<const char*>(
+        std::memchr(line_start, '\n', static_cast<size_t>(text_end_ - line_start)));
+    const char* end = newline != nullptr ? newline : text_end_;
+    // Only a CR directly before the LF belongs to the line end.
+    if (newline != nullptr && end > line_start && end[-1] == '\r') --end;
+    const auto length = static_cast<size_t>(end - line_start);
+    if (length <= kIniPieceLimit) return;
+    Report(line, Severity::kError, "line-too-long",
+           "line of " + std::to_string(length) + " bytes: the reader takes at most " +
+               std::to_string(kIniPieceLimit) +
+               " bytes at once, so everything after that is read as a line of its own");
+  }
+
+  char* CopyText(const char* text, size_t length) {
+    copies_.emplace_back(text, length);
+    return copies_.back().data();
   }
 
  private:
   void Report(int line, Severity severity, const char* code, std::string message) {
     findings_->push_back(Finding{file_.path, line, severity, code, std::move(message)});
-  }
-
-  void ParsePiece(std::string_view piece, int line) {
-    const size_t stop = piece.find_first_of(std::string_view(";\0", 2));
-    if (stop != std::string_view::npos) piece = piece.substr(0, stop);
-    while (!piece.empty() && IsTrimmed(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && IsTrimmed(piece.back())) piece.remove_suffix(1);
-    if (piece.empty()) return;
-
-    if (piece.front() == '[' && piece.back() == ']') {
-      size_t begin = 0;
-      while (begin < piece.size() && piece[begin] == '[') ++begin;
-      size_t end = piece.size();
-      while (end > begin && piece[end - 1] == ']') --end;
-      OpenSection(std::string(piece.substr(begin, end - begin)), line);
-      return;
-    }
-
-    const size_t equals = piece.find('=');
-    if (equals == std::string_view::npos) {
-      Report(line, Severity::kWarning, "ignored-line",
-             "'" + std::string(piece.substr(0, 60)) +
-                 "' is neither a section header nor a key line (no '='); it is ignored");
-      return;
-    }
-    std::string_view key = piece.substr(0, equals);
-    while (!key.empty() && IsBlank(key.back())) key.remove_suffix(1);
-    std::string_view value = piece.substr(equals + 1);
-    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
-    if (current_ < 0) {
-      Report(line, Severity::kError, "key-before-header",
-             "key '" + std::string(key) +
-                 "' comes before the first section header; the line is dropped");
-      return;
-    }
-    AddKey(std::string(key), std::string(value), line);
   }
 
   void OpenSection(std::string name, int line) {
@@ -134,6 +127,9 @@ class Scanner {
   std::vector<std::map<std::string, size_t>> upper_keys_;
   std::vector<Finding>* findings_;
   int current_ = -1;
+  const char* text_end_ = nullptr;
+  int long_line_ = 0;
+  std::deque<std::string> copies_;
 };
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
