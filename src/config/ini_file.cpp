@@ -9,6 +9,7 @@
 #include "config/encrypt.h"
 #include "config/ini_platform.h"
 #include "config/ini_reader.h"
+#include "config/symbol_hash.h"
 #include "os/os.h"
 
 namespace {
@@ -230,7 +231,65 @@ void C_CUIniFile::ParseFile(void* file) {
 IniStore::Section* C_CUIniFile::SectionByName(const char* name) {
   const char* text = OrEmpty(name);
   const size_t length = std::strlen(text);
+  // A name longer than every section's is missing: not worth hashing.
+  if (length > store_.LongestName()) return nullptr;
   return store_.Find(text, length, IniSectionNameHash(text, length));
+}
+
+IniProbe::IniProbe(const char* section, const char* key)
+    : section_(OrEmpty(section)), key_(OrEmpty(key)), section_length_(std::strlen(section_)) {}
+
+uint32_t IniProbe::SectionHash() {
+  if (!section_hashed_) {
+    section_hash_ = IniSectionNameHash(section_, section_length_);
+    section_hashed_ = true;
+  }
+  return section_hash_;
+}
+
+uint32_t IniProbe::KeyHash() {
+  if (!key_hashed_) {
+    key_hash_ = SymbolHash(key_);
+    key_hashed_ = true;
+  }
+  return key_hash_;
+}
+
+IniStore::Section* C_CUIniFile::SectionByProbe(IniProbe& probe) {
+  if (probe.section_length() > store_.LongestName()) return nullptr;
+  return store_.Find(probe.section(), probe.section_length(), probe.SectionHash());
+}
+
+const char* C_CUIniFile::GetStringProbed(IniProbe& probe) {
+  value_buffer_.clear();
+  IniStore::Section* found = SectionByProbe(probe);
+  error_code_ = found == nullptr ? kIniSectionNotFound : kIniKeyNotFound;
+  if (found != nullptr) {
+    SymbolRecord key{const_cast<char*>(probe.key()), nullptr};
+    const auto* record =
+        static_cast<const SymbolRecord*>(found->keys.LookupHashed(&key, probe.KeyHash()));
+    if (record != nullptr) {
+      value_buffer_ = OrEmpty(record->value);
+      error_code_ = kIniNoError;
+      return value_buffer_.c_str();
+    }
+  }
+  error_section_.assign(probe.section(), probe.section_length());
+  error_key_ = probe.key();
+  return nullptr;
+}
+
+const char* C_CUIniFile::GetFirstKeyProbed(IniProbe& probe) {
+  IniStore::Section* found = SectionByProbe(probe);
+  if (found == nullptr) {
+    error_code_ = kIniSectionNotFound;
+    error_section_.assign(probe.section(), probe.section_length());
+    return nullptr;
+  }
+  error_code_ = kIniNoError;
+  if (found->keys.key_count() <= 0) return nullptr;
+  const auto* record = static_cast<const SymbolRecord*>(found->keys.GetEntryAt(0));
+  return record == nullptr ? nullptr : record->key;
 }
 
 int32_t C_CUIniFile::FindSection(const char* section) {
@@ -333,9 +392,13 @@ int32_t C_CUIniFile::ReadValue(const char* section, const char* key, C_CUString&
   out.clear();
   IniStore::Section* found = SectionByName(section);
   if (found == nullptr) {
-    C_CUString message;
-    message.Format("No section [%s] found!%s:%d", OrEmpty(section), kSourcePath, kSourceLine);
-    IniReport(report_mode, message.c_str());
+    // Formatted only where it is shown: a tree of include files meets many
+    // missing sections on every read, silently, and section names can be long.
+    if (IniReportShown(report_mode)) {
+      C_CUString message;
+      message.Format("No section [%s] found!%s:%d", OrEmpty(section), kSourcePath, kSourceLine);
+      IniReport(report_mode, message.c_str());
+    }
     error_code_ = kIniSectionNotFound;
     error_section_ = section;
     error_key_ = key;

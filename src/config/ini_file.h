@@ -41,6 +41,30 @@ inline constexpr int32_t kIniNotAFolder = 4;
 // database was written with. Valid for the life of the process.
 const char* IniFilePassword();
 
+// A section name and a key read from many files in turn (the files of an
+// include tree): measured once, and each hashed once, the first time a file
+// could hold it. Null texts read as empty ones. The texts must outlive the
+// probe.
+class IniProbe {
+ public:
+  IniProbe(const char* section, const char* key);
+
+  const char* section() const { return section_; }
+  const char* key() const { return key_; }
+  size_t section_length() const { return section_length_; }
+  uint32_t SectionHash();
+  uint32_t KeyHash();
+
+ private:
+  const char* section_;
+  const char* key_;
+  size_t section_length_;
+  uint32_t section_hash_ = 0;
+  uint32_t key_hash_ = 0;
+  bool section_hashed_ = false;
+  bool key_hashed_ = false;
+};
+
 class C_CUIniFile : public I_CUIniFile {
  public:
   C_CUIniFile();
@@ -94,6 +118,11 @@ class C_CUIniFile : public I_CUIniFile {
   // key is never reported. Loaders call it with check kind 0, report mode 0.
   int32_t ReadValue(const char* section, const char* key, C_CUString& out, int32_t check_kind,
                     int32_t report_mode);
+  // GetString(section, key, 0, 0) and GetKeyName(section, 0) of the probe's
+  // texts: the same results and the same error state.
+  const char* GetStringProbed(IniProbe& probe);
+  const char* GetFirstKeyProbed(IniProbe& probe);
+
   // The numbered list key_prefix1, key_prefix2, ... into out (emptied
   // first) up to the first missing number. Always 1. A missing section gives
   // an empty list silently (the inner reads use report mode 0); an entry that
@@ -125,6 +154,7 @@ class C_CUIniFile : public I_CUIniFile {
   class Loader;
 
   IniStore::Section* SectionByName(const char* name);
+  IniStore::Section* SectionByProbe(IniProbe& probe);
   int32_t AddSection(const char* name, size_t length);
   void ParseFile(void* file);
   void SetBadIndexError(int32_t section_index);

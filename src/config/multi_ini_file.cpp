@@ -47,6 +47,7 @@ C_CUMultiIniFile::~C_CUMultiIniFile() = default;
 
 int32_t C_CUMultiIniFile::SetIniFile(I_CUIniFile* file) {
   file_ = file;
+  engine_ = dynamic_cast<C_CUIniFile*>(file);
   return 1;
 }
 
@@ -103,19 +104,31 @@ int32_t C_CUMultiIniFile::LoadIncludes() {
 }
 
 const char* C_CUMultiIniFile::GetString(const char* section, const char* key) {
+  IniProbe probe(section, key);
+  return FindString(probe);
+}
+
+const char* C_CUMultiIniFile::FindString(IniProbe& probe) {
   if (LoadIncludes() != 0) {
     for (const auto& include : includes_) {
-      if (const char* value = include->GetString(section, key); value != nullptr) return value;
+      if (const char* value = include->FindString(probe); value != nullptr) return value;
     }
   }
-  return file_ != nullptr ? file_->GetString(section, key, 0, 0) : nullptr;
+  if (engine_ != nullptr) return engine_->GetStringProbed(probe);
+  return file_ != nullptr ? file_->GetString(probe.section(), probe.key(), 0, 0) : nullptr;
 }
 
 const char* C_CUMultiIniFile::GetFirstKey(const char* section, int32_t) {
+  IniProbe probe(section, nullptr);
+  return FindFirstKey(probe);
+}
+
+const char* C_CUMultiIniFile::FindFirstKey(IniProbe& probe) {
   if (LoadIncludes() != 0) {
     for (const auto& include : includes_) {
-      if (const char* name = include->GetFirstKey(section, 0); name != nullptr) return name;
+      if (const char* name = include->FindFirstKey(probe); name != nullptr) return name;
     }
   }
-  return file_ != nullptr ? file_->GetKeyName(section, 0) : nullptr;
+  if (engine_ != nullptr) return engine_->GetFirstKeyProbed(probe);
+  return file_ != nullptr ? file_->GetKeyName(probe.section(), 0) : nullptr;
 }

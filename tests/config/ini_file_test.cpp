@@ -287,6 +287,22 @@ TEST_F(IniFileTest, ErrorCodesAndTexts) {
   EXPECT_EQ(ini.GetErrorCode(), 0);
 }
 
+TEST_F(IniFileTest, MissingLongSectionNameIsReportedAndDescribedCut) {
+  // Far longer than any section: the report keeps what the message handler
+  // shows, the error text what the shared formatting buffer holds.
+  auto ini = LoadText("[S]\nk=1\n");
+  const std::string name(20000, 'N');
+  C_CUString out;
+  EXPECT_EQ(ini->ReadValue(name.c_str(), "k", out, 0, 0), 0);
+  EXPECT_THAT(os_.boxes, IsEmpty());
+  EXPECT_EQ(ini->ReadValue(name.c_str(), "k", out, 0, 1), 0);
+  ASSERT_EQ(os_.boxes.size(), 1u);
+  EXPECT_EQ(os_.boxes[0], "Error|" + ("No section [" + name).substr(0, 1023));
+  const std::string described = ini->GetErrorText();
+  EXPECT_EQ(described.size(), 10239u);
+  EXPECT_EQ(described, ("Unable to locate specified section [" + name).substr(0, 10239));
+}
+
 TEST_F(IniFileTest, MissingSectionIsReportedInTheCallersModeOnly) {
   auto ini = LoadText("[S]\nk=1\n");
   C_CUString out = "stale";
