@@ -1,9 +1,9 @@
 #include "config/multi_ini_file.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "common/cu_string.h"
+#include "common/fields.h"
 #include "config/property_file_source.h"
 #include "os/path_logic.h"
 #include "os/text.h"
@@ -16,29 +16,11 @@ constexpr char kIncludeKey[] = "FileList";
 constexpr std::string_view kIncludeSeparators = ", \t";
 
 std::string CanonicalFileName(const char* path) {
-  std::string working(malvirex::TextView(path));
-  std::replace(working.begin(), working.end(), '/', '\\');
-  malvirex::AsciiUpperInPlace(working);
-  std::string canonical;
   // A name too long to canonicalise is still a usable identity for the
   // cycle check as it stands.
-  if (!malvirex::CanonicalizePath(working, &canonical)) return working;
-  return canonical;
-}
-
-// Tokens of `text` separated by runs of `separators`; leading separators are
-// skipped and no empty token is produced.
-std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> tokens;
-  size_t position = 0;
-  while (position < text.size()) {
-    const size_t start = text.find_first_not_of(separators, position);
-    if (start == std::string_view::npos) break;
-    const size_t end = std::min(text.find_first_of(separators, start), text.size());
-    tokens.push_back(text.substr(start, end - start));
-    position = end;
-  }
-  return tokens;
+  std::string identity;
+  malvirex::PathIdentity(malvirex::TextView(path), &identity);
+  return identity;
 }
 
 }  // namespace
