@@ -259,39 +259,12 @@ uint32_t SymbolHashPadded(const char* text, size_t length) {
   // three words and the bytes past the text masked off, without a branch on
   // its length; high bytes anywhere take the byte-wise path.
   if (std::endian::native != std::endian::little) return SymbolHash(text, length);
-  uint32_t a = 0x9E3779B9u;
-  uint32_t b = 0x9E3779B9u;
-  uint32_t c = 0x12345678u;
-  const char* k = text;
-  size_t len = length;
-  while (len >= 12) {
-    const uint32_t w0 = Load32(k);
-    const uint32_t w1 = Load32(k + 4);
-    const uint32_t w2 = Load32(k + 8);
-    if (((w0 | w1 | w2) & 0x80808080u) != 0) return SymbolHash(text, length);
-    a += w0;
-    b += w1;
-    c += w2;
-    Mix(a, b, c);
-    k += 12;
-    len -= 12;
-  }
-  uint64_t low;
-  std::memcpy(&low, k, sizeof(low));
-  uint32_t high = Load32(k + 8);
-  const unsigned low_bits = len >= 8 ? 64u : static_cast<unsigned>(len) * 8u;
-  low &= low_bits == 64u ? ~uint64_t{0} : (uint64_t{1} << low_bits) - 1;
-  const unsigned high_bits = len > 8 ? static_cast<unsigned>(len - 8) * 8u : 0u;
-  high &= high_bits == 0u ? 0u : (uint32_t{1} << high_bits) - 1;  // at most 24 bits
-  if (((low & 0x8080808080808080ull) | (high & 0x80808080u)) != 0) {
-    return SymbolHash(text, length);
-  }
-  c += static_cast<uint32_t>(length);
-  a += static_cast<uint32_t>(low);
-  b += static_cast<uint32_t>(low >> 32);
-  c += high << 8;
-  Mix(a, b, c);
-  return c;
+  PairLane lane;
+  lane.k = text;
+  lane.len = length;
+  while (lane.len >= 12) PairBlock(lane);
+  PairTail(lane, length);
+  return lane.plain ? lane.c : SymbolHash(text, length);
 }
 
 namespace {
