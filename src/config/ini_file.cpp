@@ -140,9 +140,8 @@ bool C_CUIniFile::Load() {
 }
 
 // The reader's sink while a file loads: sections are added as their headers
-// come, the keys of the current section queued and stored when it ends (or
-// the queue is full), and the error state follows each step as the
-// operations would leave it.
+// come and key lines recorded for the tables built on first use, and the
+// error state follows each step as the operations would leave it.
 class C_CUIniFile::Loader {
  public:
   static constexpr bool kCountsLines = false;
@@ -150,31 +149,20 @@ class C_CUIniFile::Loader {
   explicit Loader(C_CUIniFile& file) : file_(file), store_(file.store_) {}
 
   void OnSection(char* name, size_t length, int /*line*/) {
-    Flush();
     file_.current_section_ = file_.AddSection(name, length);
   }
-  MALVIREX_INI_HOT_PATH void OnKey(char* key, size_t key_length, const char* value,
+  MALVIREX_INI_HOT_PATH void OnKey(char* key, size_t /*key_length*/, const char* value,
                                    int /*line*/) {
     if (file_.current_section_ < 0) {
       file_.SetBadIndexError(file_.current_section_);
       return;
     }
-    if (store_.QueueKey(key, key_length, value)) Flush();
+    store_.AddKeyLine(file_.current_section_, key, value);
+    file_.error_code_ = kIniNoError;
   }
   void OnIgnored(const char* /*text*/, size_t /*length*/, int /*line*/) {}
   void OnLongLine(const char* /*line_start*/, int /*line*/) {}
-  // Batching pays over runs of short lines only. Storing the run where it
-  // ends also sizes the tables in the steps the heap reuses from one file to
-  // the next: batches that grow to a whole section leave the heap's top free
-  // at the end, and the allocator hands it back to the system after each load.
-  void OnRunEnd() { Flush(); }
   char* CopyText(const char* text, size_t length) { return store_.CopyText(text, length); }
-
-  void Flush() {
-    if (file_.current_section_ >= 0 && store_.FlushKeys(file_.current_section_) != 0) {
-      file_.error_code_ = kIniNoError;
-    }
-  }
 
  private:
   C_CUIniFile& file_;
@@ -222,8 +210,6 @@ void C_CUIniFile::ParseFile(void* file) {
     carry = data + parsed;
     carry_length = size - parsed;
   }
-  loader.Flush();
-  store_.EndLoad();
 }
 
 // --- Sections and keys ---------------------------------------------------------
@@ -267,7 +253,7 @@ const char* C_CUIniFile::GetStringProbed(IniProbe& probe) {
   if (found != nullptr) {
     SymbolRecord key{const_cast<char*>(probe.key()), nullptr};
     const auto* record =
-        static_cast<const SymbolRecord*>(found->keys.LookupHashed(&key, probe.KeyHash()));
+        static_cast<const SymbolRecord*>(store_.Keys(*found).LookupHashed(&key, probe.KeyHash()));
     if (record != nullptr) {
       value_buffer_ = OrEmpty(record->value);
       error_code_ = kIniNoError;
@@ -287,13 +273,13 @@ const char* C_CUIniFile::GetFirstKeyProbed(IniProbe& probe) {
     return nullptr;
   }
   error_code_ = kIniNoError;
-  if (found->keys.key_count() <= 0) return nullptr;
-  const auto* record = static_cast<const SymbolRecord*>(found->keys.GetEntryAt(0));
+  if (store_.Keys(*found).key_count() <= 0) return nullptr;
+  const auto* record = static_cast<const SymbolRecord*>(store_.Keys(*found).GetEntryAt(0));
   return record == nullptr ? nullptr : record->key;
 }
 
 int32_t C_CUIniFile::FindSection(const char* section) {
-  const IniStore::Section* found = SectionByName(section);
+  IniStore::Section* found = SectionByName(section);
   if (found == nullptr) {
     error_code_ = kIniSectionNotFound;
     error_section_ = section;
@@ -332,7 +318,7 @@ SymbolRecord* C_CUIniFile::FindKey(int32_t section_index, const char* key) {
   }
   IniStore::Section& section = store_.At(section_index);
   SymbolRecord probe{const_cast<char*>(OrEmpty(key)), nullptr};
-  auto* record = static_cast<SymbolRecord*>(section.keys.Lookup(&probe));
+  auto* record = static_cast<SymbolRecord*>(store_.Keys(section).Lookup(&probe));
   if (record == nullptr) {
     error_code_ = kIniKeyNotFound;
     error_section_ = section.name;
@@ -344,8 +330,8 @@ SymbolRecord* C_CUIniFile::FindKey(int32_t section_index, const char* key) {
 }
 
 int32_t C_CUIniFile::GetKeyCount(const char* section) {
-  const IniStore::Section* found = SectionByName(section);
-  return found == nullptr ? -1 : found->keys.key_count();
+  IniStore::Section* found = SectionByName(section);
+  return found == nullptr ? -1 : store_.Keys(*found).key_count();
 }
 
 int32_t C_CUIniFile::GetSectionCount() { return store_.SectionCount(); }
@@ -374,13 +360,13 @@ int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char
   IniStore::Section& section = store_.At(section_index);
   const char* key_text = OrEmpty(key);
   SymbolRecord* fresh = store_.NewRecord(key_text, std::strlen(key_text), text.c_str(), text.size());
-  if (section.keys.Insert(fresh) != kInsertAdded) {
+  if (store_.Keys(section).Insert(fresh) != kInsertAdded) {
     // Only a table that may not grow any more refuses a new key (the
     // record stays in the arena until Clear). The key is not stored, so the
     // write fails and the key-not-found code stays.
     return 0;
   }
-  section.keys.AddKeyCount();
+  store_.Keys(section).AddKeyCount();
   error_code_ = kIniNoError;
   return 1;
 }
@@ -405,7 +391,7 @@ int32_t C_CUIniFile::ReadValue(const char* section, const char* key, C_CUString&
     return 0;
   }
   SymbolRecord probe{const_cast<char*>(OrEmpty(key)), nullptr};
-  const auto* record = static_cast<const SymbolRecord*>(found->keys.Lookup(&probe));
+  const auto* record = static_cast<const SymbolRecord*>(store_.Keys(*found).Lookup(&probe));
   if (record == nullptr) {
     error_code_ = kIniKeyNotFound;
     error_section_ = section;
@@ -559,7 +545,7 @@ const char* C_CUIniFile::GetKeyName(const char* section, int32_t index) {
   if (index < 0 || index >= count) return nullptr;
   IniStore::Section& found = store_.At(section_index);
   const auto* record =
-      static_cast<const SymbolRecord*>(found.keys.GetEntryAt(static_cast<uint32_t>(index)));
+      static_cast<const SymbolRecord*>(store_.Keys(found).GetEntryAt(static_cast<uint32_t>(index)));
   return record == nullptr ? nullptr : record->key;
 }
 

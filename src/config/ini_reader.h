@@ -20,7 +20,6 @@
 //   void OnIgnored(const char* text, size_t length, int line);
 //   void OnLongLine(const char* line_start, int line);  // only with kCountsLines
 //   char* CopyText(const char* text, size_t length);
-//   void OnRunEnd();  // before a piece that is not a line under 64 bytes
 // Names, keys and values are zero-terminated in the text itself (which the
 // reader writes into); a value whose terminator would overwrite the start of
 // the next piece is copied with CopyText instead, and the copy must live as
@@ -28,9 +27,8 @@
 // neither a header nor a key line. OnLongLine is called when a piece ends
 // before its line does, with the start of the piece and its line number; it
 // may be called for every piece of one line, and also for a piece of exactly
-// kIniPieceLimit bytes followed by its LF. OnRunEnd ends a run of short
-// lines: a sink that batches what it is handed may store the batch there.
-// Without kCountsLines every `line` is 0 and counting costs nothing.
+// kIniPieceLimit bytes followed by its LF. Without
+// kCountsLines every `line` is 0 and counting costs nothing.
 #ifndef MALVIREX_CONFIG_INI_READER_H_
 #define MALVIREX_CONFIG_INI_READER_H_
 
@@ -173,7 +171,6 @@ size_t IniReader<Sink>::ParseBlock(char* data, size_t size, bool at_end) {
     // the next piece of a split line (the byte after the block is padding;
     // a piece cut off there is read again from the next block).
     const bool own_end = stop < length || length < consumed || consumed == available;
-    sink_.OnRunEnd();
     ParsePiece(piece, stop, scan.equals < stop ? scan.equals : stop, own_end);
     if (ends_line) EndLine();
     begin += consumed;

@@ -89,7 +89,8 @@ void IniStore::Clear() {
   for (const char* value : heap_values_) delete[] value;
   heap_values_.clear();
   arena_->Release();
-  pending_.clear();
+  record_cursor_ = record_end_ = nullptr;
+  runs_.clear();
 }
 
 void IniStore::AdoptBlock(std::unique_ptr<char[]> block) { arena_->Adopt(std::move(block)); }
@@ -150,9 +151,10 @@ void IniStore::PlaceName(const NameCell& name) {
 
 void IniStore::Delete(int32_t index) {
   Section& doomed = At(index);
-  if (!heap_values_.empty()) {
-    for (void* entry = doomed.keys.GetFirst(); entry != nullptr;
-         entry = doomed.keys.GetNextEntry()) {
+  // Written values exist only in built tables.
+  if (!heap_values_.empty() && doomed.first_run < 0) {
+    for (void* entry = doomed.table.GetFirst(); entry != nullptr;
+         entry = doomed.table.GetNextEntry()) {
       FreeValue(*static_cast<SymbolRecord*>(entry));
     }
   }
@@ -165,51 +167,62 @@ void IniStore::Delete(int32_t index) {
   }
 }
 
-size_t IniStore::FlushKeys(int32_t section_index) {
-  const size_t count = pending_.size();
-  if (count == 0) return 0;
-  Section& section = At(section_index);
-  C_IniSymbolTab& keys = section.keys;
-  keys.ReserveEntries(keys.GetEntryCount() + static_cast<uint32_t>(count));
-  constexpr size_t kGroup = 16;
-  for (size_t first = 0; first < count; first += kGroup) {
-    const size_t group = std::min(kGroup, count - first);
-    const char* texts[kGroup];
-    size_t lengths[kGroup];
-    uint32_t hashes[kGroup];
-    for (size_t i = 0; i < group; ++i) {
-      texts[i] = pending_[first + i].key;
-      lengths[i] = pending_[first + i].key_length;
-    }
-    SymbolHashPaddedBatch(texts, lengths, group, hashes);
-    for (size_t i = 0; i < group; ++i) {
-      const PendingKey& pending = pending_[first + i];
-      StoreHashed(section, pending.key, pending.key_length, pending.value, hashes[i]);
-    }
-  }
-  pending_.clear();
-  return count;
+SymbolRecord* IniStore::NewRecordChunk() {
+  constexpr size_t kRecords = 4096;
+  auto* chunk = reinterpret_cast<SymbolRecord*>(arena_->Allocate(kRecords * sizeof(SymbolRecord)));
+  record_end_ = chunk + kRecords;
+  return chunk;
 }
 
-void IniStore::EndLoad() { std::vector<PendingKey>().swap(pending_); }
+void IniStore::AddRun(Section& section, SymbolRecord* first) {
+  const auto run = static_cast<int32_t>(runs_.size());
+  runs_.push_back(Run{first, 1, -1});
+  if (section.last_run >= 0) {
+    runs_[static_cast<size_t>(section.last_run)].next = run;
+  } else {
+    section.first_run = run;
+  }
+  section.last_run = run;
+}
 
-void IniStore::StoreHashed(Section& section, char* key, size_t key_length, const char* value,
-                           uint32_t hash) {
+void IniStore::BuildTable(Section& section) {
+  uint32_t count = 0;
+  for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
+    count += runs_[static_cast<size_t>(run)].count;
+  }
+  C_IniSymbolTab& keys = section.table;
+  keys.ReserveEntries(keys.GetEntryCount() + count);
+  constexpr size_t kGroup = 16;
+  for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
+    SymbolRecord* records = runs_[static_cast<size_t>(run)].first;
+    const size_t run_count = runs_[static_cast<size_t>(run)].count;
+    for (size_t first = 0; first < run_count; first += kGroup) {
+      const size_t group = std::min(kGroup, run_count - first);
+      const char* texts[kGroup];
+      size_t lengths[kGroup];
+      uint32_t hashes[kGroup];
+      for (size_t i = 0; i < group; ++i) {
+        texts[i] = records[first + i].key;
+        lengths[i] = std::strlen(texts[i]);
+      }
+      SymbolHashPaddedBatch(texts, lengths, group, hashes);
+      for (size_t i = 0; i < group; ++i) Store(section, &records[first + i], hashes[i]);
+    }
+  }
+  section.first_run = section.last_run = -1;
+}
+
+void IniStore::Store(Section& section, SymbolRecord* record, uint32_t hash) {
+  C_IniSymbolTab& keys = section.table;
   const uint32_t fingerprint =
-      section.keys.UsesFingerprints() ? KeyFingerprint(key, key_length) : 0;
-  SymbolRecord probe{key, nullptr};
-  auto* existing = static_cast<SymbolRecord*>(section.keys.LookupHashed(&probe, hash, fingerprint));
+      keys.UsesFingerprints() ? KeyFingerprint(record->key, std::strlen(record->key)) : 0;
+  auto* existing = static_cast<SymbolRecord*>(keys.LookupHashed(record, hash, fingerprint));
   if (existing != nullptr) {
     FreeValue(*existing);
-    existing->value = const_cast<char*>(value);
+    existing->value = record->value;
     return;
   }
-  auto* record = reinterpret_cast<SymbolRecord*>(arena_->Allocate(sizeof(SymbolRecord)));
-  record->key = key;
-  record->value = const_cast<char*>(value);
-  if (section.keys.InsertAbsentHashed(record, hash, fingerprint) == kInsertAdded) {
-    section.keys.AddKeyCount();
-  }
+  if (keys.InsertAbsentHashed(record, hash, fingerprint) == kInsertAdded) keys.AddKeyCount();
 }
 
 SymbolRecord* IniStore::NewRecord(const char* key, size_t key_length, const char* value,

@@ -25,12 +25,19 @@ class IniStore {
  public:
   struct Section {
     Section(const char* section_name, size_t name_length, uint32_t hash)
-        : name(section_name, name_length), name_hash(hash), keys(nullptr) {}
+        : name(section_name, name_length), name_hash(hash), table(nullptr) {}
     C_CUString name;  // spelled as first met
     uint32_t name_hash;
-    // Records live in the store's arena; the table releases nothing itself.
-    C_IniSymbolTab keys;
     int32_t index = 0;
+
+   private:
+    friend class IniStore;
+    // Records live in the store's arena; the table releases nothing itself.
+    // Reached through IniStore::Keys, which first stores the key lines the
+    // load left in the runs (first_run .. last_run, in file order).
+    C_IniSymbolTab table;
+    int32_t first_run = -1;
+    int32_t last_run = -1;
   };
 
   IniStore();
@@ -60,18 +67,33 @@ class IniStore {
   // A zero-terminated copy of text[0, length) that lives until Clear.
   char* CopyText(const char* text, size_t length);
 
-  // Load path: key lines of one section queued and stored together, so that
-  // the table is sized once and the keys are hashed several at a time. Each
-  // key is followed by at least 16 readable bytes. Flush stores the queue in
-  // file order into the section at `section_index` (a later line of a key
-  // replacing its value) and returns how many keys it stored.
-  bool QueueKey(char* key, size_t key_length, const char* value) {
-    pending_.push_back(PendingKey{key, key_length, value});
-    return pending_.size() == kPendingLimit;
+  // The key table of the section. A load only records each key line; the
+  // table is built from them, in file order (a later line of a key
+  // replacing its value), the first time it is asked for.
+  C_IniSymbolTab& Keys(Section& section) {
+    if (section.first_run >= 0) BuildTable(section);
+    return section.table;
   }
-  size_t FlushKeys(int32_t section_index);
-  // Releases the queue's memory once a load is over.
-  void EndLoad();
+
+  // Load path: records a key line of the section at `section_index`; the key
+  // and value texts stay where they are, the key followed by at least 16
+  // readable bytes.
+  void AddKeyLine(int32_t section_index, char* key, const char* value) {
+    auto* record = static_cast<SymbolRecord*>(record_cursor_);
+    if (record == record_end_) record = NewRecordChunk();
+    record_cursor_ = record + 1;
+    record->key = key;
+    record->value = const_cast<char*>(value);
+    Section& section = At(section_index);
+    if (section.last_run >= 0) {
+      Run& last = runs_[static_cast<size_t>(section.last_run)];
+      if (last.first + last.count == record) {
+        ++last.count;
+        return;
+      }
+    }
+    AddRun(section, record);
+  }
 
   // Write path. A record (key and value copied) in the arena.
   SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
@@ -87,17 +109,19 @@ class IniStore {
     uint32_t hash;
     Section* section;
   };
-  struct PendingKey {
-    char* key;
-    size_t key_length;
-    const char* value;
+  // Records of consecutive key lines of one section.
+  struct Run {
+    SymbolRecord* first;
+    uint32_t count;
+    int32_t next;  // the section's next run, -1 for its last
   };
-  static constexpr size_t kPendingLimit = 4096;
 
   void IndexSection(Section* section);
   void PlaceName(const NameCell& name);
-  void StoreHashed(Section& section, char* key, size_t key_length, const char* value,
-                   uint32_t hash);
+  void BuildTable(Section& section);
+  void Store(Section& section, SymbolRecord* record, uint32_t hash);
+  SymbolRecord* NewRecordChunk();
+  void AddRun(Section& section, SymbolRecord* first);
 
   std::vector<std::unique_ptr<Section>> sections_;
   // Open-addressed index of the sections by name (empty cells are null), at
@@ -110,7 +134,11 @@ class IniStore {
   // again and again does not grow the arena.
   std::unique_ptr<Arena> arena_;
   std::unordered_set<const char*> heap_values_;
-  std::vector<PendingKey> pending_;
+  // The records of key lines, in chunks of their own so that a section's
+  // consecutive lines make one run.
+  void* record_cursor_ = nullptr;
+  void* record_end_ = nullptr;
+  std::vector<Run> runs_;
 };
 
 #endif  // MALVIREX_CONFIG_INI_STORE_H_

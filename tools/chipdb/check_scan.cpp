@@ -55,7 +55,6 @@ class Scanner {
                "' is neither a section header nor a key line (no '='); it is ignored");
   }
 
-  void OnRunEnd() {}
   void OnLongLine(const char* line_start, int line) {
     if (line == long_line_) return;
     long_line_ = line;
