@@ -1,6 +1,7 @@
 #include "config/multi_ini_file.h"
 
 #include <string_view>
+#include <typeinfo>
 
 #include "common/cu_string.h"
 #include "common/fields.h"
@@ -29,7 +30,12 @@ C_CUMultiIniFile::~C_CUMultiIniFile() = default;
 
 int32_t C_CUMultiIniFile::SetIniFile(I_CUIniFile* file) {
   file_ = file;
-  engine_ = dynamic_cast<C_CUIniFile*>(file);
+  // Only an engine made by this very module: a file handed over by another
+  // copy of the library (the property loader client's) may be laid out
+  // differently, and its type information is that module's own.
+  engine_ = file != nullptr && &typeid(*file) == &typeid(C_CUIniFile)
+                ? static_cast<C_CUIniFile*>(file)
+                : nullptr;
   return 1;
 }
 

@@ -66,8 +66,8 @@ class C_CUMultiIniFile {
   int32_t has_includes_ = 0;
   std::vector<std::unique_ptr<C_CUMultiIniFile>> includes_;
   I_CUIniFile* file_ = nullptr;
-  // The attached file when it is this library's engine, read without
-  // measuring the probe's texts again; null for any other implementation.
+  // The attached file when it is an engine made by this module, read
+  // without measuring the probe's texts again; null for any other file.
   C_CUIniFile* engine_ = nullptr;
   VisitedList* visited_ = nullptr;
   VisitedList own_visited_;
