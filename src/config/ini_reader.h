@@ -27,8 +27,8 @@
 // neither a header nor a key line. OnLongLine is called when a piece ends
 // before its line does, with the start of the piece and its line number; it
 // may be called for every piece of one line, and also for a piece of exactly
-// kIniPieceLimit bytes followed by its LF. Without
-// kCountsLines every `line` is 0 and counting costs nothing.
+// kIniPieceLimit bytes followed by its LF. Without kCountsLines every `line`
+// is 0 and counting costs nothing.
 #ifndef MALVIREX_CONFIG_INI_READER_H_
 #define MALVIREX_CONFIG_INI_READER_H_
 
