@@ -152,9 +152,9 @@ void IniStore::PlaceName(const NameCell& name) {
 void IniStore::Delete(int32_t index) {
   Section& doomed = At(index);
   // Written values exist only in built tables.
-  if (!heap_values_.empty() && doomed.first_run < 0) {
-    for (void* entry = doomed.table.GetFirst(); entry != nullptr;
-         entry = doomed.table.GetNextEntry()) {
+  if (!heap_values_.empty() && doomed.table != nullptr) {
+    for (void* entry = doomed.table->GetFirst(); entry != nullptr;
+         entry = doomed.table->GetNextEntry()) {
       FreeValue(*static_cast<SymbolRecord*>(entry));
     }
   }
@@ -186,11 +186,13 @@ void IniStore::AddRun(Section& section, SymbolRecord* first) {
 }
 
 void IniStore::BuildTable(Section& section) {
+  if (section.table == nullptr) section.table = std::make_unique<C_IniSymbolTab>(nullptr);
+  if (section.first_run < 0) return;
   uint32_t count = 0;
   for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
     count += runs_[static_cast<size_t>(run)].count;
   }
-  C_IniSymbolTab& keys = section.table;
+  C_IniSymbolTab& keys = *section.table;
   keys.ReserveEntries(keys.GetEntryCount() + count);
   constexpr size_t kGroup = 16;
   for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
@@ -213,7 +215,7 @@ void IniStore::BuildTable(Section& section) {
 }
 
 void IniStore::Store(Section& section, SymbolRecord* record, uint32_t hash) {
-  C_IniSymbolTab& keys = section.table;
+  C_IniSymbolTab& keys = *section.table;
   const uint32_t fingerprint =
       keys.UsesFingerprints() ? KeyFingerprint(record->key, std::strlen(record->key)) : 0;
   auto* existing = static_cast<SymbolRecord*>(keys.LookupHashed(record, hash, fingerprint));

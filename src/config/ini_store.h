@@ -25,7 +25,7 @@ class IniStore {
  public:
   struct Section {
     Section(const char* section_name, size_t name_length, uint32_t hash)
-        : name(section_name, name_length), name_hash(hash), table(nullptr) {}
+        : name(section_name, name_length), name_hash(hash) {}
     C_CUString name;  // spelled as first met
     uint32_t name_hash;
     int32_t index = 0;
@@ -33,9 +33,10 @@ class IniStore {
    private:
     friend class IniStore;
     // Records live in the store's arena; the table releases nothing itself.
-    // Reached through IniStore::Keys, which first stores the key lines the
-    // load left in the runs (first_run .. last_run, in file order).
-    C_IniSymbolTab table;
+    // Reached through IniStore::Keys, which makes it and first stores the
+    // key lines the load left in the runs (first_run .. last_run, in file
+    // order); most sections of a database are never read.
+    std::unique_ptr<C_IniSymbolTab> table;
     int32_t first_run = -1;
     int32_t last_run = -1;
   };
@@ -71,8 +72,8 @@ class IniStore {
   // table is built from them, in file order (a later line of a key
   // replacing its value), the first time it is asked for.
   C_IniSymbolTab& Keys(Section& section) {
-    if (section.first_run >= 0) BuildTable(section);
-    return section.table;
+    if (section.table == nullptr || section.first_run >= 0) BuildTable(section);
+    return *section.table;
   }
 
   // Load path: records a key line of the section at `section_index`; the key
