@@ -1,7 +1,8 @@
 // Loading chip-database-shaped INI files: the INI engine beside inih (with a
 // handler that stores every value) and SimpleIni, and a floor that only
 // reads the file and finds each line and its first "=". The engine also
-// loads each file stored encrypted.
+// loads each file stored encrypted. With MALVIREX_BENCH_MAIN_FILE set, the
+// file it names is loaded too, as MB:0.
 //
 // Counters: bytes_per_second is the file's size over the load time; peak_x is
 // the peak of the bytes held through operator new during one load (the
@@ -137,7 +138,15 @@ std::string Generate(size_t target_bytes, bool crlf) {
   return text;
 }
 
+// MB 0: the file that MALVIREX_BENCH_MAIN_FILE names, such as a main chip
+// information file replicated to a large size.
+const char* MainFile() { return std::getenv("MALVIREX_BENCH_MAIN_FILE"); }
+
 const std::string& FilePath(size_t megabytes, bool crlf) {
+  if (megabytes == 0) {
+    static const std::string main_file = MainFile() != nullptr ? MainFile() : "";
+    return main_file;
+  }
   const std::string name = std::to_string(megabytes) + (crlf ? "mb_crlf.ini" : "mb_lf.ini");
   auto& paths = Files().paths;
   auto found = paths.find(name);
@@ -264,6 +273,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t mb : {1, 8, 64}) {
     for (int64_t crlf : {0, 1}) b->Args({mb, crlf});
   }
+  if (MainFile() != nullptr) b->Args({0, 0});
   b->ArgNames({"MB", "crlf"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 

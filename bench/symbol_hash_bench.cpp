@@ -63,22 +63,8 @@ void BM_Single(benchmark::State& state) {
 }
 BENCHMARK(BM_Single)->Arg(0);
 
-void BM_Pair(benchmark::State& state) {
-  const KeyBlock& b = Keys(state.range(0));
-  std::vector<uint32_t> hashes(kKeys);
-  for (auto _ : state) {
-    for (size_t i = 0; i < kKeys; i += 2) {
-      SymbolHashPaddedPair(b.keys[i], b.lengths[i], b.keys[i + 1], b.lengths[i + 1], &hashes[i],
-                           &hashes[i + 1]);
-    }
-    benchmark::DoNotOptimize(hashes.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kKeys));
-}
-BENCHMARK(BM_Pair)->Arg(0)->Arg(1)->Arg(2);
-
-// range(1) keys a call: 8 is a full section's pending keys.
+// range(1) keys a call: 8 is a full section's pending keys; 2 is the
+// paired scalar form the batch takes for too few keys to fill a vector.
 void BM_Batch(benchmark::State& state) {
   const KeyBlock& b = Keys(state.range(0));
   const auto per_call = static_cast<size_t>(state.range(1));
@@ -93,7 +79,15 @@ void BM_Batch(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * keys));
 }
-BENCHMARK(BM_Batch)->Args({0, 8})->Args({1, 8})->Args({2, 8})->Args({0, 4})->Args({0, 3});
+BENCHMARK(BM_Batch)
+    ->Args({0, 8})
+    ->Args({1, 8})
+    ->Args({2, 8})
+    ->Args({0, 4})
+    ->Args({0, 3})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({2, 2});
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common/fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -203,4 +204,17 @@ int32_t ParseNumber(const char* text, uint32_t* value) {
   if (ParseDecimal(text, value) != 0) return 1;
   if (ParseHex(text, value) != 0) return 1;
   return ParseBinary(text, value);
+}
+
+std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> tokens;
+  size_t position = 0;
+  while (position < text.size()) {
+    const size_t start = text.find_first_not_of(separators, position);
+    if (start == std::string_view::npos) break;
+    const size_t end = std::min(text.find_first_of(separators, start), text.size());
+    tokens.push_back(text.substr(start, end - start));
+    position = end;
+  }
+  return tokens;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
@@ -42,6 +44,11 @@ class C_CUTokenizer {
   int32_t next_field_ = 1;
   char* position_ = nullptr;  // start of the next field in split_; null past the last
 };
+
+// The tokens of `text` separated by runs of the `separators` characters: a
+// run counts as one separator, and separators at either end give no token,
+// so no token is empty. The tokens point into `text`.
+std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators);
 
 // Empties the list and adds fields 1, 2, 3 ... of the text up to the first
 // empty field (not added). A null text (or a null list) leaves the list as is.

@@ -2,15 +2,9 @@
 // kept in file order with an index by name and the keys of each section in a
 // C_IniSymbolTab.
 //
-// Syntax (the one place it is defined): lines end at LF (CR LF reads the
-// same); a line is taken in pieces of at most 2079 bytes, LF included, each
-// piece handled as a line of its own; the first ";" starts a comment; blanks,
-// tabs and LFs around the piece are trimmed; "[name]" (leading run of "[" and
-// trailing run of "]" removed) opens or continues a section, names compared
-// ignoring ASCII case; any other line with "=" is "key = value" with the blanks
-// and tabs around the first "=" removed, the last line of a key winning; key
-// lines before the first header and lines without "=" are ignored. A NUL byte
-// ends the text of its piece. No quotes, escapes or continuation lines.
+// The syntax is the reader's (config/ini_reader.h): sections found ignoring
+// ASCII case, the last line of a key winning, key lines before the first
+// header dropped; a load reports no parse errors.
 //
 // Not thread-safe: one thread at a time. Texts returned (GetFileName,
 // GetSectionName, GetKeyName, GetErrorText) stay valid until what they name
@@ -28,13 +22,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
-#include "config/ini_scan.h"
+#include "config/ini_store.h"
 #include "config/symbol_table.h"
 #include "malvirex/ini_file.h"
 
@@ -49,6 +40,30 @@ inline constexpr int32_t kIniNotAFolder = 4;
 // setting MALVIREX_INI_PASSWORD, read once, or the value every existing
 // database was written with. Valid for the life of the process.
 const char* IniFilePassword();
+
+// A section name and a key read from many files in turn (the files of an
+// include tree): measured once, and each hashed once, the first time a file
+// could hold it. Null texts read as empty ones. The texts must outlive the
+// probe.
+class IniProbe {
+ public:
+  IniProbe(const char* section, const char* key);
+
+  const char* section() const { return section_; }
+  const char* key() const { return key_; }
+  size_t section_length() const { return section_length_; }
+  uint32_t SectionHash();
+  uint32_t KeyHash();
+
+ private:
+  const char* section_;
+  const char* key_;
+  size_t section_length_;
+  uint32_t section_hash_ = 0;
+  uint32_t key_hash_ = 0;
+  bool section_hashed_ = false;
+  bool key_hashed_ = false;
+};
 
 class C_CUIniFile : public I_CUIniFile {
  public:
@@ -103,6 +118,11 @@ class C_CUIniFile : public I_CUIniFile {
   // key is never reported. Loaders call it with check kind 0, report mode 0.
   int32_t ReadValue(const char* section, const char* key, C_CUString& out, int32_t check_kind,
                     int32_t report_mode);
+  // GetString(section, key, 0, 0) and GetKeyName(section, 0) of the probe's
+  // texts: the same results and the same error state.
+  const char* GetStringProbed(IniProbe& probe);
+  const char* GetFirstKeyProbed(IniProbe& probe);
+
   // The numbered list key_prefix1, key_prefix2, ... into out (emptied
   // first) up to the first missing number. Always 1. A missing section gives
   // an empty list silently (the inner reads use report mode 0); an entry that
@@ -131,29 +151,12 @@ class C_CUIniFile : public I_CUIniFile {
   void Clear();
 
  private:
-  struct Section;
-  class Arena;
+  class Loader;
 
-  Section* SectionByName(const char* name);
-  Section* SectionByName(const char* name, size_t length, uint32_t* hash_out);
+  IniStore::Section* SectionByName(const char* name);
+  IniStore::Section* SectionByProbe(IniProbe& probe);
   int32_t AddSection(const char* name, size_t length);
-  void IndexSection(Section* section);
   void ParseFile(void* file);
-  // Parses the pieces of data[0, size) (followed by padding); returns where
-  // it stopped: the end, when at_end, or else the first piece whose
-  // lookahead the block does not hold.
-  // `masks` has room for the chunks of the block (scratch of one parse).
-  size_t ParseBlock(char* data, size_t size, bool at_end, LineMasks* masks);
-  void ParsePiece(char* piece, size_t length, size_t equals, bool own_end);
-  void ParseShortLine(char* line, unsigned text_end, uint64_t kept, uint64_t equals);
-  void StoreParsed(char* key, size_t key_length, const char* value);
-  void StoreHashed(char* key, size_t key_length, const char* value, uint32_t hash);
-  void FlushPending();
-  SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
-                          size_t value_length);
-  void ReplaceValue(SymbolRecord& record, const char* value);
-  void FreeValue(SymbolRecord& record);
-  void ReleaseSectionValues(Section& section);
   void SetBadIndexError(int32_t section_index);
 
   int32_t error_code_ = kIniNoError;
@@ -162,37 +165,13 @@ class C_CUIniFile : public I_CUIniFile {
   C_CUString error_key_;
   C_CUString error_value_;
   C_CUString file_name_;
-  std::vector<std::unique_ptr<Section>> sections_;
-  // Open-addressed index of the sections by name, ignoring ASCII case
-  // (empty cells are null); at most half full.
-  // A cell keeps the name's hash beside the section, so that probing past
-  // other names does not read their sections.
-  struct NameCell {
-    uint32_t hash;
-    Section* section;
-  };
-  std::vector<NameCell> name_index_;
-  void PlaceName(const NameCell& name);
+  IniStore store_;
   C_CUString value_buffer_;
   C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;
   C_CUString temp_file_path_;
-  // Records and texts of every key; released by Clear. Values that the Set
-  // operations store are allocated one by one instead (heap_values_), so
-  // that rewriting a key again and again does not grow the arena.
-  std::unique_ptr<Arena> arena_;
-  std::unordered_set<const char*> heap_values_;
+  // The section that key lines go to while a file loads.
   int32_t current_section_ = -1;
-  // Key lines of the current section parsed but not stored yet, during Load
-  // only: a section's keys are stored together, so that its table is sized
-  // once and the keys are hashed several at a time. Emptied by each load.
-  struct PendingKey {
-    char* key;
-    size_t key_length;
-    const char* value;
-  };
-  static constexpr size_t kPendingLimit = 4096;
-  std::vector<PendingKey> pending_;
 };
 
 #endif  // MALVIREX_CONFIG_INI_FILE_H_

@@ -10,6 +10,10 @@ void IniReport(int32_t report_mode, const char* text) {
   ProcessMsgHandler().Report(report_mode, "Error", "%s", 0, text != nullptr ? text : "");
 }
 
+bool IniReportShown(int32_t report_mode) {
+  return report_mode >= kReportMessageBox && report_mode <= kReportStdout;
+}
+
 std::string IniBaseFolder(const char* file_name) {
   C_FilePath parts(file_name);
   return parts.DriveAndFolder();

@@ -9,6 +9,8 @@
 
 // Shows `text` as it stands (title "Error", style 0) in the report mode.
 void IniReport(int32_t report_mode, const char* text);
+// Whether IniReport shows anything in the report mode.
+bool IniReportShown(int32_t report_mode);
 
 // Drive and folder of the INI file's path, ending in its separator.
 std::string IniBaseFolder(const char* file_name);

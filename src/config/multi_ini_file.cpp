@@ -1,9 +1,10 @@
 #include "config/multi_ini_file.h"
 
-#include <algorithm>
 #include <string_view>
+#include <typeinfo>
 
 #include "common/cu_string.h"
+#include "common/fields.h"
 #include "config/property_file_source.h"
 #include "os/path_logic.h"
 #include "os/text.h"
@@ -16,29 +17,11 @@ constexpr char kIncludeKey[] = "FileList";
 constexpr std::string_view kIncludeSeparators = ", \t";
 
 std::string CanonicalFileName(const char* path) {
-  std::string working(malvirex::TextView(path));
-  std::replace(working.begin(), working.end(), '/', '\\');
-  malvirex::AsciiUpperInPlace(working);
-  std::string canonical;
   // A name too long to canonicalise is still a usable identity for the
   // cycle check as it stands.
-  if (!malvirex::CanonicalizePath(working, &canonical)) return working;
-  return canonical;
-}
-
-// Tokens of `text` separated by runs of `separators`; leading separators are
-// skipped and no empty token is produced.
-std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> tokens;
-  size_t position = 0;
-  while (position < text.size()) {
-    const size_t start = text.find_first_not_of(separators, position);
-    if (start == std::string_view::npos) break;
-    const size_t end = std::min(text.find_first_of(separators, start), text.size());
-    tokens.push_back(text.substr(start, end - start));
-    position = end;
-  }
-  return tokens;
+  std::string identity;
+  malvirex::PathIdentity(malvirex::TextView(path), &identity);
+  return identity;
 }
 
 }  // namespace
@@ -47,6 +30,12 @@ C_CUMultiIniFile::~C_CUMultiIniFile() = default;
 
 int32_t C_CUMultiIniFile::SetIniFile(I_CUIniFile* file) {
   file_ = file;
+  // Only an engine made by this very module: a file handed over by another
+  // copy of the library (the property loader client's) may be laid out
+  // differently, and its type information is that module's own.
+  engine_ = file != nullptr && &typeid(*file) == &typeid(C_CUIniFile)
+                ? static_cast<C_CUIniFile*>(file)
+                : nullptr;
   return 1;
 }
 
@@ -103,19 +92,31 @@ int32_t C_CUMultiIniFile::LoadIncludes() {
 }
 
 const char* C_CUMultiIniFile::GetString(const char* section, const char* key) {
+  IniProbe probe(section, key);
+  return FindString(probe);
+}
+
+const char* C_CUMultiIniFile::FindString(IniProbe& probe) {
   if (LoadIncludes() != 0) {
     for (const auto& include : includes_) {
-      if (const char* value = include->GetString(section, key); value != nullptr) return value;
+      if (const char* value = include->FindString(probe); value != nullptr) return value;
     }
   }
-  return file_ != nullptr ? file_->GetString(section, key, 0, 0) : nullptr;
+  if (engine_ != nullptr) return engine_->GetStringProbed(probe);
+  return file_ != nullptr ? file_->GetString(probe.section(), probe.key(), 0, 0) : nullptr;
 }
 
 const char* C_CUMultiIniFile::GetFirstKey(const char* section, int32_t) {
+  IniProbe probe(section, nullptr);
+  return FindFirstKey(probe);
+}
+
+const char* C_CUMultiIniFile::FindFirstKey(IniProbe& probe) {
   if (LoadIncludes() != 0) {
     for (const auto& include : includes_) {
-      if (const char* name = include->GetFirstKey(section, 0); name != nullptr) return name;
+      if (const char* name = include->FindFirstKey(probe); name != nullptr) return name;
     }
   }
-  return file_ != nullptr ? file_->GetKeyName(section, 0) : nullptr;
+  if (engine_ != nullptr) return engine_->GetFirstKeyProbed(probe);
+  return file_ != nullptr ? file_->GetKeyName(probe.section(), 0) : nullptr;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ini_file.h"
 #include "malvirex/ini_file.h"
 
 class C_CUMultiIniFile {
@@ -56,12 +57,18 @@ class C_CUMultiIniFile {
   // Reads the include list on the first call with a file attached; true when
   // the include objects are to be searched.
   int32_t LoadIncludes();
+  // The reads, with the section name and key measured once for the tree.
+  const char* FindString(IniProbe& probe);
+  const char* FindFirstKey(IniProbe& probe);
   VisitedList& Visited() { return visited_ != nullptr ? *visited_ : own_visited_; }
 
   int32_t includes_read_ = 0;
   int32_t has_includes_ = 0;
   std::vector<std::unique_ptr<C_CUMultiIniFile>> includes_;
   I_CUIniFile* file_ = nullptr;
+  // The attached file when it is an engine made by this module, read
+  // without measuring the probe's texts again; null for any other file.
+  C_CUIniFile* engine_ = nullptr;
   VisitedList* visited_ = nullptr;
   VisitedList own_visited_;
 };

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "config/symbol_hash.h"
+
 // A key text and a value text. Who owns the texts is up to the release
 // function of the table that holds the record; value is null after the INI
 // engine's ClearKey.
@@ -29,34 +31,10 @@ struct SymbolRecord {
 // release function for tables whose records are allocated one by one.
 void ReleaseSymbolRecord(void* entry);
 
-// The fingerprint C_SymbolTab gives a key of `length` bytes: equal for keys
-// that are equal ignoring ASCII case.
-uint32_t KeyFingerprint(const char* key, size_t length);
-
 // Result values of C_StLHashT::Insert.
 inline constexpr uint16_t kInsertFailed = 0;
 inline constexpr uint16_t kInsertDuplicate = 1;
 inline constexpr uint16_t kInsertAdded = 0xFFFF;
-
-// The jenkins lookup2 hash of the bytes of a zero-terminated text, each byte
-// taken as a signed 8-bit number, with the initial value 0x12345678. A null
-// text hashes as the empty text.
-uint32_t SymbolHash(const char* text);
-// The same over `length` bytes (NUL bytes included).
-uint32_t SymbolHash(const char* text, size_t length);
-// The same result, faster, for a text followed by at least 12 readable bytes
-// (whatever they hold).
-uint32_t SymbolHashPadded(const char* text, size_t length);
-// SymbolHashPadded of two such texts at once.
-void SymbolHashPaddedPair(const char* first, size_t first_length, const char* second,
-                          size_t second_length, uint32_t* first_hash, uint32_t* second_hash);
-// SymbolHashPadded of `count` texts, each followed by at least 16 readable
-// bytes (whatever they hold): hashes[i] for keys[i] of lengths[i]. Keys of
-// any length may be mixed. Where the processor has vector registers the
-// keys are hashed four at a time, one to each 32-bit lane, so that keys of
-// under 64 bytes take less than half the time they take one by one.
-void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_t count,
-                           uint32_t* hashes);
 
 class C_StLHashT {
  public:

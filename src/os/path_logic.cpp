@@ -204,4 +204,15 @@ bool RemoveLastComponent(std::string* path) {
   return true;
 }
 
+bool PathIdentity(std::string_view path, std::string* identity) {
+  std::string working(path);
+  for (char& c : working) {
+    if (c == '/') c = '\\';
+  }
+  AsciiUpperInPlace(working);
+  if (CanonicalizePath(working, identity)) return true;
+  *identity = std::move(working);
+  return false;
+}
+
 }  // namespace malvirex

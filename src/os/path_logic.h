@@ -62,6 +62,13 @@ bool CombinePath(std::string_view folder, std::string_view file, std::string* ou
 // inputs use only forward slashes.
 bool RelativePathTo(std::string_view folder, std::string_view file, std::string* out);
 
+// The identity under which caches know a file: the path with every "/" made
+// a "\", ASCII upper-cased, then canonicalised, so that spellings of one file
+// share an entry. False when the canonical form would exceed kMaxPathLength;
+// *identity then holds the path unified and upper-cased but not
+// canonicalised.
+bool PathIdentity(std::string_view path, std::string* identity);
+
 // Removes the last component and the separator before it; a root ("\",
 // "C:\", "C:") stays. Returns whether anything was removed.
 bool RemoveLastComponent(std::string* path);

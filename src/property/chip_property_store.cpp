@@ -1,6 +1,5 @@
 #include "property/chip_property_store.h"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -26,12 +25,9 @@ C_ChipPropertyStore::~C_ChipPropertyStore() {
 }
 
 std::string C_ChipPropertyStore::CanonicalPath(const char* path) {
-  std::string working(malvirex::TextView(path));
-  std::replace(working.begin(), working.end(), '/', '\\');
-  malvirex::AsciiUpperInPlace(working);
-  std::string canonical;
-  if (!malvirex::CanonicalizePath(working, &canonical)) return working;
-  return canonical;
+  std::string identity;
+  malvirex::PathIdentity(malvirex::TextView(path), &identity);
+  return identity;
 }
 
 C_CUIniFile* C_ChipPropertyStore::LoadIniFile(const char* path, C_CUString& error_text) {

@@ -1,6 +1,5 @@
 #include "property/item_property.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "common/fields.h"
@@ -27,21 +26,6 @@ bool IsEnclosed(std::string_view text, char open, char close) {
 }
 
 std::string_view Inner(std::string_view text) { return text.substr(1, text.size() - 2); }
-
-// Tokens separated by runs of `separators`; leading separators are skipped
-// and no empty token is produced.
-std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> tokens;
-  size_t position = 0;
-  while (position < text.size()) {
-    const size_t start = text.find_first_not_of(separators, position);
-    if (start == std::string_view::npos) break;
-    const size_t end = std::min(text.find_first_of(separators, start), text.size());
-    tokens.push_back(text.substr(start, end - start));
-    position = end;
-  }
-  return tokens;
-}
 
 template <typename T>
 const T* ArrayResult(const std::vector<T>& array, int32_t* count) {

@@ -1,6 +1,5 @@
 #include "service/chip_info_mgr_registry.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "os/path_logic.h"
@@ -19,10 +18,7 @@ C_ChipInfoMgrRegistry::C_ChipInfoMgrRegistry(Factory factory) : factory_(std::mo
 C_ChipInfoMgrRegistry::~C_ChipInfoMgrRegistry() = default;
 
 bool C_ChipInfoMgrRegistry::MakeKey(const char* path, std::string* key) {
-  std::string working(malvirex::TextView(path));
-  std::replace(working.begin(), working.end(), '/', '\\');
-  malvirex::AsciiUpperInPlace(working);
-  if (!malvirex::CanonicalizePath(working, key)) {
+  if (!malvirex::PathIdentity(malvirex::TextView(path), key)) {
     key->clear();
     return false;
   }

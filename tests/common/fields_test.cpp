@@ -7,6 +7,27 @@
 
 namespace {
 
+TEST(SplitTokens, RunsOfSeparatorsCountOnceAndGiveNoEmptyToken) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"a.cfg, b.cfg", {"a.cfg", "b.cfg"}},
+      {" \t,a ,, \tb,", {"a", "b"}},
+      {"[Base1],[Base2] [Base3]", {"[Base1]", "[Base2]", "[Base3]"}},
+      {"single", {"single"}},
+      {", \t", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> tokens;
+    for (std::string_view token : SplitTokens(c.text, ", \t")) tokens.emplace_back(token);
+    EXPECT_EQ(tokens, c.tokens);
+  }
+}
+
 TEST(GetField, TakesNumberedFieldsTrimmed) {
   struct Case {
     const char* text;

@@ -160,6 +160,8 @@ TEST_F(IniConformance, ErrorStateAfterLoad) {
   // A new section leaves code 1 behind; a stored key clears it.
   EXPECT_EQ(LoadText("[A]\n")->GetErrorCode(), 1);
   EXPECT_EQ(LoadText("[A]\nk=v\n")->GetErrorCode(), 0);
+  // A header that continues a section found before clears it too.
+  EXPECT_EQ(LoadText("[A]\nk=v\n[B]\n[a]\n")->GetErrorCode(), 0);
 }
 
 TEST_F(IniConformance, TypedReadsAndDefaults) {

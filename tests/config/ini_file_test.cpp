@@ -290,6 +290,39 @@ TEST_F(IniFileTest, ErrorCodesAndTexts) {
   EXPECT_EQ(ini.GetErrorCode(), 0);
 }
 
+TEST_F(IniFileTest, KeysOfAReopenedSectionAndOfALaterLoadJoinInFileOrder) {
+  // The keys of a section come from every header that opens it and from
+  // every load, in that order, whenever the section is first read.
+  auto ini = LoadText("[A]\nk=1\nn=1\n[B]\nx=1\n[a]\nk=2\nm=3\n");
+  EXPECT_EQ(ini->GetKeyCount("A"), 3);
+  EXPECT_STREQ(ini->GetString("A", "k", 0, 0), "2");
+  ASSERT_EQ(ini->SetString("B", "x", "written", 0, 0, 0), 1);
+  ini->SetFileName(Write("b.ini", "[B]\nx=2\ny=3\n[A]\nn=4\n").c_str());
+  ASSERT_TRUE(ini->Load());
+  // The written value of x is replaced by the later line.
+  EXPECT_STREQ(ini->GetString("B", "x", 0, 0), "2");
+  EXPECT_STREQ(ini->GetString("B", "y", 0, 0), "3");
+  EXPECT_STREQ(ini->GetString("A", "n", 0, 0), "4");
+  EXPECT_EQ(ini->GetKeyCount("A"), 3);
+  EXPECT_EQ(ini->GetSectionCount(), 2);
+}
+
+TEST_F(IniFileTest, MissingLongSectionNameIsReportedAndDescribedCut) {
+  // Far longer than any section: the report keeps what the message handler
+  // shows, the error text what the shared formatting buffer holds.
+  auto ini = LoadText("[S]\nk=1\n");
+  const std::string name(20000, 'N');
+  C_CUString out;
+  EXPECT_EQ(ini->ReadValue(name.c_str(), "k", out, 0, 0), 0);
+  EXPECT_THAT(os_.boxes, IsEmpty());
+  EXPECT_EQ(ini->ReadValue(name.c_str(), "k", out, 0, 1), 0);
+  ASSERT_EQ(os_.boxes.size(), 1u);
+  EXPECT_EQ(os_.boxes[0], "Error|" + ("No section [" + name).substr(0, 1023));
+  const std::string described = ini->GetErrorText();
+  EXPECT_EQ(described.size(), 10239u);
+  EXPECT_EQ(described, ("Unable to locate specified section [" + name).substr(0, 10239));
+}
+
 TEST_F(IniFileTest, MissingSectionIsReportedInTheCallersModeOnly) {
   auto ini = LoadText("[S]\nk=1\n");
   C_CUString out = "stale";

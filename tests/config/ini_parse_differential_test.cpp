@@ -187,13 +187,6 @@ TEST(IniParseDifferentialTest, PaddedHashEqualsThePlainHash) {
     }
     SCOPED_TRACE("length " + std::to_string(length));
     ASSERT_EQ(SymbolHashPadded(text.data(), length), SymbolHash(text.data(), length));
-    const std::string other = text.substr(length / 3);
-    const size_t other_length = length - length / 3;
-    uint32_t first = 0;
-    uint32_t second = 0;
-    SymbolHashPaddedPair(text.data(), length, other.data(), other_length, &first, &second);
-    ASSERT_EQ(first, SymbolHash(text.data(), length));
-    ASSERT_EQ(second, SymbolHash(other.data(), other_length));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,123 @@ TEST_F(MultiIniFileTest, SharedVisitedListStopsExpansionOfFilesSeenByAnotherTree
   EXPECT_EQ(multi.GetString("ChipX", "FromA"), nullptr);
   EXPECT_EQ(Text(multi.GetString("ChipX", "Own")), "m");
   EXPECT_EQ(visited.size(), 1u);
+}
+
+// The tree read as documented, every file asked through its interface with
+// the plain reads, against which the engine's measured-once reads are held.
+class ReferenceTree {
+ public:
+  ReferenceTree(I_CUIniFile* file, std::vector<std::string>* visited, std::string folder)
+      : file_(file), visited_(visited), folder_(std::move(folder)) {}
+
+  const char* GetString(const char* section, const char* key) {
+    if (LoadIncludes()) {
+      for (auto& include : includes_) {
+        if (const char* value = include->GetString(section, key)) return value;
+      }
+    }
+    return file_->GetString(section, key, 0, 0);
+  }
+  const char* GetFirstKey(const char* section) {
+    if (LoadIncludes()) {
+      for (auto& include : includes_) {
+        if (const char* name = include->GetFirstKey(section)) return name;
+      }
+    }
+    return file_->GetKeyName(section, 0);
+  }
+
+ private:
+  bool LoadIncludes() {
+    if (read_) return !includes_.empty();
+    read_ = true;
+    std::string canonical(file_->GetFileName());
+    std::replace(canonical.begin(), canonical.end(), '/', '\\');
+    malvirex::AsciiUpperInPlace(canonical);
+    for (const std::string& seen : *visited_) {
+      if (malvirex::EqualsNoCase(seen, canonical)) return false;
+    }
+    visited_->push_back(canonical);
+    std::string list(malvirex::TextView(file_->GetString("ItemPropInclude", "FileList", 0, 0)));
+    if (list.size() < 2 || list.front() != '{' || list.back() != '}') return false;
+    list = list.substr(1, list.size() - 2);
+    for (size_t at = 0; at < list.size();) {
+      const size_t start = list.find_first_not_of(", \t", at);
+      if (start == std::string::npos) break;
+      const size_t end = std::min(list.find_first_of(", \t", start), list.size());
+      auto* source = malvirex::GetPropertyFileSource();
+      if (I_CUIniFile* file =
+              source->GetPropertyFile((folder_ + "/" + list.substr(start, end - start)).c_str())) {
+        includes_.push_back(std::make_unique<ReferenceTree>(file, visited_, folder_));
+      }
+      at = end;
+    }
+    return !includes_.empty();
+  }
+
+  I_CUIniFile* file_;
+  std::vector<std::string>* visited_;
+  std::string folder_;
+  bool read_ = false;
+  std::vector<std::unique_ptr<ReferenceTree>> includes_;
+};
+
+TEST_F(MultiIniFileTest, RandomTreesAnswerAsThePlainReads) {
+  const std::vector<std::string> names = {"F0.cfg", "F1.cfg", "F2.cfg", "F3.cfg", "Missing.cfg"};
+  const std::vector<std::string> sections = {
+      "Chip", "CHIP", "chip2", "Base", "ItemPropInclude", "", std::string(30, 'L'),
+      std::string(20000, 'N'), "Missing"};
+  const std::vector<std::string> keys = {"K0", "K1", "k1", "K2", "ISA", "", "Missing", "FileList"};
+  std::mt19937 rng(5);
+  auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    FileCache cache;
+    malvirex::ScopedPropertyFileSource installed(&cache);
+    for (size_t f = 0; f + 1 < names.size(); ++f) {
+      std::string includes = rng() % 5 == 0 ? "" : "{";
+      for (unsigned n = rng() % 5; n > 0; --n) includes += pick(names) + (rng() % 2 ? ", " : "\t");
+      if (!includes.empty()) includes += "}";
+      std::string body;
+      for (unsigned n = 1 + rng() % 4; n > 0; --n) {
+        const std::string section = pick(sections);
+        if (section.size() > 2000) continue;
+        body += "[" + section + "]\n";
+        for (unsigned k = rng() % 4; k > 0; --k) {
+          body += pick(keys) + "=" + names[f] + std::to_string(rng() % 10) + "\n";
+        }
+      }
+      Write(names[f], includes.c_str(), body);
+    }
+    std::vector<C_CUIniFile*> files;
+    for (size_t f = 0; f + 1 < names.size(); ++f) {
+      files.push_back(static_cast<C_CUIniFile*>(Root(names[f])));
+    }
+    auto state = [&] {
+      std::string all;
+      for (C_CUIniFile* file : files) {
+        all += std::to_string(file->GetErrorCode()) + ":" + file->GetErrorText() + "|";
+      }
+      return all;
+    };
+    C_CUMultiIniFile multi;
+    multi.SetIniFile(files[0]);
+    std::vector<std::string> visited;
+    ReferenceTree reference(files[0], &visited, folder_.path());
+    for (int query = 0; query < 30; ++query) {
+      const std::string section = pick(sections);
+      const std::string key = pick(keys);
+      SCOPED_TRACE("[" + section.substr(0, 40) + "] " + key);
+      const std::string value = Text(multi.GetString(section.c_str(), key.c_str()));
+      const std::string value_state = state();
+      EXPECT_EQ(value, Text(reference.GetString(section.c_str(), key.c_str())));
+      EXPECT_EQ(value_state, state());
+      const std::string first = Text(multi.GetFirstKey(section.c_str(), 0));
+      const std::string first_state = state();
+      EXPECT_EQ(first, Text(reference.GetFirstKey(section.c_str())));
+      EXPECT_EQ(first_state, state());
+    }
+  }
 }
 
 }  // namespace

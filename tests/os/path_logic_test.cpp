@@ -92,6 +92,32 @@ TEST(PathLogicTest, ResultsLongerThanAPlatformPathAreRefused) {
                               "C:\\y", &out));
 }
 
+TEST(PathLogicTest, PathIdentity) {
+  struct Case {
+    const char* path;
+    const char* identity;
+  };
+  const Case cases[] = {
+      {"C:/Db/Chip.cfg", "C:\\DB\\CHIP.CFG"},
+      {"c:\\db\\.\\sub\\..\\chip.cfg", "C:\\DB\\CHIP.CFG"},
+      {"c:\\db//chip.cfg", "C:\\DB\\CHIP.CFG"},
+      {"/tmp/x/a.cfg", "\\TMP\\X\\A.CFG"},
+      {"rel/../b.cfg", "B.CFG"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string identity;
+    ASSERT_TRUE(PathIdentity(c.path, &identity));
+    EXPECT_EQ(identity, c.identity);
+  }
+  // Too long to canonicalise: still unified and upper-cased.
+  const std::string long_path = "c:/" + std::string(300, 'a') + "/x";
+  std::string identity;
+  EXPECT_FALSE(PathIdentity(long_path, &identity));
+  EXPECT_EQ(identity, "C:\\" + std::string(300, 'A') + "\\X");
+}
+
 TEST(PathLogicTest, Combine) {
   struct Case {
     const char* folder;

@@ -1,90 +1,82 @@
 #include "check_scan.h"
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
-#include "config/encrypt.h"
 #include "config/ini_file.h"
-#include "os/os.h"
+#include "config/ini_reader.h"
 
 namespace chipdb::check {
 
 namespace {
 
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
+// The checker's sink of the engine's own reader: what it is handed are the
+// sections and keys the engine stores, with their lines.
 class Scanner {
  public:
+  static constexpr bool kCountsLines = true;
+
   Scanner(const std::string& path, std::vector<Finding>* findings) : findings_(findings) {
     file_.path = path;
   }
 
   ScannedFile Scan(std::string_view text) {
-    size_t pos = 0;
-    int line = 0;
-    while (pos < text.size()) {
-      ++line;
-      const size_t newline = text.find('\n', pos);
-      size_t end = newline == std::string_view::npos ? text.size() : newline;
-      const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-      // Only a CR directly before the LF belongs to the line end.
-      if (newline != std::string_view::npos && end > pos && text[end - 1] == '\r') --end;
-      const size_t length = end - pos;
-      if (length > kIniPieceLimit) {
-        Report(line, Severity::kError, "line-too-long",
-               "line of " + std::to_string(length) + " bytes: the reader takes at most " +
-                   std::to_string(kIniPieceLimit) +
-                   " bytes at once, so everything after that is read as a line of its own");
-      }
-      for (size_t piece = pos;; piece += kIniPieceLimit) {
-        const size_t piece_length = std::min(kIniPieceLimit, end - piece);
-        ParsePiece(text.substr(piece, piece_length), line);
-        if (piece + kIniPieceLimit >= end) break;
-      }
-      pos = next;
-    }
+    // The reader terminates names and values in place and reads a little
+    // past the end.
+    std::string buffer(text);
+    buffer.append(kIniBlockPadding, '\0');
+    text_end_ = buffer.data() + text.size();
+    IniReader<Scanner> reader(*this);
+    reader.ParseBlock(buffer.data(), text.size(), true);
     return std::move(file_);
+  }
+
+  void OnSection(char* name, size_t length, int line) { OpenSection(std::string(name, length), line); }
+
+  void OnKey(char* key, size_t key_length, const char* value, int line) {
+    if (current_ < 0) {
+      Report(line, Severity::kError, "key-before-header",
+             "key '" + std::string(key, key_length) +
+                 "' comes before the first section header; the line is dropped");
+      return;
+    }
+    AddKey(std::string(key, key_length), std::string(value), line);
+  }
+
+  void OnIgnored(const char* text, size_t length, int line) {
+    Report(line, Severity::kWarning, "ignored-line",
+           "'" + std::string(text, std::min<size_t>(length, 60)) +
+               "' is neither a section header nor a key line (no '='); it is ignored");
+  }
+
+  void OnLongLine(const char* line_start, int line) {
+    if (line == long_line_) return;
+    long_line_ = line;
+    const auto* newline = static_cast<const char*>(
+        std::memchr(line_start, '\n', static_cast<size_t>(text_end_ - line_start)));
+    const char* end = newline != nullptr ? newline : text_end_;
+    // Only a CR directly before the LF belongs to the line end.
+    if (newline != nullptr && end > line_start && end[-1] == '\r') --end;
+    const auto length = static_cast<size_t>(end - line_start);
+    if (length <= kIniPieceLimit) return;
+    Report(line, Severity::kError, "line-too-long",
+           "line of " + std::to_string(length) + " bytes: the reader takes at most " +
+               std::to_string(kIniPieceLimit) +
+               " bytes at once, so everything after that is read as a line of its own");
+  }
+
+  char* CopyText(const char* text, size_t length) {
+    copies_.emplace_back(text, length);
+    return copies_.back().data();
   }
 
  private:
   void Report(int line, Severity severity, const char* code, std::string message) {
     findings_->push_back(Finding{file_.path, line, severity, code, std::move(message)});
-  }
-
-  void ParsePiece(std::string_view piece, int line) {
-    const size_t stop = piece.find_first_of(std::string_view(";\0", 2));
-    if (stop != std::string_view::npos) piece = piece.substr(0, stop);
-    while (!piece.empty() && IsTrimmed(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && IsTrimmed(piece.back())) piece.remove_suffix(1);
-    if (piece.empty()) return;
-
-    if (piece.front() == '[' && piece.back() == ']') {
-      size_t begin = 0;
-      while (begin < piece.size() && piece[begin] == '[') ++begin;
-      size_t end = piece.size();
-      while (end > begin && piece[end - 1] == ']') --end;
-      OpenSection(std::string(piece.substr(begin, end - begin)), line);
-      return;
-    }
-
-    const size_t equals = piece.find('=');
-    if (equals == std::string_view::npos) {
-      Report(line, Severity::kWarning, "ignored-line",
-             "'" + std::string(piece.substr(0, 60)) +
-                 "' is neither a section header nor a key line (no '='); it is ignored");
-      return;
-    }
-    std::string_view key = piece.substr(0, equals);
-    while (!key.empty() && IsBlank(key.back())) key.remove_suffix(1);
-    std::string_view value = piece.substr(equals + 1);
-    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
-    if (current_ < 0) {
-      Report(line, Severity::kError, "key-before-header",
-             "key '" + std::string(key) +
-                 "' comes before the first section header; the line is dropped");
-      return;
-    }
-    AddKey(std::string(key), std::string(value), line);
   }
 
   void OpenSection(std::string name, int line) {
@@ -132,31 +124,10 @@ class Scanner {
   std::vector<std::map<std::string, size_t>> upper_keys_;
   std::vector<Finding>* findings_;
   int current_ = -1;
+  const char* text_end_ = nullptr;
+  int long_line_ = 0;
+  std::deque<std::string> copies_;
 };
-
-// The rest of a file the library's OS layer opened.
-bool ReadOpenFile(void* file, std::string* text) {
-  malvirex::Os& os = malvirex::GetOs();
-  text->clear();
-  char block[64 * 1024];
-  for (;;) {
-    const uint32_t got = os.ReadBlock(file, block, sizeof block);
-    text->append(block, got);
-    if (got < sizeof block) return true;
-  }
-}
-
-// Through the library's own open, so that the checker reads exactly the
-// files the library would: regular ones under its size limit, never a pipe
-// or a device that would block or never end.
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  malvirex::Os& os = malvirex::GetOs();
-  void* file = os.OpenFile(path.c_str(), malvirex::FileMode::kReadBinary);
-  if (file == nullptr) return false;
-  const bool read = ReadOpenFile(file, text);
-  os.CloseFile(file);
-  return read;
-}
 
 }  // namespace
 
@@ -181,29 +152,6 @@ std::string UpperAscii(std::string_view text) {
 ScannedFile ScanIniText(const std::string& path, std::string_view text,
                         std::vector<Finding>* findings) {
   return Scanner(path, findings).Scan(text);
-}
-
-bool ScanIniFile(const std::string& path, ScannedFile* file, std::vector<Finding>* findings,
-                 std::string* error) {
-  std::string text;
-  if (!ReadWholeFile(path, &text)) {
-    *error = "cannot read '" + path + "'";
-    return false;
-  }
-  if (IsEncryptedConfigFile(path.c_str())) {
-    DecryptedCopy decrypted;
-    const int32_t result = DecryptConfigToTempFile(path.c_str(), IniFilePassword(), &decrypted);
-    if (result != kEncryptOk) {
-      *error = "cannot decrypt '" + path + "' (cipher result " + std::to_string(result) + ")";
-      return false;
-    }
-    if (!ReadOpenFile(decrypted.file(), &text)) {
-      *error = "cannot read the decrypted text of '" + path + "'";
-      return false;
-    }
-  }
-  *file = ScanIniText(path, text, findings);
-  return true;
 }
 
 }  // namespace chipdb::check

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ini_reader.h"
+
 namespace chipdb::check {
 
 enum class Severity { kWarning, kError };
@@ -52,22 +54,15 @@ struct ScannedFile {
 
 // The longest piece of a line the engine reads at once; a longer line is
 // split there and every piece read as a line of its own.
-inline constexpr size_t kIniPieceLimit = 2079;
+inline constexpr size_t kIniPieceLimit = ::kIniPieceLimit;
 
 std::string UpperAscii(std::string_view text);
 
-// Parses `text` exactly as the INI engine does (line ends, pieces, comments,
-// trimming, headers, key lines) and appends the syntax findings of the file:
-// key-before-header, line-too-long, ignored-line, duplicate-key and
-// duplicate-section.
+// Parses `text` with the INI engine's own reader (config/ini_reader.h) and
+// appends the syntax findings of the file: key-before-header, line-too-long,
+// ignored-line, duplicate-key and duplicate-section.
 ScannedFile ScanIniText(const std::string& path, std::string_view text,
                         std::vector<Finding>* findings);
-
-// Reads the file at `path` (decrypting it in a temporary file that is removed
-// at once when it is stored encrypted) and scans it. False with a message in
-// *error when the file cannot be read or decrypted.
-bool ScanIniFile(const std::string& path, ScannedFile* file, std::vector<Finding>* findings,
-                 std::string* error);
 
 }  // namespace chipdb::check
 

@@ -1,0 +1,256 @@
+#include "config/ini_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/symbol_hash.h"
+
+namespace {
+
+inline unsigned char UpperAscii(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool SameName(const std::string& stored, const char* name, size_t length) {
+  if (stored.size() != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (UpperAscii(static_cast<unsigned char>(stored[i])) !=
+        UpperAscii(static_cast<unsigned char>(name[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+char* HeapCopy(const char* text) {
+  const size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+}  // namespace
+
+// Section names are one name whatever their ASCII case: the hash and the
+// comparison both see them upper-cased.
+uint32_t IniSectionNameHash(const char* name, size_t length) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < length; ++i) {
+    hash = (hash ^ UpperAscii(static_cast<unsigned char>(name[i]))) * 16777619u;
+  }
+  return hash;
+}
+
+// Bump allocator for the records and texts of a file's keys: most keys are
+// loaded once and live until Clear, and one allocation per text would cost
+// more memory than the text itself.
+class IniStore::Arena {
+ public:
+  char* Allocate(size_t size) {
+    size = (size + 7) & ~size_t{7};
+    if (size > remaining_) {
+      if (size > kChunk / 4) {
+        chunks_.emplace_back(new char[size]);
+        return chunks_.back().get();
+      }
+      chunks_.emplace_back(new char[kChunk]);
+      cursor_ = chunks_.back().get();
+      remaining_ = kChunk;
+    }
+    char* result = cursor_;
+    cursor_ += size;
+    remaining_ -= size;
+    return result;
+  }
+
+  void Adopt(std::unique_ptr<char[]> block) { chunks_.push_back(std::move(block)); }
+
+  void Release() {
+    chunks_.clear();
+    cursor_ = nullptr;
+    remaining_ = 0;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{64} * 1024;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* cursor_ = nullptr;
+  size_t remaining_ = 0;
+};
+
+IniStore::IniStore() : arena_(std::make_unique<Arena>()) {}
+
+IniStore::~IniStore() { Clear(); }
+
+void IniStore::Clear() {
+  name_index_.clear();
+  sections_.clear();
+  longest_name_ = 0;
+  for (const char* value : heap_values_) delete[] value;
+  heap_values_.clear();
+  arena_->Release();
+  record_cursor_ = record_end_ = nullptr;
+  runs_.clear();
+}
+
+void IniStore::AdoptBlock(std::unique_ptr<char[]> block) { arena_->Adopt(std::move(block)); }
+
+char* IniStore::CopyText(const char* text, size_t length) {
+  char* copy = arena_->Allocate(length + 1);
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+IniStore::Section* IniStore::Find(const char* name, size_t length, uint32_t hash) const {
+  if (name_index_.empty()) return nullptr;
+  const size_t cap_mask = name_index_.size() - 1;
+  for (size_t cell = hash & cap_mask;; cell = (cell + 1) & cap_mask) {
+    const NameCell& stored = name_index_[cell];
+    if (stored.section == nullptr) return nullptr;
+    if (stored.hash == hash && SameName(stored.section->name, name, length)) return stored.section;
+  }
+}
+
+int32_t IniStore::Add(const char* name, size_t length, bool* created) {
+  const uint32_t hash = IniSectionNameHash(name, length);
+  if (const Section* found = Find(name, length, hash); found != nullptr) {
+    *created = false;
+    return found->index;
+  }
+  *created = true;
+  auto section = std::make_unique<Section>(name, length, hash);
+  section->index = static_cast<int32_t>(sections_.size());
+  Section* raw = section.get();
+  sections_.push_back(std::move(section));
+  longest_name_ = std::max(longest_name_, length);
+  IndexSection(raw);
+  return raw->index;
+}
+
+void IniStore::IndexSection(Section* section) {
+  // Linear probing, at most half full. The larger index is filled from the
+  // cells, which hold every hash, without reading the sections.
+  if ((sections_.size() + 1) * 2 > name_index_.size()) {
+    std::vector<NameCell> larger(name_index_.empty() ? 64 : name_index_.size() * 2,
+                                 NameCell{0, nullptr});
+    name_index_.swap(larger);
+    for (const NameCell& cell : larger) {
+      if (cell.section != nullptr) PlaceName(cell);
+    }
+  }
+  PlaceName(NameCell{section->name_hash, section});
+}
+
+void IniStore::PlaceName(const NameCell& name) {
+  const size_t cap_mask = name_index_.size() - 1;
+  size_t cell = name.hash & cap_mask;
+  while (name_index_[cell].section != nullptr) cell = (cell + 1) & cap_mask;
+  name_index_[cell] = name;
+}
+
+void IniStore::Delete(int32_t index) {
+  Section& doomed = At(index);
+  // Written values exist only in built tables.
+  if (!heap_values_.empty() && doomed.table != nullptr) {
+    for (void* entry = doomed.table->GetFirst(); entry != nullptr;
+         entry = doomed.table->GetNextEntry()) {
+      FreeValue(*static_cast<SymbolRecord*>(entry));
+    }
+  }
+  sections_.erase(sections_.begin() + index);
+  // Rare enough to rebuild the index rather than delete from it.
+  std::fill(name_index_.begin(), name_index_.end(), NameCell{0, nullptr});
+  for (const auto& held : sections_) PlaceName(NameCell{held->name_hash, held.get()});
+  for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
+    sections_[i]->index = static_cast<int32_t>(i);
+  }
+}
+
+SymbolRecord* IniStore::NewRecordChunk() {
+  constexpr size_t kRecords = 4096;
+  auto* chunk = reinterpret_cast<SymbolRecord*>(arena_->Allocate(kRecords * sizeof(SymbolRecord)));
+  record_end_ = chunk + kRecords;
+  return chunk;
+}
+
+void IniStore::AddRun(Section& section, SymbolRecord* first) {
+  const auto run = static_cast<int32_t>(runs_.size());
+  runs_.push_back(Run{first, 1, -1});
+  if (section.last_run >= 0) {
+    runs_[static_cast<size_t>(section.last_run)].next = run;
+  } else {
+    section.first_run = run;
+  }
+  section.last_run = run;
+}
+
+void IniStore::BuildTable(Section& section) {
+  if (section.table == nullptr) section.table = std::make_unique<C_IniSymbolTab>(nullptr);
+  if (section.first_run < 0) return;
+  uint32_t count = 0;
+  for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
+    count += runs_[static_cast<size_t>(run)].count;
+  }
+  C_IniSymbolTab& keys = *section.table;
+  keys.ReserveEntries(keys.GetEntryCount() + count);
+  constexpr size_t kGroup = 16;
+  for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
+    SymbolRecord* records = runs_[static_cast<size_t>(run)].first;
+    const size_t run_count = runs_[static_cast<size_t>(run)].count;
+    for (size_t first = 0; first < run_count; first += kGroup) {
+      const size_t group = std::min(kGroup, run_count - first);
+      const char* texts[kGroup];
+      size_t lengths[kGroup];
+      uint32_t hashes[kGroup];
+      for (size_t i = 0; i < group; ++i) {
+        texts[i] = records[first + i].key;
+        lengths[i] = std::strlen(texts[i]);
+      }
+      SymbolHashPaddedBatch(texts, lengths, group, hashes);
+      for (size_t i = 0; i < group; ++i) Store(section, &records[first + i], hashes[i]);
+    }
+  }
+  section.first_run = section.last_run = -1;
+}
+
+void IniStore::Store(Section& section, SymbolRecord* record, uint32_t hash) {
+  C_IniSymbolTab& keys = *section.table;
+  const uint32_t fingerprint =
+      keys.UsesFingerprints() ? KeyFingerprint(record->key, std::strlen(record->key)) : 0;
+  auto* existing = static_cast<SymbolRecord*>(keys.LookupHashed(record, hash, fingerprint));
+  if (existing != nullptr) {
+    FreeValue(*existing);
+    existing->value = record->value;
+    return;
+  }
+  if (keys.InsertAbsentHashed(record, hash, fingerprint) == kInsertAdded) keys.AddKeyCount();
+}
+
+SymbolRecord* IniStore::NewRecord(const char* key, size_t key_length, const char* value,
+                                  size_t value_length) {
+  char* block = arena_->Allocate(sizeof(SymbolRecord) + key_length + value_length + 2);
+  auto* record = reinterpret_cast<SymbolRecord*>(block);
+  char* key_copy = block + sizeof(SymbolRecord);
+  std::memcpy(key_copy, key, key_length);
+  key_copy[key_length] = '\0';
+  char* value_copy = key_copy + key_length + 1;
+  std::memcpy(value_copy, value, value_length);
+  value_copy[value_length] = '\0';
+  record->key = key_copy;
+  record->value = value_copy;
+  return record;
+}
+
+void IniStore::FreeValue(SymbolRecord& record) {
+  if (record.value != nullptr && !heap_values_.empty() && heap_values_.erase(record.value) != 0)
+    delete[] record.value;
+  record.value = nullptr;
+}
+
+void IniStore::ReplaceValue(SymbolRecord& record, const char* value) {
+  char* copy = HeapCopy(value);
+  FreeValue(record);
+  heap_values_.insert(copy);
+  record.value = copy;
+}

@@ -1,0 +1,145 @@
+// What a parsed INI file holds: its sections in file order, an index of them
+// by name ignoring ASCII case, and the keys of each in a C_IniSymbolTab; the
+// records, texts and file blocks they point into. The INI engine (ini_file.h)
+// owns one and keeps the error state; the store reports nothing itself.
+//
+// Not thread-safe. A Section stays at its address until it is deleted or the
+// store cleared; its index changes when an earlier section is deleted.
+#ifndef MALVIREX_CONFIG_INI_STORE_H_
+#define MALVIREX_CONFIG_INI_STORE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "common/cu_string.h"
+#include "config/symbol_table.h"
+
+// The hash under which section names are indexed: equal for names equal
+// ignoring ASCII case.
+uint32_t IniSectionNameHash(const char* name, size_t length);
+
+class IniStore {
+ public:
+  struct Section {
+    Section(const char* section_name, size_t name_length, uint32_t hash)
+        : name(section_name, name_length), name_hash(hash) {}
+    C_CUString name;  // spelled as first met
+    uint32_t name_hash;
+    int32_t index = 0;
+
+   private:
+    friend class IniStore;
+    // Records live in the store's arena; the table releases nothing itself.
+    // Reached through IniStore::Keys, which makes it and first stores the
+    // key lines the load left in the runs (first_run .. last_run, in file
+    // order); most sections of a database are never read.
+    std::unique_ptr<C_IniSymbolTab> table;
+    int32_t first_run = -1;
+    int32_t last_run = -1;
+  };
+
+  IniStore();
+  IniStore(const IniStore&) = delete;
+  IniStore& operator=(const IniStore&) = delete;
+  ~IniStore();
+
+  int32_t SectionCount() const { return static_cast<int32_t>(sections_.size()); }
+  // Index must be in range.
+  Section& At(int32_t index) { return *sections_[static_cast<size_t>(index)]; }
+  // The section of that name (ignoring ASCII case), or null; `hash` is
+  // IniSectionNameHash of the name.
+  Section* Find(const char* name, size_t length, uint32_t hash) const;
+  // Longer names than this are in no section: such a name misses without
+  // being hashed. Never lowered by a deletion.
+  size_t LongestName() const { return longest_name_; }
+  // The index of the section of that name; appended (empty) when there is
+  // none, with *created set.
+  int32_t Add(const char* name, size_t length, bool* created);
+  // Removes the section at index (in range) with its keys' written values.
+  void Delete(int32_t index);
+  // Drops every section, record, text and block.
+  void Clear();
+
+  // Keeps a file block that records point into until Clear.
+  void AdoptBlock(std::unique_ptr<char[]> block);
+  // A zero-terminated copy of text[0, length) that lives until Clear.
+  char* CopyText(const char* text, size_t length);
+
+  // The key table of the section. A load only records each key line; the
+  // table is built from them, in file order (a later line of a key
+  // replacing its value), the first time it is asked for.
+  C_IniSymbolTab& Keys(Section& section) {
+    if (section.table == nullptr || section.first_run >= 0) BuildTable(section);
+    return *section.table;
+  }
+
+  // Load path: records a key line of the section at `section_index`; the key
+  // and value texts stay where they are, the key followed by at least 16
+  // readable bytes.
+  void AddKeyLine(int32_t section_index, char* key, const char* value) {
+    auto* record = static_cast<SymbolRecord*>(record_cursor_);
+    if (record == record_end_) record = NewRecordChunk();
+    record_cursor_ = record + 1;
+    record->key = key;
+    record->value = const_cast<char*>(value);
+    Section& section = At(section_index);
+    if (section.last_run >= 0) {
+      Run& last = runs_[static_cast<size_t>(section.last_run)];
+      if (last.first + last.count == record) {
+        ++last.count;
+        return;
+      }
+    }
+    AddRun(section, record);
+  }
+
+  // Write path. A record (key and value copied) in the arena.
+  SymbolRecord* NewRecord(const char* key, size_t key_length, const char* value,
+                          size_t value_length);
+  // Gives the record a heap copy of value, freeing a value written before.
+  void ReplaceValue(SymbolRecord& record, const char* value);
+  // Frees a written value; the record's value becomes null.
+  void FreeValue(SymbolRecord& record);
+
+ private:
+  class Arena;
+  struct NameCell {
+    uint32_t hash;
+    Section* section;
+  };
+  // Records of consecutive key lines of one section.
+  struct Run {
+    SymbolRecord* first;
+    uint32_t count;
+    int32_t next;  // the section's next run, -1 for its last
+  };
+
+  void IndexSection(Section* section);
+  void PlaceName(const NameCell& name);
+  void BuildTable(Section& section);
+  void Store(Section& section, SymbolRecord* record, uint32_t hash);
+  SymbolRecord* NewRecordChunk();
+  void AddRun(Section& section, SymbolRecord* first);
+
+  std::vector<std::unique_ptr<Section>> sections_;
+  // Open-addressed index of the sections by name (empty cells are null), at
+  // most half full. A cell keeps the name's hash beside the section, so that
+  // probing past other names does not read their sections.
+  std::vector<NameCell> name_index_;
+  size_t longest_name_ = 0;
+  // Records and texts of every key. Values that the Set operations store are
+  // allocated one by one instead (heap_values_), so that rewriting a key
+  // again and again does not grow the arena.
+  std::unique_ptr<Arena> arena_;
+  std::unordered_set<const char*> heap_values_;
+  // The records of key lines, in chunks of their own so that a section's
+  // consecutive lines make one run.
+  void* record_cursor_ = nullptr;
+  void* record_end_ = nullptr;
+  std::vector<Run> runs_;
+};
+
+#endif  // MALVIREX_CONFIG_INI_STORE_H_
