@@ -11,7 +11,7 @@ void IniReport(int32_t report_mode, const char* text) {
 }
 
 bool IniReportShown(int32_t report_mode) {
-  return report_mode >= kReportMessageBox && report_mode <= kReportStdout;
+  return report_mode >= kReportModeMessageBox && report_mode <= kReportModeStdout;
 }
 
 std::string IniBaseFolder(const char* file_name) {

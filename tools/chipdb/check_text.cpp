@@ -61,17 +61,8 @@ std::string Trim(std::string_view text) {
 }
 
 std::vector<std::string> Tokens(std::string_view text, std::string_view separators) {
-  std::vector<std::string> tokens;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    pos = text.find_first_not_of(separators, pos);
-    if (pos == std::string_view::npos) break;
-    size_t end = text.find_first_of(separators, pos);
-    if (end == std::string_view::npos) end = text.size();
-    tokens.emplace_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  return tokens;
+  const std::vector<std::string_view> tokens = SplitTokens(text, separators);
+  return std::vector<std::string>(tokens.begin(), tokens.end());
 }
 
 bool IsBracketed(std::string_view token) {
