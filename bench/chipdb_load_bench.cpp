@@ -17,6 +17,13 @@
 #include "config/ini_file.h"
 #include "service/chip_info_mgr.h"
 
+using malvirex::C_ChipInfoMgr;
+using malvirex::C_ChipItemInfo;
+using malvirex::C_ChipSeriesInfo;
+using malvirex::C_ChipSeriesInfoMgr;
+using malvirex::C_CUIniFile;
+using malvirex::ProcessChipItemListInfoMgr;
+
 namespace {
 
 constexpr int kSeries = 100;

@@ -21,6 +21,10 @@
 #include "malvirex/chip_item_info_observer.h"
 #include "service/chip_info_mgr.h"
 
+using malvirex::C_ChipInfoMgr;
+using malvirex::C_ChipItemListInfo;
+using malvirex::ProcessChipItemListInfoMgr;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -12,6 +12,13 @@
 #include "config/encrypt.h"
 #include "config/pc1.h"
 
+using malvirex::C_EncryptNewPC1;
+using malvirex::DecryptConfigToTempFile;
+using malvirex::DecryptedCopy;
+using malvirex::kEncryptOk;
+using malvirex::Pc1ReferenceRun;
+using malvirex::Pc1Run;
+
 namespace {
 
 constexpr size_t kMemorySize = 16 << 20;

@@ -29,6 +29,10 @@
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 
+using malvirex::C_CUIniFile;
+using malvirex::C_EncryptNewPC1;
+using malvirex::IniFilePassword;
+
 // --- Counting allocator --------------------------------------------------------
 
 namespace {

@@ -22,6 +22,11 @@
 #include "property/chip_property_store.h"
 #include "property/item_property.h"
 
+using malvirex::C_ChipPropertyStore;
+using malvirex::C_CUIniFile;
+using malvirex::C_CUMultiIniFile;
+using malvirex::C_ItemProperty;
+
 namespace {
 
 constexpr int kIncludes = 200;

@@ -13,6 +13,9 @@
 
 #include "config/symbol_table.h"
 
+using malvirex::SymbolHashPadded;
+using malvirex::SymbolHashPaddedBatch;
+
 namespace {
 
 constexpr size_t kKeys = 4096;

@@ -3,6 +3,8 @@
 // and decryption into a fixed path and under the stored source name.
 #include "decrypt_fuzz_common.h"
 
+using malvirex::C_EncryptNewPC1;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   C_EncryptNewPC1 cipher;
   ExerciseCipher(cipher, "input.wenc", data, size);

@@ -14,6 +14,12 @@
 
 #include "config/encrypt.h"
 
+using malvirex::C_EncryptPC1;
+using malvirex::DecryptConfigToTempFile;
+using malvirex::DecryptedCopy;
+using malvirex::kEncryptOk;
+using malvirex::kEncryptPathBufferSize;
+
 inline const std::filesystem::path& FuzzFolder() {
   static const std::filesystem::path folder = [] {
     std::filesystem::path p =

@@ -2,6 +2,9 @@
 // cipher and through the current one's fallback.
 #include "decrypt_fuzz_common.h"
 
+using malvirex::C_EncryptNewPC1;
+using malvirex::C_EncryptPC1;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   C_EncryptPC1 legacy;
   ExerciseCipher(legacy, "input.wif", data, size);

@@ -11,6 +11,9 @@
 #include "common/cu_string.h"
 #include "config/ini_file.h"
 
+using malvirex::C_CUIniFile;
+using malvirex::C_CUString;
+
 namespace {
 
 const std::string& InputPath() {

@@ -8,6 +8,10 @@
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
 
+using malvirex::C_CUIniFile;
+using malvirex::C_CUString;
+using malvirex::C_CUStringList;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int32_t kind = data[0] % 8;

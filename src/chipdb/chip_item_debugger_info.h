@@ -9,6 +9,8 @@
 
 #include "malvirex/chip_item_debugger_info.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 class C_ChipItemDebuggerInfo : public I_ChipItemDebuggerInfo {
@@ -28,5 +30,7 @@ class C_ChipItemDebuggerInfo : public I_ChipItemDebuggerInfo {
  private:
   uint32_t program_memory_table_id_ = 0;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_ITEM_DEBUGGER_INFO_H_

@@ -8,6 +8,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr int32_t kSilent = kReportModeSilent;
@@ -112,3 +114,5 @@ void C_ChipItemInfo::LoadReservedAddrRanges(C_CUIniFile& file, const char* secti
     reserved_addr_ranges_.Add(new C_ReservedAddrRange(start, end));
   }
 }
+
+}  // namespace malvirex

@@ -26,6 +26,8 @@
 #include "malvirex/chip_item_pin_info.h"
 #include "malvirex/cu_list.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 // A list member that is only made when it gets its first item; most chip
@@ -270,5 +272,7 @@ class C_ChipItemInfo : public C_CUItem, public I_ChipItemPinInfo, public I_ChipI
   uint32_t ir_wakeup_delay_time_default_ = 198765;
   LazyList<C_ChipItemValueNamePairList> ir_wakeup_delay_times_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_ITEM_INFO_H_

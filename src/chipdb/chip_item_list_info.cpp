@@ -5,6 +5,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 // Project type fields are converted like the runtime's decimal integer
@@ -145,3 +147,5 @@ C_ChipItemListInfoMgr& ProcessChipItemListInfoMgr() {
   static C_ChipItemListInfoMgr manager;
   return manager;
 }
+
+}  // namespace malvirex

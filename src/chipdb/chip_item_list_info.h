@@ -18,6 +18,8 @@
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 // The strings of the list are its chip item names in file order.
@@ -105,5 +107,7 @@ class C_ChipItemListInfoMgr : public C_CUList<C_ChipItemListInfo, C_ChipItemList
 // The one manager of the process; created on first use and destroyed when
 // the library is unloaded.
 C_ChipItemListInfoMgr& ProcessChipItemListInfoMgr();
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_ITEM_LIST_INFO_H_

@@ -20,6 +20,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 int32_t DirectionOf(const char* field) {
@@ -434,3 +436,5 @@ uint32_t C_ChipItemInfo::CountDistinctPortNames(I_CUList<I_ChipItemIOPortInfo>* 
   if (ports == nullptr) return 0;
   return CountDistinctPortNamesOf(*ports);
 }
+
+}  // namespace malvirex

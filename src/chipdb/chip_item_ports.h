@@ -17,6 +17,8 @@
 #include "malvirex/chip_item_pin_info.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 class C_CUStringList;
 
@@ -140,5 +142,7 @@ int32_t PortKindSlot(int32_t kind);
 // The IR kinds 20 to 23 give "IR%sPinPort" formatted with "", "Tx", "Rx"
 // and "Wakeup". The text is static.
 const char* PortKindKey(int32_t kind);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_ITEM_PORTS_H_

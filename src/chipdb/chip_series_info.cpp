@@ -12,6 +12,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
@@ -252,3 +254,5 @@ C_CUString ChipItemNameOfPart(const char* part_name) {
   const char* dash = std::strchr(text, '-');
   return dash == nullptr ? C_CUString(text) : C_CUString(text, static_cast<size_t>(dash - text));
 }
+
+}  // namespace malvirex

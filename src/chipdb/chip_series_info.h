@@ -24,6 +24,8 @@
 #include "common/cu_string.h"
 #include "malvirex/chip_item_debugger_info.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 class C_ChipItemInfo;
 class C_ChipItemDebuggerInfo;
@@ -182,5 +184,7 @@ class C_ChipSeriesInfoMgr : public C_CUList<C_ChipSeriesInfo, C_ChipSeriesInfo, 
 // The text before the first "-" of a part name (all of it when there is
 // none; a null name gives the empty text).
 C_CUString ChipItemNameOfPart(const char* part_name);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_SERIES_INFO_H_

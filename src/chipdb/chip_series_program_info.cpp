@@ -11,6 +11,8 @@
 #include "malvirex/host_objects.h"
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr int32_t kSilent = kReportModeSilent;
@@ -358,3 +360,5 @@ uint32_t C_ChipSeriesProgramInfo::GetSynthLibSizeBoundary() { return synth_lib_s
 uint32_t C_ChipSeriesProgramInfo::GetAvailableRAMSharedWithHWEngine() {
   return available_ram_shared_with_hw_engine_;
 }
+
+}  // namespace malvirex

@@ -23,6 +23,8 @@
 #include "malvirex/cu_list.h"
 #include "malvirex/optional_function_info.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 class C_ChipSeriesProgramInfo {
@@ -218,5 +220,7 @@ class C_ChipSeriesProgramInfo {
   uint32_t synth_lib_size_boundary_ = 0;
   uint32_t available_ram_shared_with_hw_engine_ = 0;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_SERIES_PROGRAM_INFO_H_

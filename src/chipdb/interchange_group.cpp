@@ -6,6 +6,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 C_InterchangeGroup::~C_InterchangeGroup() = default;
 
 int32_t C_InterchangeGroup::ParseEntry(const char* entry) {
@@ -73,3 +75,5 @@ int32_t C_InterchangeGroupMgr::GetGroupChipItems(const char* chip_item, I_CUStri
   }
   return 0;
 }
+
+}  // namespace malvirex

@@ -15,6 +15,8 @@
 #include "common/cu_list.h"
 #include "common/cu_string_list.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 class C_InterchangeGroup : public C_CUItem {
@@ -63,5 +65,7 @@ class C_InterchangeGroupMgr : public C_CUList<C_InterchangeGroup, C_InterchangeG
   int32_t GetGroupChipItems(const char* chip_item, I_CUStringList& out, uint32_t first,
                             uint32_t second);
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_INTERCHANGE_GROUP_H_

@@ -5,6 +5,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 // The text of the key, or false when it is absent or empty: both keep the
@@ -46,3 +48,5 @@ void ReadNumberTriple(C_CUIniFile& file, const char* section, const char* key, u
   if (ParseNumber(GetField(text.c_str(), 2).c_str(), second) != 1) return;
   ParseNumber(GetField(text.c_str(), 3).c_str(), third);
 }
+
+}  // namespace malvirex

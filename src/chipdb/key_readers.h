@@ -14,6 +14,8 @@
 #include "chipdb/key_schema.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 // Numbered lists of the chip database are read with the INI engine's reports
@@ -37,5 +39,7 @@ template <typename Key>
 void ReadNumber(C_CUIniFile& file, const char* section, Key key, uint32_t* value) {
   ReadNumber(file, section, KeyName(key), value, KeyDefault(key));
 }
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_KEY_READERS_H_

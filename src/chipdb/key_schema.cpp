@@ -4,6 +4,8 @@
 
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr bool kPlain = false;
@@ -380,3 +382,5 @@ const PortKindEntry kPortKinds[kPortKindCount] = {
     {kPortKindSerialLEDTwoWire, PinKey::kSerialLEDTwoWirePort},
     {kPortKindSPIFlashVSSControl, PinKey::kSPIFlashVSSControlPort},
 };
+
+}  // namespace malvirex

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace malvirex {
+
 // How a loader reads a value. "Field" is a comma- or semicolon-separated
 // part of the value; "number" is what ParseNumber accepts.
 enum class KeyForm : uint8_t {
@@ -373,5 +375,7 @@ struct PortKindEntry {
 };
 inline constexpr int32_t kPortKindCount = 26;
 extern const PortKindEntry kPortKinds[kPortKindCount];
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_KEY_SCHEMA_H_

@@ -5,6 +5,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 C_ModuleInfo::~C_ModuleInfo() = default;
 
 int32_t C_ModuleInfo::Load(C_CUIniFile& file, const char* section) {
@@ -69,3 +71,5 @@ const char* C_ModuleInfoMgr::GetModuleCaption(const char* name) const {
   const C_ModuleInfo* module = FindModule(name);
   return module == nullptr ? nullptr : module->GetCaption().c_str();
 }
+
+}  // namespace malvirex

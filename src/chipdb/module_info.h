@@ -14,6 +14,8 @@
 #include "common/cu_string.h"
 #include "common/cu_string_list.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 class C_ModuleInfo : public C_CUItem {
@@ -68,5 +70,7 @@ class C_ModuleInfoMgr : public C_CUList<C_ModuleInfo, C_ModuleInfo, 1> {
   // The module's caption, or null when there is no such module.
   const char* GetModuleCaption(const char* name) const;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_MODULE_INFO_H_

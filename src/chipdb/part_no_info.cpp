@@ -11,6 +11,8 @@
 #include "os/text.h"
 #include "platform/file_path.h"
 
+namespace malvirex {
+
 namespace {
 
 // A missing section or key reads as the empty value.
@@ -118,3 +120,5 @@ void C_PartNoInfoMgr::AddItem(C_CUIniFile& file, const std::string& item) {
   }
   if (!production_name.empty()) production_names_[item] = std::move(production_name);
 }
+
+}  // namespace malvirex

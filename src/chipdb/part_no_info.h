@@ -20,6 +20,8 @@
 
 #include "malvirex/part_no_info_mgr.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 // The file the manager reads from the library's own folder.
@@ -66,5 +68,7 @@ class C_PartNoInfoMgr : public I_PartNoInfoMgr {
   std::vector<const char*> all_items_;
   std::map<std::string, std::string> base_names_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_PART_NO_INFO_H_

@@ -5,6 +5,8 @@
 #include "chipdb/key_schema.h"
 #include "os/text.h"
 
+namespace malvirex {
+
 namespace {
 
 int HexDigitValue(char c) {
@@ -76,3 +78,5 @@ uint32_t C_SFRInfo::GetAddress(const char* name) {
   auto found = registers_.find(std::string(malvirex::TextView(name)));
   return found != registers_.end() ? found->second : 0;
 }
+
+}  // namespace malvirex

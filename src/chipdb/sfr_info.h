@@ -18,6 +18,8 @@
 #include "malvirex/item_property.h"
 #include "malvirex/sfr_info.h"
 
+namespace malvirex {
+
 class C_SFRInfo : public I_SFRInfo {
  public:
   // Reads the table from `property` (null: the table stays empty). The
@@ -55,5 +57,7 @@ class C_SFRInfo : public I_SFRInfo {
 // (anything after them, such as the "H", ignored). 0 when no digit follows;
 // a value beyond 32 bits reads as 0xFFFFFFFF. Null reads as 0.
 uint32_t ParseRegisterAddress(const char* text);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_SFR_INFO_H_

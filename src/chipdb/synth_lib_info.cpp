@@ -6,6 +6,8 @@
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 namespace {
 
 // A list key: its fields up to the first empty one. A missing key leaves the
@@ -95,3 +97,5 @@ C_SynthLibInfoMgr& ProcessSynthLibInfoMgr() {
   static C_SynthLibInfoMgr manager;
   return manager;
 }
+
+}  // namespace malvirex

@@ -17,6 +17,8 @@
 #include "common/cu_string_list.h"
 #include "malvirex/synth_lib_info.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 class C_SynthLibInfo : public I_SynthLibInfo, public C_CUItem {
@@ -89,5 +91,7 @@ class C_SynthLibInfoMgr : public C_CUList<C_SynthLibInfo, I_SynthLibInfo, 1> {
 // The one manager of the process; created on first use and destroyed when
 // the library is unloaded.
 C_SynthLibInfoMgr& ProcessSynthLibInfoMgr();
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_SYNTH_LIB_INFO_H_

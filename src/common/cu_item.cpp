@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace malvirex {
+
 C_UniqueIDGenerator::~C_UniqueIDGenerator() = default;
 
 uint32_t C_UniqueIDGenerator::Allocate() {
@@ -24,3 +26,5 @@ void C_UniqueIDGenerator::Reset() {
   freed_.clear();
   next_id_ = 1;
 }
+
+}  // namespace malvirex

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace malvirex {
+
 // Carries the identifier a list gave the object: 0 until a list assigns one.
 // Deliberately not polymorphic; lists destroy items through their own type.
 class C_CUItem {
@@ -37,5 +39,7 @@ class C_UniqueIDGenerator {
   uint32_t next_id_ = 1;
   std::vector<uint32_t> freed_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_COMMON_CU_ITEM_H_

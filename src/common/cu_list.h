@@ -16,6 +16,8 @@
 #include "common/cu_item.h"
 #include "malvirex/cu_list.h"
 
+namespace malvirex {
+
 template <typename I, typename T, typename TI, int32_t Owning>
 class C_CUCustomList : public C_CUItem, public I {
  public:
@@ -137,5 +139,7 @@ class C_CUCustomList : public C_CUItem, public I {
 
 template <typename T, typename TI, int32_t Owning>
 class C_CUList : public C_CUCustomList<I_CUList<TI>, T, TI, Owning> {};
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_COMMON_CU_LIST_H_

@@ -6,6 +6,8 @@
 #include "os/os.h"
 #include "os/text.h"
 
+namespace malvirex {
+
 namespace {
 
 // One formatting buffer for the whole library, as every caller formats on the
@@ -155,3 +157,5 @@ int32_t FormatToBufferV(char* buffer, size_t size, const char* format, va_list a
   if (static_cast<size_t>(written) >= size) return -1;
   return written;
 }
+
+}  // namespace malvirex

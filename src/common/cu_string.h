@@ -15,6 +15,8 @@
 #include <string>
 #include <type_traits>
 
+namespace malvirex {
+
 #if defined(__GNUC__) || defined(__clang__)
 #define MALVIREX_PRINTF_FORMAT(fmt_index, first_arg) \
   __attribute__((format(printf, fmt_index, first_arg)))
@@ -129,5 +131,7 @@ int32_t FormatToBuffer(char* buffer, size_t size, const char* format, ...)
     MALVIREX_PRINTF_FORMAT(3, 4);
 int32_t FormatToBufferV(char* buffer, size_t size, const char* format, va_list args)
     MALVIREX_PRINTF_FORMAT(3, 0);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_COMMON_CU_STRING_H_

@@ -7,6 +7,8 @@
 
 #include "os/text.h"
 
+namespace malvirex {
+
 namespace {
 
 using Element = C_CUStringList::_String;
@@ -201,3 +203,5 @@ void C_CUStringList::SortBySuffixNoCase(char separator, int32_t ascending,
       },
       ascending, remove_duplicates);
 }
+
+}  // namespace malvirex

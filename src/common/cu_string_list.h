@@ -14,6 +14,8 @@
 #include "common/cu_list.h"
 #include "malvirex/cu_list.h"
 
+namespace malvirex {
+
 class C_CUStringList : public I_CUStringList {
  public:
   // One element: its identifier, a copy of the text and the list it is in.
@@ -80,5 +82,7 @@ class C_CUStringList : public I_CUStringList {
   C_CUList<_String, _String, 0> strings_;
   char separator_ = 0;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_COMMON_CU_STRING_LIST_H_

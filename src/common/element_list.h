@@ -10,6 +10,8 @@
 #include "common/cu_item.h"
 #include "malvirex/element_list.h"
 
+namespace malvirex {
+
 template <typename T>
 class C_CUElementList : public I_CUElementList<T> {
  public:
@@ -74,5 +76,7 @@ class C_CUElementList : public I_CUElementList<T> {
   int32_t cursor_ = -1;
   C_UniqueIDGenerator ids_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_COMMON_ELEMENT_LIST_H_

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace malvirex {
+
 namespace {
 
 constexpr std::string_view kSeparators = ",;";
@@ -218,3 +220,5 @@ std::vector<std::string_view> SplitTokens(std::string_view text, std::string_vie
   }
   return tokens;
 }
+
+}  // namespace malvirex

@@ -16,6 +16,8 @@
 #include "common/cu_string_list.h"
 #include "malvirex/cu_list.h"
 
+namespace malvirex {
+
 // Field n of the text, trimmed of blanks, tabs and newlines at both ends
 // (the whole text for n < 1). A missing field or a null text is empty.
 C_CUString GetField(const char* text, int32_t field);
@@ -83,5 +85,7 @@ int32_t ParseDecimal(const char* text, uint32_t* value);
 int32_t ParseHex(const char* text, uint32_t* value);
 int32_t ParseBinary(const char* text, uint32_t* value);
 int32_t ParseNumber(const char* text, uint32_t* value);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_COMMON_FIELDS_H_

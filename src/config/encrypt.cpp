@@ -9,6 +9,8 @@
 #include "os/path_logic.h"
 #include "os/settings.h"
 
+namespace malvirex {
+
 namespace {
 
 // Counts and lengths are stored as (NOT value) XOR kScrambleMask. Fixed for
@@ -690,3 +692,5 @@ int32_t DecryptConfigToTempFile(const char* path, const char* password, Decrypte
   }
   return result;
 }
+
+}  // namespace malvirex

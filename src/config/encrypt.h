@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace malvirex {
+
 class EncryptStream;  // config/encrypt_stream.h
 
 // Result codes of the file operations.
@@ -231,5 +233,7 @@ class DecryptedCopy {
 // kEncryptCannotCreateOutput; after any failure the copy's destructor still
 // cleans up.
 int32_t DecryptConfigToTempFile(const char* path, const char* password, DecryptedCopy* copy);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_ENCRYPT_H_

@@ -5,6 +5,8 @@
 
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 // Large enough that a body costs few OS calls, small enough to stay in cache
@@ -114,3 +116,5 @@ bool EncryptStream::Close() {
   handle_ = nullptr;
   return !failed_;
 }
+
+}  // namespace malvirex

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace malvirex {
+
 class EncryptStream {
  public:
   // Null when the file cannot be opened.
@@ -51,5 +53,7 @@ class EncryptStream {
   size_t buffer_begin_ = 0;
   size_t buffer_end_ = 0;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_ENCRYPT_STREAM_H_

@@ -13,6 +13,8 @@
 #include "config/symbol_hash.h"
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} * 1024;
@@ -573,3 +575,5 @@ const char* C_CUIniFile::GetErrorText() {
   }
   return error_text_.c_str();
 }
+
+}  // namespace malvirex

@@ -29,6 +29,8 @@
 #include "config/symbol_table.h"
 #include "malvirex/ini_file.h"
 
+namespace malvirex {
+
 // Values of GetErrorCode.
 inline constexpr int32_t kIniNoError = 0;
 inline constexpr int32_t kIniSectionNotFound = 1;
@@ -173,5 +175,7 @@ class C_CUIniFile : public I_CUIniFile {
   // The section that key lines go to while a file loads.
   int32_t current_section_ = -1;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_INI_FILE_H_

@@ -6,6 +6,8 @@
 #include "platform/file_path.h"
 #include "platform/msg_handler.h"
 
+namespace malvirex {
+
 void IniReport(int32_t report_mode, const char* text) {
   ProcessMsgHandler().Report(report_mode, "Error", "%s", 0, text != nullptr ? text : "");
 }
@@ -44,3 +46,5 @@ bool IniResolvePath(const char* base_folder, std::string* path, int32_t kind, in
 std::string ReadIniSetting(const char* name, const char* fallback) {
   return malvirex::ReadSetting(name, fallback);
 }
+
+}  // namespace malvirex

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace malvirex {
+
 // Shows `text` as it stands (title "Error", style 0) in the report mode.
 void IniReport(int32_t report_mode, const char* text);
 // Whether IniReport shows anything in the report mode.
@@ -27,5 +29,7 @@ bool IniResolvePath(const char* base_folder, std::string* path, int32_t kind, in
 // The setting `name` (read once by the caller), or `fallback` when it is
 // unset or empty.
 std::string ReadIniSetting(const char* name, const char* fallback);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_INI_PLATFORM_H_

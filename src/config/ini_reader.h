@@ -40,6 +40,8 @@
 
 #include "config/ini_scan.h"
 
+namespace malvirex {
+
 // The longest piece of a line handled as one line: a read buffer of 2080
 // bytes holds 2079 bytes and the terminator, and a longer line has always
 // been split there, each piece parsed as a line of its own. Databases rely
@@ -259,5 +261,7 @@ void IniReader<Sink>::ParsePiece(char* piece, size_t length, size_t equals, bool
   }
   sink_.OnKey(line, key_length, value, Line());
 }
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_INI_READER_H_

@@ -5,6 +5,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
+
+namespace malvirex {
+
 #define MALVIREX_INI_SCAN_SSE2 1
 #endif
 
@@ -100,3 +103,5 @@ inline LineMasks ScanOneChunk(const char* text) {
 void ScanChunks(const char* text, size_t count, LineMasks* chunks) {
   for (size_t chunk = 0; chunk < count; ++chunk) chunks[chunk] = ScanOneChunk(text + chunk * 64);
 }
+
+}  // namespace malvirex

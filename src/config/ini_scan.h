@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace malvirex {
+
 // Bytes that ScanLine may read past `limit`; the buffer must hold them
 // (their content does not matter).
 inline constexpr size_t kScanPadding = 16;
@@ -44,5 +46,7 @@ inline LineMasks MasksAt(const LineMasks* chunks, size_t offset) {
   return LineMasks{at(low.newline, high.newline), at(low.stop, high.stop),
                    at(low.equals, high.equals), at(low.kept, high.kept)};
 }
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_INI_SCAN_H_

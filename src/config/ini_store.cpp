@@ -5,6 +5,8 @@
 
 #include "config/symbol_hash.h"
 
+namespace malvirex {
+
 namespace {
 
 inline unsigned char UpperAscii(unsigned char c) {
@@ -254,3 +256,5 @@ void IniStore::ReplaceValue(SymbolRecord& record, const char* value) {
   heap_values_.insert(copy);
   record.value = copy;
 }
+
+}  // namespace malvirex

@@ -17,6 +17,8 @@
 #include "common/cu_string.h"
 #include "config/symbol_table.h"
 
+namespace malvirex {
+
 // The hash under which section names are indexed: equal for names equal
 // ignoring ASCII case.
 uint32_t IniSectionNameHash(const char* name, size_t length);
@@ -141,5 +143,7 @@ class IniStore {
   void* record_end_ = nullptr;
   std::vector<Run> runs_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_INI_STORE_H_

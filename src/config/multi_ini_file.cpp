@@ -10,6 +10,8 @@
 #include "os/text.h"
 #include "platform/file_path.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr char kIncludeSection[] = "ItemPropInclude";
@@ -120,3 +122,5 @@ const char* C_CUMultiIniFile::FindFirstKey(IniProbe& probe) {
   if (engine_ != nullptr) return engine_->GetFirstKeyProbed(probe);
   return file_ != nullptr ? file_->GetKeyName(probe.section(), 0) : nullptr;
 }
+
+}  // namespace malvirex

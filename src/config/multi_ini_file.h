@@ -25,6 +25,8 @@
 #include "config/ini_file.h"
 #include "malvirex/ini_file.h"
 
+namespace malvirex {
+
 class C_CUMultiIniFile {
  public:
   // Canonical file names ("/" as "\", upper-cased, "." and ".." removed).
@@ -72,5 +74,7 @@ class C_CUMultiIniFile {
   VisitedList* visited_ = nullptr;
   VisitedList own_visited_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_MULTI_INI_FILE_H_

@@ -5,6 +5,8 @@
 #include "config/ini_file.h"
 #include "os/text.h"
 
+namespace malvirex {
+
 namespace {
 
 // Codes of these lists are plain decimal: the number ends at the first
@@ -56,3 +58,5 @@ const char* C_CUNameValuePairList::GetNameByValue(uint32_t value) {
   }
   return nullptr;
 }
+
+}  // namespace malvirex

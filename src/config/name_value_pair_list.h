@@ -11,6 +11,8 @@
 #include "common/cu_string_list.h"
 #include "common/element_list.h"
 
+namespace malvirex {
+
 class C_CUIniFile;
 
 class C_CUNameValuePairList {
@@ -46,5 +48,7 @@ class C_CUNameValuePairList {
   C_CUStringList names_;
   C_CUElementList<uint32_t> values_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_NAME_VALUE_PAIR_LIST_H_

@@ -1,5 +1,7 @@
 #include "config/pc1.h"
 
+namespace malvirex {
+
 // Why the fast form works. Within one byte the cipher runs eight rounds. The
 // round words depend only on the cipher key, and the key is the key table
 // exclusive-or one byte q (the key text's fold, then every plain byte so far),
@@ -283,3 +285,5 @@ uint8_t Pc1ReferenceRun::DecryptByte(uint8_t cipher) {
   for (uint8_t& b : key_) b ^= plain;
   return plain;
 }
+
+}  // namespace malvirex

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace malvirex {
+
 // The fixed key table: a cipher key is this table with every byte exclusive-
 // or'ed with the exclusive-or of the key text's bytes. Changing it makes every
 // stored file unreadable.
@@ -53,5 +55,7 @@ class Pc1ReferenceRun {
   uint16_t chain_ = 0;
   uint16_t rounds_[8] = {};
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_PC1_H_

@@ -1,6 +1,7 @@
 #include "config/property_file_source.h"
 
 namespace malvirex {
+
 namespace {
 
 // A plain pointer, constant-initialised, so that it is usable before and

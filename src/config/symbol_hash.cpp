@@ -6,6 +6,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
+
+namespace malvirex {
+
 #define MALVIREX_SYMBOL_SSE2 1
 #endif
 
@@ -499,3 +502,5 @@ void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_
   if (done < count) hashes[done] = SymbolHashPadded(keys[done], lengths[done]);
 #endif
 }
+
+}  // namespace malvirex

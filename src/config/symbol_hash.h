@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace malvirex {
+
 // The fingerprint C_SymbolTab gives a key of `length` bytes: equal for keys
 // that are equal ignoring ASCII case.
 uint32_t KeyFingerprint(const char* key, size_t length);
@@ -28,5 +30,7 @@ uint32_t SymbolHashPadded(const char* text, size_t length);
 // under 64 bytes take less than half the time they take one by one.
 void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_t count,
                            uint32_t* hashes);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_SYMBOL_HASH_H_

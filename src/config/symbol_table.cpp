@@ -8,6 +8,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
+
+namespace malvirex {
+
 #define MALVIREX_SYMBOL_SSE2 1
 #endif
 
@@ -311,3 +314,5 @@ void ReleaseSymbolRecord(void* entry) {
   delete[] record->value;
   delete record;
 }
+
+}  // namespace malvirex

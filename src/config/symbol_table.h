@@ -19,6 +19,8 @@
 
 #include "config/symbol_hash.h"
 
+namespace malvirex {
+
 // A key text and a value text. Who owns the texts is up to the release
 // function of the table that holds the record; value is null after the INI
 // engine's ClearKey.
@@ -178,5 +180,7 @@ class C_IniSymbolTab : public C_SymbolTab {
   uint32_t Hash(const void* entry) const override;
   ~C_IniSymbolTab() override = default;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_CONFIG_SYMBOL_TABLE_H_

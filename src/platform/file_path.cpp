@@ -9,6 +9,8 @@
 #include "os/text.h"
 #include "platform/msg_handler.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::kMaxPathComponent;
@@ -109,3 +111,5 @@ int32_t FolderExists(const char* path) {
   if (path == nullptr || path[0] == '\0') return 0;
   return malvirex::GetOs().FolderExists(path) ? 1 : 0;
 }
+
+}  // namespace malvirex

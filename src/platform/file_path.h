@@ -16,6 +16,8 @@
 #include "malvirex/constants.h"
 #include "os/path_logic.h"
 
+namespace malvirex {
+
 // A path and its parts. Drive, folder, file name and extension joined in this
 // order give back the path.
 class C_FilePath {
@@ -44,7 +46,6 @@ class C_FilePath {
 // except that a root folder is always the drive followed by a backslash.
 C_CUString GetModuleFolder(bool keep_trailing_backslash);
 
-
 // Makes `path` absolute: an empty or relative path is combined with
 // `base_folder` and canonicalised, and the result replaces it; an absolute
 // path is kept as it is. Kinds 4 and 6 then require an existing folder, kinds
@@ -59,5 +60,7 @@ int32_t ResolvePath(const char* base_folder, C_CUString& path, int32_t kind, int
 int32_t FileExists(const char* path);
 // 1 for an existing folder.
 int32_t FolderExists(const char* path);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_PLATFORM_FILE_PATH_H_

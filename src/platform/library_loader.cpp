@@ -9,6 +9,8 @@
 #include "platform/file_path.h"
 #include "platform/system_info.h"
 
+namespace malvirex {
+
 namespace {
 
 // The load failure text is formatted into a buffer of this size and cut there.
@@ -116,3 +118,5 @@ C_FileAttributesLib& ProcessFileAttributesLib() {
   static C_FileAttributesLib library;
   return library;
 }
+
+}  // namespace malvirex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace malvirex {
+
 // Loads the library at `path`; the libraries it needs in turn are searched
 // for in its own folder first. Returns its handle, or null. Only on failure
 // and with `show` set, a message box with an OK button, owned by `owner` and
@@ -57,5 +59,7 @@ class C_FileAttributesLib {
 
 // The process-wide holder, created on first use and destroyed at exit.
 C_FileAttributesLib& ProcessFileAttributesLib();
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_PLATFORM_LIBRARY_LOADER_H_

@@ -4,6 +4,8 @@
 
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 // The resource text that starts a notification or a standard output report
@@ -91,3 +93,5 @@ C_CUMsgHandler& ProcessMsgHandler() {
   static C_CUMsgHandler handler;
   return handler;
 }
+
+}  // namespace malvirex

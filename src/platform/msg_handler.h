@@ -15,6 +15,8 @@
 #include "common/cu_string.h"
 #include "malvirex/constants.h"
 
+namespace malvirex {
+
 // The record a notification (mode 2) sends with window message
 // kMsgRecordMessage; its address is the message's second parameter and it is
 // valid only while the message is being handled.
@@ -35,7 +37,6 @@ inline constexpr uint32_t kStringIdPrefixKind3 = 40960;
 inline constexpr uint32_t kStringIdPrefixKind2 = 40961;
 inline constexpr uint32_t kStringIdFolderMissing = 41217;
 inline constexpr uint32_t kStringIdFileMissing = 41218;
-
 
 class C_CUMsgHandler {
  public:
@@ -76,5 +77,7 @@ class C_CUMsgHandler {
 
 // The process-wide handler, created on first use and destroyed at exit.
 C_CUMsgHandler& ProcessMsgHandler();
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_PLATFORM_MSG_HANDLER_H_

@@ -7,6 +7,8 @@
 #include "os/text.h"
 #include "platform/file_path.h"
 
+namespace malvirex {
+
 int32_t GetOSVersionText(uint32_t* platform_id, char* buffer, uint32_t size, uint32_t* major,
                          uint32_t* minor) {
   malvirex::Os& os = malvirex::GetOs();
@@ -57,3 +59,5 @@ int32_t GetOSVersionText(uint32_t* platform_id, char* buffer, uint32_t size, uin
   }
   return 1;
 }
+
+}  // namespace malvirex

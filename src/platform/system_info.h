@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace malvirex {
+
 // Fills the platform identifier (kPlatformWin32s, kPlatformWindows9x,
 // kPlatformWindowsNt of platform/os.h) and, where the pointers are given, the
 // major and minor version; copies the version text into `buffer`, cut to
@@ -11,5 +13,7 @@
 // Returns 1, or 0 with nothing written when the version cannot be read.
 int32_t GetOSVersionText(uint32_t* platform_id, char* buffer, uint32_t size, uint32_t* major,
                          uint32_t* minor);
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_PLATFORM_SYSTEM_INFO_H_

@@ -8,6 +8,8 @@
 #include "os/text.h"
 #include "platform/file_path.h"
 
+namespace malvirex {
+
 namespace {
 
 // MB_ICONERROR with MB_OK.
@@ -74,8 +76,6 @@ C_ItemProperty* C_ChipPropertyStore::GetItemProperty(const char* path, const cha
   if (item == nullptr) item = std::make_unique<C_ItemProperty>(nullptr, nullptr);
   return items_.emplace(std::move(item_key), std::move(item)).first->second.get();
 }
-
-namespace malvirex {
 
 C_ChipPropertyStore& ProcessChipPropertyStore() {
   static C_ChipPropertyStore store;

@@ -21,6 +21,8 @@
 #include "config/ini_file.h"
 #include "property/item_property.h"
 
+namespace malvirex {
+
 class C_ChipPropertyStore {
  public:
   C_ChipPropertyStore() = default;
@@ -51,8 +53,6 @@ class C_ChipPropertyStore {
   std::map<std::string, std::unique_ptr<C_ItemProperty>> items_;
   std::map<std::string, std::unique_ptr<C_CUIniFile>> files_;
 };
-
-namespace malvirex {
 
 // The process-wide store, the second of the process-wide objects: created by
 // its first call (the library makes that call at load, in its place in the

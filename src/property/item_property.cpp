@@ -5,6 +5,8 @@
 #include "common/fields.h"
 #include "os/text.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr char kIsaKey[] = "ISA";
@@ -240,3 +242,5 @@ I_ItemProperty* C_ItemProperty::GetItem(const char* key) {
   items_.emplace(cache_key, item);
   return item;
 }
+
+}  // namespace malvirex

@@ -33,6 +33,8 @@
 #include "malvirex/ini_file.h"
 #include "malvirex/item_property.h"
 
+namespace malvirex {
+
 class C_ItemProperty : public I_ItemProperty {
  public:
   // A top-level object for the item `name` (null: the empty name) of `file`
@@ -97,5 +99,7 @@ class C_ItemProperty : public I_ItemProperty {
   C_CUMultiIniFile* reader_;
   const C_ItemProperty* inheritor_ = nullptr;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_PROPERTY_ITEM_PROPERTY_H_

@@ -3,6 +3,8 @@
 #include "chipdb/chip_item_info.h"
 #include "chipdb/chip_series_info.h"
 
+namespace malvirex {
+
 namespace {
 
 // Bank types: 0 flat, 1 fixed common bank plus switched window, 2 common bank
@@ -256,3 +258,5 @@ uint32_t C_ChipItemInfoObserver::BankedImageSize(uint32_t count, uint32_t size,
   const uint32_t full_banks = count != 0 ? count - 1 : 0;
   return bank_size * full_banks + GetCommonBankSize() + remainder;
 }
+
+}  // namespace malvirex

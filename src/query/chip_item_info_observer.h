@@ -15,6 +15,8 @@
 #include "malvirex/chip_item_info_observer.h"
 #include "query/chip_item_program_info_observer.h"
 
+namespace malvirex {
+
 class C_ChipItemInfo;
 class C_ChipSeriesInfo;
 
@@ -87,5 +89,7 @@ class C_ChipItemInfoObserver final : public I_ChipItemInfoObserver {
   uint32_t internal_remainder_ = 0;
   uint32_t external_remainder_ = 0;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_QUERY_CHIP_ITEM_INFO_OBSERVER_H_

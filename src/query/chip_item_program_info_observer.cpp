@@ -6,6 +6,8 @@
 #include "chipdb/synth_lib_info.h"
 #include "malvirex/host_objects.h"
 
+namespace malvirex {
+
 namespace {
 
 // Interface identifiers of the host project's QueryObject.
@@ -371,3 +373,5 @@ I_CUStringList* C_ChipItemProgramInfoObserver::GetEVOChannels() {
 const char* C_ChipItemProgramInfoObserver::GetDefaultEVOChannel() {
   return program_info_.GetDefaultEVOChannel();
 }
+
+}  // namespace malvirex

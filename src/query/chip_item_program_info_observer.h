@@ -16,6 +16,8 @@
 #include "malvirex/chip_item_program_info.h"
 #include "query/synth_lib_config_info.h"
 
+namespace malvirex {
+
 class C_ChipItemInfo;
 class C_ChipSeriesInfo;
 class C_ChipSeriesProgramInfo;
@@ -132,5 +134,7 @@ class C_ChipItemProgramInfoObserver : public I_ChipItemProgramInfo, public I_Chi
   C_ChipItemInfo& item_;
   C_SynthLibConfigInfo synth_lib_config_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_QUERY_CHIP_ITEM_PROGRAM_INFO_OBSERVER_H_

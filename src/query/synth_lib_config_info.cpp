@@ -3,6 +3,8 @@
 #include "malvirex/host_objects.h"
 #include "query/chip_item_program_info_observer.h"
 
+namespace malvirex {
+
 namespace {
 
 // The host keeps channel counts and RAM figures in 16-bit fields and leaves
@@ -121,3 +123,5 @@ uint32_t C_SynthLibConfigInfo::GetProjectValue4() {
   if (config_ == nullptr) return 0;
   return config_->GetProjectValue4();
 }
+
+}  // namespace malvirex

@@ -20,8 +20,11 @@
 #include "common/cu_string.h"
 #include "malvirex/synth_lib_info.h"
 
-class C_ChipItemProgramInfoObserver;
 class I_HostSynthLibConfig;
+
+namespace malvirex {
+
+class C_ChipItemProgramInfoObserver;
 
 class C_SynthLibConfigInfo : public I_SynthLibInfo {
  public:
@@ -70,5 +73,7 @@ class C_SynthLibConfigInfo : public I_SynthLibInfo {
   I_HostSynthLibConfig* config_ = nullptr;
   I_SynthLibInfo* library_ = nullptr;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_QUERY_SYNTH_LIB_CONFIG_INFO_H_

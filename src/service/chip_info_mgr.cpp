@@ -6,6 +6,8 @@
 #include "chipdb/synth_lib_info.h"
 #include "query/chip_item_info_observer.h"
 
+namespace malvirex {
+
 C_ChipInfoMgr::C_ChipInfoMgr() = default;
 
 C_ChipInfoMgr::~C_ChipInfoMgr() = default;
@@ -107,3 +109,5 @@ I_SynthLibInfo* C_ChipInfoMgr::GetSynthLibInfo(const char* name) {
   libraries.LoadByName(main_file_, name);
   return libraries.FindByName(name);
 }
+
+}  // namespace malvirex

@@ -22,6 +22,8 @@
 #include "config/ini_file.h"
 #include "malvirex/chip_info_mgr.h"
 
+namespace malvirex {
+
 class C_ChipInfoMgr : public I_ChipInfoMgr {
  public:
   // Called with the manager just before the Release that brings the count to
@@ -82,5 +84,7 @@ class C_ChipInfoMgr : public I_ChipInfoMgr {
   C_InterchangeGroupMgr interchange_group_mgr_;
   C_InterchangeGroupMgr part_no_group_mgr_;
 };
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_SERVICE_CHIP_INFO_MGR_H_

@@ -5,6 +5,8 @@
 #include "os/path_logic.h"
 #include "os/text.h"
 
+namespace malvirex {
+
 namespace {
 
 std::unique_ptr<C_ChipInfoMgr> MakeChipInfoMgr() { return std::make_unique<C_ChipInfoMgr>(); }
@@ -43,8 +45,6 @@ C_ChipInfoMgr* C_ChipInfoMgrRegistry::GetChipInfoMgr(const char* path) {
   managers_.emplace(std::move(key), std::move(manager));
   return result;
 }
-
-namespace malvirex {
 
 C_ChipInfoMgrRegistry& ProcessChipInfoMgrRegistry() {
   static C_ChipInfoMgrRegistry registry;

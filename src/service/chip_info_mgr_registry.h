@@ -16,6 +16,8 @@
 
 #include "service/chip_info_mgr.h"
 
+namespace malvirex {
+
 class C_ChipInfoMgrRegistry {
  public:
   // Makes the manager for a new key; tests substitute their own.
@@ -46,8 +48,6 @@ class C_ChipInfoMgrRegistry {
   // Byte-wise ordering; the keys are already upper-cased.
   std::map<std::string, std::unique_ptr<C_ChipInfoMgr>> managers_;
 };
-
-namespace malvirex {
 
 // The process-wide registry, the first of the process-wide objects: created
 // by the first call (the entry routine's attach makes that the first of them

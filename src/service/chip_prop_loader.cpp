@@ -8,6 +8,8 @@
 #include "platform/file_path.h"
 #include "platform/library_loader.h"
 
+namespace malvirex {
+
 namespace {
 
 constexpr char kLoaderTitle[] = "ChipProp Loader";
@@ -48,8 +50,6 @@ I_CUIniFile* C_ChipPropLoader::GetPropertyFile(const char* path) {
   }
   return local_store_.LoadIniFile(path);
 }
-
-namespace malvirex {
 
 ChipPropLoaderHolder::ChipPropLoaderHolder() {
   // The client frees its library through the backend when the holder goes at

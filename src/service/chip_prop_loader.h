@@ -26,6 +26,8 @@
 #include "malvirex/ini_file.h"
 #include "property/chip_property_store.h"
 
+namespace malvirex {
+
 // The file name the client loads from the library's folder.
 #if defined(_WIN32)
 inline constexpr char kChipPropLibraryName[] = "Malvirex.dll";
@@ -59,8 +61,6 @@ class C_ChipPropLoader {
   bool module_is_self_ = false;
   C_ChipPropertyStore local_store_;
 };
-
-namespace malvirex {
 
 // The holder of the process-wide client, the eighth of the process-wide
 // objects: empty at load, it creates the client on the first request. While

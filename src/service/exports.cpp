@@ -8,6 +8,8 @@
 #include "service/chip_info_mgr_registry.h"
 #include "service/process_services.h"
 
+using malvirex::C_ChipInfoMgr;
+
 namespace {
 
 const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }

@@ -7,6 +7,8 @@
 
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -179,3 +181,5 @@ TEST(ChipItemInfoTest, InterfacesReachTheSameItem) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

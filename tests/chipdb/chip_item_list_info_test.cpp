@@ -10,6 +10,8 @@
 
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::Strings;
@@ -231,3 +233,5 @@ TEST(ChipItemListInfoMgrTest, ProcessManagerIsOneObject) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

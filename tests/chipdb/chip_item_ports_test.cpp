@@ -10,6 +10,8 @@
 #include "chipdb/synth_lib_info.h"
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -462,3 +464,5 @@ TEST(ChipItemPortsTest, ValueNamePairListPadsToItsMinimumCount) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -12,6 +12,8 @@
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -377,3 +379,5 @@ TEST_F(ChipSeriesInfoTest, LookupMatchesAScanOfTheLoadedSeriesOnRandomDatabases)
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -18,6 +18,8 @@
 #include "malvirex/host_objects.h"
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -488,3 +490,5 @@ TEST(OptionValueHookTest, BlockIsNamedAfterTheProcessAndAlwaysClosed) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

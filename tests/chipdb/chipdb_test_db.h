@@ -16,6 +16,8 @@
 #include "common/cu_string_list.h"
 #include "config/ini_file.h"
 
+namespace malvirex {
+
 namespace chipdb_test {
 
 class TempDb {
@@ -60,5 +62,7 @@ inline std::vector<std::string> Strings(const C_CUStringList& list) {
 }
 
 }  // namespace chipdb_test
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_CHIPDB_CHIPDB_TEST_DB_H_

@@ -6,6 +6,8 @@
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::Strings;
@@ -131,3 +133,5 @@ TEST_F(InterchangeGroupTest, ChipItemNamesAreACopyTakenAtLoad) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -4,6 +4,8 @@
 
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -70,3 +72,5 @@ TEST(KeyReadersTest, MissingSectionGivesDefaults) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -6,6 +6,8 @@
 #include "chipdb/chip_item_list_info.h"
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::Strings;
@@ -98,3 +100,5 @@ TEST_F(ModuleInfoTest, ModuleWithoutSectionHasEmptyTextsAndReloadDoesNotDuplicat
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -10,6 +10,8 @@
 #include "os/os.h"
 #include "support/module_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -228,3 +230,5 @@ TEST(PartNoInfoLoadTest, LoadReadsTheFileBesideTheLibrary) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -7,6 +7,8 @@
 #include "chipdb_test_db.h"
 #include "property/item_property.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -131,3 +133,5 @@ TEST(ParseRegisterAddressTest, ReadsLikeTheScanfHexPattern) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -5,6 +5,8 @@
 
 #include "chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using chipdb_test::TempDb;
@@ -93,3 +95,5 @@ TEST(SynthLibInfoMgrTest, ProcessManagerIsOneObject) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -6,6 +6,8 @@
 
 #include "common/cu_item.h"
 
+namespace malvirex {
+
 namespace {
 
 // Counts destructions so that tests can see which items a list destroyed.
@@ -202,3 +204,5 @@ TEST(CUList, DetachAndInsertKeepTheCursorOnItsItem) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace malvirex {
+
 namespace {
 
 C_CUStringList ListOf(const std::vector<std::string>& texts) {
@@ -241,3 +243,5 @@ TEST(CUStringList, RemoveAllRestartsIds) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -7,6 +7,8 @@
 
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 TEST(CUString, ConstructsFromNullAndConvertsToText) {
@@ -170,3 +172,5 @@ TEST(CUString, FormatsIntoABoundedBuffer) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace malvirex {
+
 namespace {
 
 TEST(ElementList, WalksBothWaysAndStopsAtTheEnds) {
@@ -82,3 +84,5 @@ TEST(ElementList, AppendAddsValuesUnderNewIdentifiers) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

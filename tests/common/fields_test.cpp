@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace malvirex {
+
 namespace {
 
 TEST(SplitTokens, RunsOfSeparatorsCountOnceAndGiveNoEmptyToken) {
@@ -257,3 +259,5 @@ TEST(ParseNumber, SingleNotations) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -14,6 +14,8 @@
 #include "config/encrypt.h"
 #include "config/pc1.h"
 
+namespace malvirex {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -303,3 +305,5 @@ TEST_F(CipherConformance, ProgressSinkCalls) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

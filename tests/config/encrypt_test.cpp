@@ -17,6 +17,8 @@
 #include "config/pc1.h"
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -753,3 +755,5 @@ TEST_F(EncryptTest, ProgressReports) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -20,6 +20,8 @@
 #include "config/symbol_table.h"
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -542,3 +544,5 @@ TEST_F(IniConformance, LineRulesHoldAtEveryShortLength) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -17,6 +17,8 @@
 #include "os/os.h"
 #include "os/path_logic.h"
 
+namespace malvirex {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -563,3 +565,5 @@ TEST_F(IniFileTest, ReleaseThroughTheInterface) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

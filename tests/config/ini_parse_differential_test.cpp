@@ -14,6 +14,8 @@
 #include "config/ini_file.h"
 #include "config/symbol_table.h"
 
+namespace malvirex {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -281,3 +283,5 @@ TEST(IniParseDifferentialTest, PaddedBatchEqualsThePlainHash) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace malvirex {
+
 // signed_bytes: the bytes count as signed 8-bit numbers (the table's rule).
 inline uint32_t ReferenceLookup2(const std::string& key, uint32_t initval, bool signed_bytes) {
   auto byte = [&](size_t i) -> uint32_t {
@@ -67,5 +69,7 @@ inline uint32_t ReferenceLookup2(const std::string& key, uint32_t initval, bool 
   mix(a, b, c);
   return c;
 }
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_CONFIG_LOOKUP2_REFERENCE_H_

@@ -17,6 +17,8 @@
 #include "support/module_os.h"
 #include "support/temp_folder.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::TempFolder;
@@ -334,3 +336,5 @@ TEST_F(MultiIniFileTest, RandomTreesAnswerAsThePlainReads) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -8,6 +8,8 @@
 
 #include "config/ini_file.h"
 
+namespace malvirex {
+
 namespace {
 
 class NameValuePairListTest : public ::testing::Test {
@@ -97,3 +99,5 @@ TEST(NameValuePairList, EmptyListAnswersNothing) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

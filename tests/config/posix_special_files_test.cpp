@@ -11,6 +11,8 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RunInChild;
@@ -69,3 +71,5 @@ TEST(SpecialFilesTest, ExhaustedMemoryFailsTheLoad) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

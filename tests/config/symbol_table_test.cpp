@@ -10,6 +10,8 @@
 
 #include "config/lookup2_reference.h"
 
+namespace malvirex {
+
 namespace {
 
 TEST(SymbolHashTest, MatchesLookup2WithItsInitialValue) {
@@ -248,3 +250,5 @@ TEST(StLHashTest, DestructionReleasesEveryEntry) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

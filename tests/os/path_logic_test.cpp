@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace malvirex {
+
 namespace {
 
 TEST(PathLogicTest, SplitPath) {
@@ -198,4 +199,5 @@ TEST(PathLogicTest, RemoveLastComponent) {
 }
 
 }  // namespace
+
 }  // namespace malvirex

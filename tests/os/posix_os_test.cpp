@@ -14,6 +14,7 @@
 #include "support/temp_folder.h"
 
 namespace malvirex {
+
 namespace {
 
 using malvirex::testing::ReadWholeFile;
@@ -317,4 +318,5 @@ TEST_F(PosixOsTest, OverridesReplaceTheBackendAndNest) {
 }
 
 }  // namespace
+
 }  // namespace malvirex

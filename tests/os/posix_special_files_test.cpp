@@ -16,6 +16,7 @@
 #include "support/temp_folder.h"
 
 namespace malvirex {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,4 +177,5 @@ TEST_F(PosixReplacementTest, ScratchFilesReadBackThroughTheirHandle) {
 }
 
 }  // namespace
+
 }  // namespace malvirex

@@ -7,6 +7,8 @@
 
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 // Answers environment reads from a table instead of the process environment.
@@ -44,3 +46,5 @@ TEST(Settings, TheNativeBackendReadsTheProcessEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

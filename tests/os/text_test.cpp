@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace malvirex {
+
 namespace {
 
 TEST(TextTest, CaseMappingChangesAsciiLettersOnly) {
@@ -54,4 +55,5 @@ TEST(TextTest, Searches) {
 }
 
 }  // namespace
+
 }  // namespace malvirex

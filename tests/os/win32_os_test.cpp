@@ -11,6 +11,7 @@
 #include "support/temp_folder.h"
 
 namespace malvirex {
+
 namespace {
 
 using malvirex::testing::ReadWholeFile;
@@ -309,4 +310,5 @@ TEST_F(Win32OsTest, MessageBoxReachesTheSystemCall) {
 }
 
 }  // namespace
+
 }  // namespace malvirex

@@ -6,6 +6,8 @@
 #include "support/module_os.h"
 #include "support/recording_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RecordingOs;
@@ -178,3 +180,5 @@ TEST(FilePathTest, ExistenceTests) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

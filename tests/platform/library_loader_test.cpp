@@ -9,6 +9,8 @@
 #include "platform/file_path.h"
 #include "support/recording_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RecordingOs;
@@ -190,3 +192,5 @@ TEST(FileAttributesLibTest, ProcessHolderWithTheNativeBackend) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

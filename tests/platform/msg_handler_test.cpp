@@ -5,6 +5,8 @@
 #include "os/os.h"
 #include "support/recording_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RecordingOs;
@@ -111,3 +113,5 @@ TEST(ProcessMsgHandlerTest, NativeBackendWritesBoxesToStandardError) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -6,6 +6,8 @@
 
 #include "os/os.h"
 
+namespace malvirex {
+
 namespace {
 
 class VersionOs : public malvirex::OsWrapper {
@@ -118,3 +120,5 @@ TEST(SystemInfoTest, NativeVersion) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

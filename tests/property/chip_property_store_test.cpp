@@ -9,6 +9,8 @@
 #include "os/text.h"
 #include "support/recording_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RecordingOs;
@@ -184,3 +186,5 @@ TEST(ChipPropertyStoreSampleTest, ReadsTheBundledDatabase) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

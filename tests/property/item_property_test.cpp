@@ -11,6 +11,8 @@
 #include "property/chip_property_store.h"
 #include "support/temp_folder.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::TempFolder;
@@ -299,3 +301,5 @@ TEST_F(ItemPropertyTest, KeysComeFromIncludedFilesFirstAlsoForParents) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

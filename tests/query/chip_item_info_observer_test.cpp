@@ -10,6 +10,8 @@
 #include "query/chip_item_program_info_observer.h"
 #include "query_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using query_test::QueryDb;
@@ -505,3 +507,5 @@ TEST(ChipItemInfoObserverLifeTest, ReleaseDestroysObserverAndViewsButNotTheDatab
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -9,6 +9,8 @@
 #include "malvirex/optional_function_info.h"
 #include "query_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using host_fakes::FakeProject;
@@ -228,3 +230,5 @@ TEST_F(ProgramInfoViewTest, SynthLibConfigFailures) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

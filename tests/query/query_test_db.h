@@ -12,6 +12,8 @@
 #include "chipdb/chip_series_info.h"
 #include "chipdb/chipdb_test_db.h"
 
+namespace malvirex {
+
 namespace query_test {
 
 // The series section "S" lists the chip items of list "L"; `series_keys`
@@ -54,5 +56,7 @@ class QueryDb {
 };
 
 }  // namespace query_test
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_QUERY_QUERY_TEST_DB_H_

@@ -9,6 +9,8 @@
 #include "query/chip_item_program_info_observer.h"
 #include "query_test_db.h"
 
+namespace malvirex {
+
 namespace {
 
 using host_fakes::FakeSynthLibConfig;
@@ -122,3 +124,5 @@ TEST_F(SynthLibConfigInfoTest, NothingSetAnswersNothing) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

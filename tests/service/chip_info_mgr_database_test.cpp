@@ -15,6 +15,8 @@
 #include "malvirex/synth_lib_info.h"
 #include "service/chip_info_mgr.h"
 
+namespace malvirex {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -163,3 +165,5 @@ TEST_F(ChipInfoMgrDatabaseTest, SynthesisLibrariesAreSharedByAllManagers) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace malvirex {
+
 namespace {
 
 // Records every Load; its result is chosen by the test.
@@ -144,3 +146,5 @@ TEST(ChipInfoMgrRegistryTest, MakeKeyLimit) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+namespace malvirex {
+
 namespace {
 
 class ChipInfoMgrTest : public ::testing::Test {
@@ -101,3 +103,5 @@ TEST_F(ChipInfoMgrTest, QueriesOfUnloadedManagerFindNothing) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -11,6 +11,8 @@
 #include "os/os.h"
 #include "support/recording_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RecordingOs;
@@ -182,3 +184,5 @@ TEST(ChipPropLoaderHolderTest, IsTheInstalledSourceOfIncludeLists) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

@@ -9,6 +9,8 @@
 #include "malvirex/chip_info_mgr.h"
 #include "service/chip_info_mgr.h"
 
+namespace malvirex {
+
 namespace {
 
 void* const kUntouched = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A5A5A));
@@ -72,3 +74,5 @@ TEST(ExportsTest, ServiceEightWithOverlongPathStoresNull) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

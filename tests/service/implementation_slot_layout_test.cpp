@@ -23,6 +23,8 @@
 #include "service/chip_info_mgr.h"
 #include "support/slot_of.h"
 
+namespace malvirex {
+
 // A virtual destructor takes two entries of the table (complete and
 // deleting).
 #ifdef MALVIREX_HAVE_SLOT_OF
@@ -114,3 +116,5 @@ TEST(ImplementationSlotLayoutTest, ProgramInformationViewDestroyFollowsItsFirstI
 }  // namespace
 
 #endif
+
+}  // namespace malvirex

@@ -13,6 +13,8 @@
 #include "support/module_os.h"
 #include "support/recording_os.h"
 
+namespace malvirex {
+
 namespace {
 
 using malvirex::testing::RecordingOs;
@@ -125,3 +127,5 @@ TEST(PartNoServiceTest, HolderLoadsItsManagerOnceFromTheLibrarysFolder) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

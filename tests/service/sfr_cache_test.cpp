@@ -7,6 +7,8 @@
 
 #include "service/entry_routine.h"
 
+namespace malvirex {
+
 namespace {
 
 class FakeSfrInfo : public I_SFRInfo {
@@ -73,3 +75,5 @@ TEST(EntryRoutineTest, ProcessDetachRunsTheDetachStepAndEveryReasonGivesOne) {
 }
 
 }  // namespace
+
+}  // namespace malvirex

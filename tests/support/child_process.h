@@ -14,7 +14,9 @@
 #include <functional>
 #include <string>
 
-namespace malvirex::testing {
+namespace malvirex {
+
+namespace testing {
 
 inline constexpr unsigned kChildWatchdogSeconds = 20;
 // Far above what any of the library's files needs, far below what reading a
@@ -74,6 +76,8 @@ inline std::string RunInChild(const std::function<std::string()>& body,
   return output;
 }
 
-}  // namespace malvirex::testing
+}  // namespace testing
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_SUPPORT_CHILD_PROCESS_H_

@@ -8,7 +8,9 @@
 
 #include "os/os.h"
 
-namespace malvirex::testing {
+namespace malvirex {
+
+namespace testing {
 
 class ModuleInFolderOs : public OsWrapper {
  public:
@@ -19,6 +21,8 @@ class ModuleInFolderOs : public OsWrapper {
   std::string module_path_;
 };
 
-}  // namespace malvirex::testing
+}  // namespace testing
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_SUPPORT_MODULE_OS_H_

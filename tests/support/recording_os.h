@@ -12,7 +12,9 @@
 #include "platform/msg_handler.h"
 #include "support/temp_folder.h"
 
-namespace malvirex::testing {
+namespace malvirex {
+
+namespace testing {
 
 // Records message boxes, window messages and standard output instead of
 // showing them; string resources, the executable path and the version come
@@ -59,6 +61,8 @@ class RecordingOs : public OsWrapper {
   std::string executable_path = "C:\\Host\\ide.exe";
 };
 
-}  // namespace malvirex::testing
+}  // namespace testing
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_SUPPORT_RECORDING_OS_H_

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
-namespace malvirex::testing {
+namespace malvirex {
+
+namespace testing {
 
 // A folder created fresh for one test and removed with everything in it.
 class TempFolder {
@@ -62,6 +64,8 @@ inline std::string ReadWholeFile(const std::string& path) {
   return content.str();
 }
 
-}  // namespace malvirex::testing
+}  // namespace testing
+
+}  // namespace malvirex
 
 #endif  // MALVIREX_TESTS_SUPPORT_TEMP_FOLDER_H_

@@ -13,6 +13,8 @@
 #include "config/ini_file.h"
 #include "../support/temp_folder.h"
 
+using malvirex::C_CUIniFile;
+
 namespace {
 
 using chipdb::check::Finding;

@@ -21,6 +21,14 @@
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 
+using malvirex::C_EncryptNewPC1;
+using malvirex::IniFilePassword;
+using malvirex::IsEncryptedConfigFile;
+using malvirex::kEncryptOk;
+using malvirex::KeySection;
+using malvirex::KeyTable;
+using malvirex::kKeySections;
+
 namespace {
 
 namespace fs = std::filesystem;

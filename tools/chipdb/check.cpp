@@ -7,6 +7,10 @@
 #include "check_text.h"
 #include "chipdb/part_no_info.h"
 
+using malvirex::kInterchangeGroupSection;
+using malvirex::kPartNoFileName;
+using malvirex::kPartNoGroupSection;
+
 namespace chipdb {
 
 namespace {

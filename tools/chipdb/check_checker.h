@@ -20,6 +20,9 @@
 #include "check_scan.h"
 #include "chipdb/key_schema.h"
 
+using malvirex::KeySchema;
+using malvirex::KeySection;
+
 namespace chipdb::check {
 
 struct Listed {

@@ -9,6 +9,16 @@
 #include "config/ini_file.h"
 #include "os/os.h"
 
+using malvirex::DecryptConfigToTempFile;
+using malvirex::DecryptedCopy;
+using malvirex::IniFilePassword;
+using malvirex::IsEncryptedConfigFile;
+using malvirex::kEncryptBadHeader;
+using malvirex::kEncryptCannotCreateTemp;
+using malvirex::kEncryptOk;
+using malvirex::kEncryptPasswordNotFound;
+using malvirex::kEncryptWrongPassword;
+
 namespace chipdb::check {
 
 namespace {

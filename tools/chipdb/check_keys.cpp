@@ -5,6 +5,8 @@
 
 #include "check_text.h"
 
+using malvirex::KeySchema;
+
 namespace chipdb::check {
 
 namespace {

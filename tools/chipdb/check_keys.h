@@ -10,6 +10,8 @@
 
 #include "chipdb/key_schema.h"
 
+using malvirex::KeySchema;
+
 namespace chipdb::check {
 
 // The row the key is (exact spelling; a numbered row takes Name1 up to

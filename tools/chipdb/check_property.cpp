@@ -9,6 +9,12 @@
 #include "check_checker.h"
 #include "check_text.h"
 
+using malvirex::IncludeKey;
+using malvirex::KeyName;
+using malvirex::KeySection;
+using malvirex::kIncludeSection;
+using malvirex::RegisterItemKey;
+
 namespace chipdb::check {
 
 namespace {

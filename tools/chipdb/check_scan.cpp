@@ -10,6 +10,9 @@
 #include "config/ini_file.h"
 #include "config/ini_reader.h"
 
+using malvirex::IniReader;
+using malvirex::kIniBlockPadding;
+
 namespace chipdb::check {
 
 namespace {

@@ -54,7 +54,7 @@ struct ScannedFile {
 
 // The longest piece of a line the engine reads at once; a longer line is
 // split there and every piece read as a line of its own.
-inline constexpr size_t kIniPieceLimit = ::kIniPieceLimit;
+inline constexpr size_t kIniPieceLimit = malvirex::kIniPieceLimit;
 
 std::string UpperAscii(std::string_view text);
 

@@ -7,6 +7,27 @@
 #include "check_text.h"
 #include "chipdb/chip_item_info.h"
 
+using malvirex::ChipItemKey;
+using malvirex::GroupKey;
+using malvirex::ItemListKey;
+using malvirex::KeyName;
+using malvirex::KeySection;
+using malvirex::kInterchangeGroupSection;
+using malvirex::kListIndexSection;
+using malvirex::kModuleListSection;
+using malvirex::kSeriesIndexSection;
+using malvirex::kSynthLibSectionPrefix;
+using malvirex::ListIndexKey;
+using malvirex::ModuleKey;
+using malvirex::ModuleListKey;
+using malvirex::PartNoIndexKey;
+using malvirex::PartNoItemKey;
+using malvirex::PartNoSeriesKey;
+using malvirex::PinKey;
+using malvirex::ProgramInfoKey;
+using malvirex::SeriesIndexKey;
+using malvirex::SeriesKey;
+
 namespace chipdb::check {
 
 // --- Series index, chip item lists, series, chip items ---------------------

@@ -5,6 +5,10 @@
 
 #include "common/fields.h"
 
+using malvirex::GetField;
+using malvirex::ParseNumber;
+using malvirex::SplitTokens;
+
 namespace chipdb::check {
 
 std::string Field(const std::string& text, int32_t n) { return GetField(text.c_str(), n); }

@@ -9,6 +9,12 @@
 #include "check_text.h"
 #include "chipdb/chip_item_info.h"
 
+using malvirex::C_ChipItemInfo;
+using malvirex::KeyForm;
+using malvirex::KeySchema;
+using malvirex::KeySection;
+using malvirex::KeyTable;
+
 namespace chipdb::check {
 
 // --- Keys of a section ------------------------------------------------------

@@ -5,6 +5,9 @@
 #include "chipdb/key_schema.h"
 #include "host_lists.h"
 
+using malvirex::kPortKinds;
+using malvirex::PortKindEntry;
+
 namespace chipdb {
 namespace {
 

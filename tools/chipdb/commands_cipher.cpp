@@ -22,6 +22,20 @@
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 
+using malvirex::C_EncryptNewPC1;
+using malvirex::C_EncryptPC1;
+using malvirex::I_EncryptProgress;
+using malvirex::IniFilePassword;
+using malvirex::kEncryptBadHeader;
+using malvirex::kEncryptCannotCreateOutput;
+using malvirex::kEncryptCannotCreateTemp;
+using malvirex::kEncryptCannotOpenInput;
+using malvirex::kEncryptMaxPassword;
+using malvirex::kEncryptOk;
+using malvirex::kEncryptPasswordNotFound;
+using malvirex::kEncryptPathBufferSize;
+using malvirex::kEncryptWrongPassword;
+
 namespace chipdb {
 namespace {
 
