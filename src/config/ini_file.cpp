@@ -11,6 +11,7 @@
 #include "config/ini_platform.h"
 #include "config/ini_reader.h"
 #include "config/symbol_hash.h"
+#include "malvirex/constants.h"
 #include "os/os.h"
 
 namespace malvirex {
@@ -429,7 +430,7 @@ int32_t C_CUIniFile::ReadList(const char* section, const char* key_prefix, C_CUS
   C_CUString value;
   for (int32_t n = 1; n > 0; ++n) {
     key.Format("%s%d", OrEmpty(key_prefix), n);
-    if (ReadValue(section, key.c_str(), value, check_kind, 0) != 0) {
+    if (ReadValue(section, key.c_str(), value, check_kind, kReportModeSilent) != 0) {
       out.Add(value.c_str());
       continue;
     }
@@ -457,13 +458,13 @@ I_CUStringList* C_CUIniFile::GetStringList(const char* section, const char* key_
 
 int32_t C_CUIniFile::GetInt(const char* section, const char* key, int32_t default_value) {
   C_CUString text;
-  if (ReadValue(section, key, text, 0, 0) == 0) return default_value;
+  if (ReadValue(section, key, text, kCheckKindText, kReportModeSilent) == 0) return default_value;
   return LeadingInt(text.c_str());
 }
 
 double C_CUIniFile::GetDouble(const char* section, const char* key, double default_value) {
   C_CUString text;
-  if (ReadValue(section, key, text, 0, 0) == 0) return default_value;
+  if (ReadValue(section, key, text, kCheckKindText, kReportModeSilent) == 0) return default_value;
   return LeadingDouble(text.c_str());
 }
 

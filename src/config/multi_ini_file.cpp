@@ -6,6 +6,7 @@
 #include "common/cu_string.h"
 #include "common/fields.h"
 #include "config/property_file_source.h"
+#include "malvirex/constants.h"
 #include "os/path_logic.h"
 #include "os/text.h"
 #include "platform/file_path.h"
@@ -61,7 +62,8 @@ int32_t C_CUMultiIniFile::LoadIncludes() {
   }
   visited.push_back(canonical);
 
-  C_CUString list(file_->GetString(kIncludeSection, kIncludeKey, 0, 0));
+  C_CUString list(
+      file_->GetString(kIncludeSection, kIncludeKey, kCheckKindText, kReportModeSilent));
   list.Trim();
   if (list.size() < 2 || list.front() != '{' || list.back() != '}') return 0;
   const std::vector<std::string_view> names =
@@ -105,7 +107,9 @@ const char* C_CUMultiIniFile::FindString(IniProbe& probe) {
     }
   }
   if (engine_ != nullptr) return engine_->GetStringProbed(probe);
-  return file_ != nullptr ? file_->GetString(probe.section(), probe.key(), 0, 0) : nullptr;
+  return file_ != nullptr
+             ? file_->GetString(probe.section(), probe.key(), kCheckKindText, kReportModeSilent)
+             : nullptr;
 }
 
 const char* C_CUMultiIniFile::GetFirstKey(const char* section, int32_t) {

@@ -3,6 +3,7 @@
 #include "common/cu_string.h"
 #include "common/fields.h"
 #include "config/ini_file.h"
+#include "malvirex/constants.h"
 #include "os/text.h"
 
 namespace malvirex {
@@ -26,7 +27,7 @@ C_CUNameValuePairList::~C_CUNameValuePairList() = default;
 int32_t C_CUNameValuePairList::Load(C_CUIniFile* ini, const char* section, const char* key) {
   if (ini == nullptr) return 0;
   C_CUStringList entries;
-  ini->ReadList(section, key, entries, 0, 1);
+  ini->ReadList(section, key, entries, kCheckKindText, kReportModeMessageBox);
   const int32_t count = entries.Count();
   for (int32_t i = 0; i < count; ++i) ParseEntry(entries.StringAt(i));
   return 1;

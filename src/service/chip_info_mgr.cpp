@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "chipdb/chip_item_list_info.h"
+#include "chipdb/key_schema.h"
 #include "chipdb/synth_lib_info.h"
 #include "query/chip_item_info_observer.h"
 
@@ -48,14 +49,12 @@ int32_t C_ChipInfoMgr::LoadSeries() { return series_mgr_.Load(main_file_); }
 
 int32_t C_ChipInfoMgr::LoadModules() { return module_mgr_.Load(main_file_); }
 
-// The groups named by "Interchang_Chip_Info".
 int32_t C_ChipInfoMgr::LoadInterchangeGroups() {
-  return interchange_group_mgr_.Load(main_file_, "Interchang_Chip_Info");
+  return interchange_group_mgr_.Load(main_file_, kInterchangeGroupSection);
 }
 
-// The groups named by "PartNo_Group_Info".
 int32_t C_ChipInfoMgr::LoadPartNoGroups() {
-  return part_no_group_mgr_.Load(main_file_, "PartNo_Group_Info");
+  return part_no_group_mgr_.Load(main_file_, kPartNoGroupSection);
 }
 
 // Queries find nothing until the object model they search is loaded.
