@@ -46,10 +46,23 @@ struct SeriesBanks {
   bool bank_type_valid = true;
 };
 
-// A scanned file with its raw lines, for the columns of findings.
-struct CheckedFile {
+// A scanned file with its text, for the columns of findings.
+class CheckedFile {
+ public:
+  CheckedFile(ScannedFile scanned, std::string text)
+      : scan(std::move(scanned)), text_(std::move(text)) {}
+
+  size_t line_count() const;
+  // Line n (1-based, at most line_count()) without its line end.
+  std::string_view Line(size_t n) const;
+
   ScannedFile scan;
-  std::vector<std::string> lines;  // line n at n - 1, without its line end
+
+ private:
+  std::string text_;
+  // Where each line starts in the text, made on the first request: most
+  // files need no column at all.
+  mutable std::vector<uint32_t> starts_;
 };
 
 // An item property file with the files it includes, in the order the
