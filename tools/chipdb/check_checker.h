@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -107,7 +108,11 @@ class Checker {
                      const ScannedFile** file, std::string* fatal);
 
   void Mark(const ScannedSection* section, KeySection kind) {
-    if (section != nullptr) kinds_[section].insert(kind);
+    if (section != nullptr) kinds_[section] |= KindBit(kind);
+  }
+  static uint32_t KindBit(KeySection kind) {
+    static_assert(std::size(kKeySections) <= 32, "one bit per kind of section");
+    return uint32_t{1} << static_cast<unsigned>(kind);
   }
   std::vector<Listed> ReadList(const ScannedSection* section, const char* prefix) const;
   const ItemList* FindList(const std::string& name) const;
@@ -158,7 +163,8 @@ class Checker {
   std::deque<CheckedFile> files_;
   std::map<std::string, const CheckedFile*> by_path_;
   std::map<const ScannedFile*, const CheckedFile*> by_scan_;
-  std::map<const ScannedSection*, std::set<KeySection>> kinds_;
+  // The kinds of each section met, one bit per KeySection.
+  std::map<const ScannedSection*, uint32_t> kinds_;
 
   const ScannedFile* main_ = nullptr;
   std::string partno_path_;

@@ -150,6 +150,8 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
   text.shrink_to_fit();
   std::vector<Finding> scanned;
   ScannedFile scan = ScanIniText(path, text, &scanned);
+  // The key lines of a section are kept to the end of the run.
+  for (ScannedSection& section : scan.sections) section.lines.shrink_to_fit();
   files_.emplace_back(std::move(scan), std::move(text));
   const CheckedFile* checked = &files_.back();
   by_path_[key] = checked;
