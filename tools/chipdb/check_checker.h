@@ -53,14 +53,23 @@ class CheckedFile {
   CheckedFile(ScannedFile scanned, std::string text)
       : scan(std::move(scanned)), text_(std::move(text)) {}
 
+  // Takes the scan and text of a file read again after Release().
+  void Keep(ScannedFile scanned, std::string text);
+  // Lets go of the scan and the text of a file that is checked.
+  void Release();
+  bool released() const { return released_; }
+
   size_t line_count() const;
   // Line n (1-based, at most line_count()) without its line end.
   std::string_view Line(size_t n) const;
 
   ScannedFile scan;
+  // The kinds of its sections by index while it is released.
+  std::vector<uint32_t> released_kinds;
 
  private:
   std::string text_;
+  bool released_ = false;
   // Where each line starts in the text, made on the first request: most
   // files need no column at all.
   mutable std::vector<uint32_t> starts_;
@@ -102,6 +111,8 @@ class Checker {
   // Loads (once per path) and scans a file; null when it cannot be read,
   // with the reason in *error.
   const ScannedFile* Load(const std::string& path, std::string* error);
+  // Lets go of a file whose checks are done; Load reads it again.
+  void Release(const ScannedFile* file);
   // A companion file: the one the options name (fatal when unreadable) or
   // the default path (a missing-file warning when it is not there).
   bool LoadCompanion(const std::string& given, const std::string& default_path, const char* what,
@@ -161,8 +172,8 @@ class Checker {
   const CheckOptions& options_;
   std::vector<Diagnostic> findings_;
   std::deque<CheckedFile> files_;
-  std::map<std::string, const CheckedFile*> by_path_;
-  std::map<const ScannedFile*, const CheckedFile*> by_scan_;
+  std::map<std::string, CheckedFile*> by_path_;
+  std::map<const ScannedFile*, CheckedFile*> by_scan_;
   // The kinds of each section met, one bit per KeySection.
   std::map<const ScannedSection*, uint32_t> kinds_;
 

@@ -134,26 +134,84 @@ int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, 
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
-  const std::string key = CanonicalKey(path);
-  auto found = by_path_.find(key);
-  if (found != by_path_.end()) return &found->second->scan;
-  std::string text;
-  if (!ReadDatabaseText(path, &text, error)) return nullptr;
+namespace {
 
-  const bool marked = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+// The text and scan of a file, with the byte-order mark cut off; *marked
+// tells whether it had one.
+bool ReadAndScan(const std::string& path, ScannedFile* scan, std::string* text, bool* marked,
+                 std::vector<Finding>* scanned, std::string* error) {
+  if (!ReadDatabaseText(path, text, error)) return false;
+  *marked = text->compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
   // The library reads the mark as three bytes of the first line; the rest of
   // the file is checked as if it were not there, so that its one mistake is
   // not reported once for every key it hides.
-  if (marked) text.erase(0, kByteOrderMark.size());
+  if (*marked) text->erase(0, kByteOrderMark.size());
   // Kept for the columns of findings, without the spare room of its reading.
-  text.shrink_to_fit();
+  text->shrink_to_fit();
+  *scan = ScanIniText(path, *text, scanned);
+  for (ScannedSection& section : scan->sections) section.lines.shrink_to_fit();
+  return true;
+}
+
+}  // namespace
+
+void CheckedFile::Keep(ScannedFile scanned, std::string text) {
+  scan = std::move(scanned);
+  text_ = std::move(text);
+  released_ = false;
+}
+
+void CheckedFile::Release() {
+  scan.sections = {};
+  scan.index = {};
+  text_ = {};
+  starts_ = {};
+  released_ = true;
+}
+
+void Checker::Release(const ScannedFile* file) {
+  if (file == nullptr) return;
+  CheckedFile& checked = *by_scan_.at(file);
+  if (checked.released()) return;
+  std::vector<uint32_t>& kinds = checked.released_kinds;
+  kinds.assign(file->sections.size(), 0);
+  for (size_t n = 0; n < file->sections.size(); ++n) {
+    auto found = kinds_.find(&file->sections[n]);
+    if (found == kinds_.end()) continue;
+    kinds[n] = found->second;
+    kinds_.erase(found);
+  }
+  checked.Release();
+}
+
+const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
+  const std::string key = CanonicalKey(path);
+  auto found = by_path_.find(key);
+  if (found != by_path_.end()) {
+    CheckedFile& checked = *found->second;
+    if (checked.released()) {
+      // Read again as it was read first: its findings are in already.
+      ScannedFile scan;
+      std::string text;
+      bool marked = false;
+      std::vector<Finding> ignored;
+      if (!ReadAndScan(checked.scan.path, &scan, &text, &marked, &ignored, error)) return nullptr;
+      checked.Keep(std::move(scan), std::move(text));
+      const std::vector<uint32_t>& kinds = checked.released_kinds;
+      for (size_t n = 0; n < kinds.size() && n < checked.scan.sections.size(); ++n) {
+        if (kinds[n] != 0) kinds_[&checked.scan.sections[n]] = kinds[n];
+      }
+      checked.released_kinds = {};
+    }
+    return &checked.scan;
+  }
+  ScannedFile scan;
+  std::string text;
+  bool marked = false;
   std::vector<Finding> scanned;
-  ScannedFile scan = ScanIniText(path, text, &scanned);
-  // The key lines of a section are kept to the end of the run.
-  for (ScannedSection& section : scan.sections) section.lines.shrink_to_fit();
+  if (!ReadAndScan(path, &scan, &text, &marked, &scanned, error)) return nullptr;
   files_.emplace_back(std::move(scan), std::move(text));
-  const CheckedFile* checked = &files_.back();
+  CheckedFile* checked = &files_.back();
   by_path_[key] = checked;
   by_scan_[&checked->scan] = checked;
 
