@@ -429,15 +429,17 @@ TEST(CheckTest, MainFileNamedAsPropertyAndRegisterFileIsCheckedInEveryRole) {
   TempFolder folder;
   folder.WriteCompanions();
   const std::string main =
-      folder.Write("ChipInfo.ini", MainText({{17, "ReservedAddrRange1=0x10, 0x1F\nSFR1={PA, 00H}\n"
-                                                  "Bogus=1"}},
+      folder.Write("ChipInfo.ini", MainText({{17,
+                                              "ReservedAddrRange1=0x10, 0x1F\nSFR1={PA, 00H}\n"
+                                              "Bogus=1"}},
                                             "[Prop1]\nISA=[Nowhere]\n"));
   chipdb::CheckOptions options = OptionsFor(main);
   options.property_file = main;
   options.sfr_file = main;
   const Result result = Check(options);
   EXPECT_EQ(result.status, 2);
-  EXPECT_TRUE(HasFinding(result.out, main + ":19: warning unknown-key: key 'Bogus' of chip item [C1]"))
+  EXPECT_TRUE(
+      HasFinding(result.out, main + ":19: warning unknown-key: key 'Bogus' of chip item [C1]"))
       << result.out;
   EXPECT_TRUE(HasFinding(result.out, main + ":19: warning unknown-key: key 'Bogus' of chip item "
                                             "and register item [C1]"))
