@@ -430,6 +430,31 @@ TEST(CheckTest, MissingCompanionFilesAreWarnings) {
   EXPECT_THAT(named.err, HasSubstr("Other.cfg"));
 }
 
+// The main file is checked and let go of before the property files are
+// read; named again as one of them, it is read again with what the first
+// checks learnt of its sections.
+TEST(CheckTest, MainFileNamedAsPropertyAndRegisterFileIsCheckedInEveryRole) {
+  TempFolder folder;
+  folder.WriteCompanions();
+  const std::string main =
+      folder.Write("ChipInfo.ini", MainText({{17,
+                                              "ReservedAddrRange1=0x10, 0x1F\nSFR1={PA, 00H}\n"
+                                              "Bogus=1"}},
+                                            "[Prop1]\nISA=[Nowhere]\n"));
+  chipdb::CheckOptions options = OptionsFor(main);
+  options.property_file = main;
+  options.sfr_file = main;
+  const Result result = Check(options);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(
+      HasFinding(result.out, main + ":19: warning unknown-key: key 'Bogus' of chip item [C1]"))
+      << result.out;
+  EXPECT_TRUE(HasFinding(result.out, main + ":19: warning unknown-key: key 'Bogus' of chip item "
+                                            "and register item [C1]"))
+      << result.out;
+  EXPECT_THAT(result.out, HasSubstr(main + ":23:5: error dangling-isa: ISA names [Nowhere]"));
+}
+
 TEST(CheckTest, PartNumbersAreReadWhereTheLibraryReadsThem) {
   TempFolder folder;
   folder.WriteCompanions();

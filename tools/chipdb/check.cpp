@@ -39,17 +39,9 @@ bool Checker::Run(std::string* fatal) {
   partno_path_ =
       options_.partno_file.empty() ? DefaultPartNoFile(options_.library) : options_.partno_file;
   const ScannedFile* partno = nullptr;
-  const ScannedFile* property = nullptr;
-  const ScannedFile* sfr = nullptr;
   if (!LoadCompanion(options_.partno_file, partno_path_,
                      "part-number file beside the library, so the library maps no part numbers",
-                     &partno, fatal) ||
-      !LoadCompanion(options_.property_file, Beside(options_.main_file, "ChipProperty.cfg"),
-                     "property file beside the main file, so `chipdb prop` has none to read",
-                     &property, fatal) ||
-      !LoadCompanion(options_.sfr_file, Beside(options_.main_file, "ChipSFR.cfg"),
-                     "register file beside the main file, so `chipdb sfr` has none to read", &sfr,
-                     fatal)) {
+                     &partno, fatal)) {
     return false;
   }
   partno_found_ = partno != nullptr;
@@ -74,6 +66,27 @@ bool Checker::Run(std::string* fatal) {
     }
   }
 
+  // The property files are checked on their own: the main and part-number
+  // files, by far the largest, make room for them first.
+  lists_.clear();
+  items_.clear();
+  banks_.clear();
+  checked_pins_.clear();
+  checked_program_info_.clear();
+  Release(main_);
+  Release(partno);
+  main_ = nullptr;
+
+  const ScannedFile* property = nullptr;
+  const ScannedFile* sfr = nullptr;
+  if (!LoadCompanion(options_.property_file, Beside(options_.main_file, "ChipProperty.cfg"),
+                     "property file beside the main file, so `chipdb prop` has none to read",
+                     &property, fatal) ||
+      !LoadCompanion(options_.sfr_file, Beside(options_.main_file, "ChipSFR.cfg"),
+                     "register file beside the main file, so `chipdb sfr` has none to read", &sfr,
+                     fatal)) {
+    return false;
+  }
   if (property != nullptr) CheckPropertyTree(*property, false);
   if (sfr != nullptr) CheckPropertyTree(*sfr, true);
   return true;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -49,10 +50,32 @@ struct SeriesBanks {
   bool bank_type_valid = true;
 };
 
-// A scanned file with its raw lines, for the columns of findings.
-struct CheckedFile {
+// A scanned file with its text, for the columns of findings.
+class CheckedFile {
+ public:
+  CheckedFile(ScannedFile scanned, std::string text)
+      : scan(std::move(scanned)), text_(std::move(text)) {}
+
+  // Takes the scan and text of a file read again after Release().
+  void Keep(ScannedFile scanned, std::string text);
+  // Lets go of the scan and the text of a file that is checked.
+  void Release();
+  bool released() const { return released_; }
+
+  size_t line_count() const;
+  // Line n (1-based, at most line_count()) without its line end.
+  std::string_view Line(size_t n) const;
+
   ScannedFile scan;
-  std::vector<std::string> lines;  // line n at n - 1, without its line end
+  // The kinds of its sections by index while it is released.
+  std::vector<uint32_t> released_kinds;
+
+ private:
+  std::string text_;
+  bool released_ = false;
+  // Where each line starts in the text, made on the first request: most
+  // files need no column at all.
+  mutable std::vector<uint32_t> starts_;
 };
 
 // An item property file with the files it includes, in the order the
@@ -91,13 +114,19 @@ class Checker {
   // Loads (once per path) and scans a file; null when it cannot be read,
   // with the reason in *error.
   const ScannedFile* Load(const std::string& path, std::string* error);
+  // Lets go of a file whose checks are done; Load reads it again.
+  void Release(const ScannedFile* file);
   // A companion file: the one the options name (fatal when unreadable) or
   // the default path (a missing-file warning when it is not there).
   bool LoadCompanion(const std::string& given, const std::string& default_path, const char* what,
                      const ScannedFile** file, std::string* fatal);
 
   void Mark(const ScannedSection* section, KeySection kind) {
-    if (section != nullptr) kinds_[section].insert(kind);
+    if (section != nullptr) kinds_[section] |= KindBit(kind);
+  }
+  static uint32_t KindBit(KeySection kind) {
+    static_assert(std::size(kKeySections) <= 32, "one bit per kind of section");
+    return uint32_t{1} << static_cast<unsigned>(kind);
   }
   std::vector<Listed> ReadList(const ScannedSection* section, const char* prefix) const;
   const ItemList* FindList(const std::string& name) const;
@@ -146,9 +175,10 @@ class Checker {
   const CheckOptions& options_;
   std::vector<Diagnostic> findings_;
   std::deque<CheckedFile> files_;
-  std::map<std::string, const CheckedFile*> by_path_;
-  std::map<const ScannedFile*, const CheckedFile*> by_scan_;
-  std::map<const ScannedSection*, std::set<KeySection>> kinds_;
+  std::map<std::string, CheckedFile*> by_path_;
+  std::map<const ScannedFile*, CheckedFile*> by_scan_;
+  // The kinds of each section met, one bit per KeySection.
+  std::map<const ScannedSection*, uint32_t> kinds_;
 
   const ScannedFile* main_ = nullptr;
   std::string partno_path_;

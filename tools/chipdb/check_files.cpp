@@ -86,20 +86,6 @@ bool ReadDatabaseText(const std::string& path, std::string* text, std::string* e
   return true;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    if (end > pos && text[end - 1] == '\r') --end;
-    lines.emplace_back(text.substr(pos, end - pos));
-    pos = next;
-  }
-  return lines;
-}
-
 bool IsHeaderLine(std::string_view line) {
   const std::string trimmed = Trim(line);
   return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
@@ -126,40 +112,121 @@ Diagnostic& Checker::Report(const ScannedFile& file, int line, Severity severity
   return findings_.back();
 }
 
+size_t CheckedFile::line_count() const {
+  if (starts_.empty() && !text_.empty()) {
+    // Files are read only below 2 GiB, so every offset fits.
+    starts_.push_back(0);
+    for (size_t at = text_.find('\n'); at != std::string::npos && at + 1 < text_.size();
+         at = text_.find('\n', at + 1)) {
+      starts_.push_back(static_cast<uint32_t>(at + 1));
+    }
+  }
+  return starts_.size();
+}
+
+std::string_view CheckedFile::Line(size_t n) const {
+  if (n < 1 || n > line_count()) return {};
+  const size_t start = starts_[n - 1];
+  size_t end = text_.find('\n', start);
+  if (end == std::string::npos) end = text_.size();
+  if (end > start && text_[end - 1] == '\r') --end;
+  return std::string_view(text_).substr(start, end - start);
+}
+
 int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, bool in_key) const {
   auto found = by_scan_.find(&file);
   if (found == by_scan_.end() || text.empty() || line < 1) return 0;
-  const std::vector<std::string>& lines = found->second->lines;
-  if (static_cast<size_t>(line) > lines.size()) return 0;
-  const std::string& raw = lines[static_cast<size_t>(line) - 1];
+  const CheckedFile& checked = *found->second;
+  if (static_cast<size_t>(line) > checked.line_count()) return 0;
+  const std::string_view raw = checked.Line(static_cast<size_t>(line));
   const size_t equals = raw.find('=');
-  const size_t at = raw.find(text, equals == std::string::npos || in_key ? 0 : equals + 1);
-  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+  const size_t at = raw.find(text, equals == std::string_view::npos || in_key ? 0 : equals + 1);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+namespace {
+
+// The text and scan of a file, with the byte-order mark cut off; *marked
+// tells whether it had one.
+bool ReadAndScan(const std::string& path, ScannedFile* scan, std::string* text, bool* marked,
+                 std::vector<Finding>* scanned, std::string* error) {
+  if (!ReadDatabaseText(path, text, error)) return false;
+  *marked = text->compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+  // The library reads the mark as three bytes of the first line; the rest of
+  // the file is checked as if it were not there, so that its one mistake is
+  // not reported once for every key it hides.
+  if (*marked) text->erase(0, kByteOrderMark.size());
+  // Kept for the columns of findings, without the spare room of its reading.
+  text->shrink_to_fit();
+  *scan = ScanIniText(path, *text, scanned);
+  for (ScannedSection& section : scan->sections) section.lines.shrink_to_fit();
+  return true;
+}
+
+}  // namespace
+
+void CheckedFile::Keep(ScannedFile scanned, std::string text) {
+  scan = std::move(scanned);
+  text_ = std::move(text);
+  released_ = false;
+}
+
+void CheckedFile::Release() {
+  scan.sections = {};
+  scan.index = {};
+  text_ = {};
+  starts_ = {};
+  released_ = true;
+}
+
+void Checker::Release(const ScannedFile* file) {
+  if (file == nullptr) return;
+  CheckedFile& checked = *by_scan_.at(file);
+  if (checked.released()) return;
+  std::vector<uint32_t>& kinds = checked.released_kinds;
+  kinds.assign(file->sections.size(), 0);
+  for (size_t n = 0; n < file->sections.size(); ++n) {
+    auto found = kinds_.find(&file->sections[n]);
+    if (found == kinds_.end()) continue;
+    kinds[n] = found->second;
+    kinds_.erase(found);
+  }
+  checked.Release();
 }
 
 const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
   const std::string key = CanonicalKey(path);
   auto found = by_path_.find(key);
-  if (found != by_path_.end()) return &found->second->scan;
+  if (found != by_path_.end()) {
+    CheckedFile& checked = *found->second;
+    if (checked.released()) {
+      // Read again as it was read first: its findings are in already.
+      ScannedFile scan;
+      std::string text;
+      bool marked = false;
+      std::vector<Finding> ignored;
+      if (!ReadAndScan(checked.scan.path, &scan, &text, &marked, &ignored, error)) return nullptr;
+      checked.Keep(std::move(scan), std::move(text));
+      const std::vector<uint32_t>& kinds = checked.released_kinds;
+      for (size_t n = 0; n < kinds.size() && n < checked.scan.sections.size(); ++n) {
+        if (kinds[n] != 0) kinds_[&checked.scan.sections[n]] = kinds[n];
+      }
+      checked.released_kinds = {};
+    }
+    return &checked.scan;
+  }
+  ScannedFile scan;
   std::string text;
-  if (!ReadDatabaseText(path, &text, error)) return nullptr;
-
-  const bool marked = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
-  // The library reads the mark as three bytes of the first line; the rest of
-  // the file is checked as if it were not there, so that its one mistake is
-  // not reported once for every key it hides.
-  if (marked) text.erase(0, kByteOrderMark.size());
+  bool marked = false;
   std::vector<Finding> scanned;
-  CheckedFile file;
-  file.scan = ScanIniText(path, text, &scanned);
-  file.lines = SplitLines(text);
-  files_.push_back(std::move(file));
-  const CheckedFile* checked = &files_.back();
+  if (!ReadAndScan(path, &scan, &text, &marked, &scanned, error)) return nullptr;
+  files_.emplace_back(std::move(scan), std::move(text));
+  CheckedFile* checked = &files_.back();
   by_path_[key] = checked;
   by_scan_[&checked->scan] = checked;
 
   if (marked) {
-    std::string first = checked->lines.empty() ? std::string() : Trim(checked->lines[0]);
+    std::string first = Trim(checked->Line(1));
     Diagnostic& bom = Report(
         checked->scan, 1, Severity::kError, "bom",
         "the file starts with a UTF-8 byte-order mark (EF BB BF), which the "
@@ -183,10 +250,11 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
     if (d.code == "duplicate-section") {
       d.cause = "duplicate-section:" + key + ":" + std::to_string(d.line);
       open_cause = d.cause;
-      open_until = static_cast<int>(checked->lines.size()) + 1;
-      for (size_t n = static_cast<size_t>(d.line); n < checked->lines.size(); ++n) {
-        if (IsHeaderLine(checked->lines[n])) {
-          open_until = static_cast<int>(n) + 1;
+      const size_t count = checked->line_count();
+      open_until = static_cast<int>(count) + 1;
+      for (size_t n = static_cast<size_t>(d.line) + 1; n <= count; ++n) {
+        if (IsHeaderLine(checked->Line(n))) {
+          open_until = static_cast<int>(n);
           break;
         }
       }

@@ -32,7 +32,7 @@ void Checker::BuildTree(const ScannedFile& file, std::vector<std::string>* chain
   chain->push_back(self);
   const ScannedSection* include = file.Find(kIncludeSection);
   if (include != nullptr) {
-    kinds_[include].insert(KeySection::kInclude);
+    Mark(include, KeySection::kInclude);
     CheckKeys(file, *include);
   }
   const ScannedKey* list =
@@ -280,7 +280,7 @@ void Checker::CheckRegisters(const PropertyTree& tree, const Winners& winners,
     for (const ScannedFile* file : tree.order) {
       const ScannedSection* section = file->Find(upper);
       if (section == nullptr) continue;
-      kinds_[section].insert(KeySection::kRegisterItem);
+      Mark(section, KeySection::kRegisterItem);
       for (const auto& [name, index] : section->keys) {
         const std::string_view digits =
             std::string_view(name).substr(std::min(name.size(), prefix.size()));

@@ -22,7 +22,9 @@ namespace chipdb::check {
 void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) {
   std::vector<const KeySchema*> specs;
   std::string label;
-  for (KeySection kind : kinds_[&section]) {
+  const uint32_t kinds = kinds_[&section];
+  for (KeySection kind : kKeySections) {
+    if ((kinds & KindBit(kind)) == 0) continue;
     const KeyTable table = KeysOf(kind);
     if (!label.empty()) label += " and ";
     label += table.label;
