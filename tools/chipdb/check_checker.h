@@ -23,6 +23,7 @@
 
 using malvirex::KeySchema;
 using malvirex::KeySection;
+using malvirex::kKeySections;
 
 namespace chipdb::check {
 

@@ -14,6 +14,7 @@ using malvirex::KeyForm;
 using malvirex::KeySchema;
 using malvirex::KeySection;
 using malvirex::KeyTable;
+using malvirex::kKeySections;
 
 namespace chipdb::check {
 
