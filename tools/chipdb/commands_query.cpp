@@ -83,20 +83,6 @@ bool ReportOf(const Session& session, const std::string& item, Json* report,
   return true;
 }
 
-// A manager keeps every series it has loaded for its lifetime, so a walk over
-// the whole database hands its stretches to a few managers in turn, one alive
-// at a time: what it holds stays a fraction of the database. Each new manager
-// parses the main file again, so their number is bounded (at most
-// kDumpManagers), which keeps the walk linear in the size of the database;
-// small databases use one.
-constexpr size_t kDumpManagers = 8;
-constexpr size_t kMinSeriesPerManager = 128;
-
-size_t SeriesPerManager(size_t series_count) {
-  const size_t stretch = (series_count + kDumpManagers - 1) / kDumpManagers;
-  return stretch > kMinSeriesPerManager ? stretch : kMinSeriesPerManager;
-}
-
 Json ProjectTypesJson(const std::vector<ProjectType>& types) {
   Json array = Json::array();
   for (const ProjectType& type : types) array.push_back(Json::array({type.first, type.second}));

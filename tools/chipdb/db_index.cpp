@@ -103,6 +103,13 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
   return index;
 }
 
+size_t SeriesPerManager(size_t series_count) {
+  constexpr size_t kManagers = 8;
+  constexpr size_t kMinSeriesPerManager = 128;
+  const size_t stretch = (series_count + kManagers - 1) / kManagers;
+  return stretch > kMinSeriesPerManager ? stretch : kMinSeriesPerManager;
+}
+
 const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& item) {
   auto found = index.series_of_item.find(item);
   return found != index.series_of_item.end() ? &index.series[found->second] : nullptr;

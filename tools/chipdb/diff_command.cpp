@@ -1,8 +1,12 @@
 // `diff`: what changed between two releases of a chip database, asked of the
-// library for both, each through a chip information manager of its own.
+// library for both, each through chip information managers of its own. The
+// chip items are walked one at a time, asked of both and dropped once
+// compared: only the differences are kept.
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "commands.h"
 #include "diff_compare.h"
@@ -81,7 +85,7 @@ std::string SeriesTitle(const std::string& series) {
   return series.empty() ? "(no series)" : series;
 }
 
-void PrintText(const Report& report, const Snapshot& old_db, const Snapshot& new_db,
+void PrintText(const Report& report, const Json& old_layout, const Json& new_layout,
                std::ostream& out) {
   if (!report.layout.empty()) {
     out << "Database layout\n";
@@ -93,8 +97,8 @@ void PrintText(const Report& report, const Snapshot& old_db, const Snapshot& new
   // item that is gone; series in the new order, then the ones that are gone.
   std::vector<std::string> order;
   std::map<std::string, bool> known;
-  for (const Snapshot* db : {&new_db, &old_db}) {
-    for (const Json& series : db->layout["series"]) {
+  for (const Json* layout : {&new_layout, &old_layout}) {
+    for (const Json& series : (*layout)["series"]) {
       std::string section = series["section"].get<std::string>();
       if (known.emplace(section, true).second) order.push_back(section);
     }
@@ -150,39 +154,47 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
-  Snapshot old_db, new_db;
-  if (!TakeSnapshot(library, {diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno},
-                    *decoder, &old_db, &error) ||
-      !TakeSnapshot(library, {diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno},
-                    *decoder, &new_db, &error)) {
+  DatabaseReader old_db(library, *decoder), new_db(library, *decoder);
+  if (!old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno}, &error) ||
+      !new_db.Open({diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno}, &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
 
   Report report;
-  CompareTrees(old_db.layout, new_db.layout, "", &report.layout);
-  std::unordered_map<std::string, const ItemSnapshot*> new_items;
-  for (const ItemSnapshot& item : new_db.items) new_items.emplace(item.name, &item);
-  std::unordered_map<std::string, const ItemSnapshot*> old_items;
-  for (const ItemSnapshot& item : old_db.items) {
-    old_items.emplace(item.name, &item);
-    auto found = new_items.find(item.name);
-    if (found == new_items.end()) {
-      report.removed.push_back(ItemChange{item.name, item.series, "", {}});
-      continue;
+  CompareTrees(old_db.layout(), new_db.layout(), "", &report.layout);
+  const std::vector<ItemEntry>& old_items = old_db.items();
+  const std::vector<ItemEntry>& new_items = new_db.items();
+  std::unordered_map<std::string, size_t> new_at;
+  for (size_t at = 0; at < new_items.size(); ++at) new_at.emplace(new_items[at].name, at);
+  std::unordered_set<std::string> old_names;
+  try {
+    for (size_t at = 0; at < old_items.size(); ++at) {
+      const ItemEntry& item = old_items[at];
+      if (!old_names.insert(item.name).second) continue;
+      auto found = new_at.find(item.name);
+      if (found == new_at.end()) {
+        report.removed.push_back(ItemChange{item.name, item.series, "", {}});
+        continue;
+      }
+      const ItemEntry& now = new_items[found->second];
+      if (item.series != now.series) {
+        report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
+      }
+      Json old_answers = old_db.Answers(at);
+      Json new_answers = new_db.Answers(found->second);
+      if (old_answers == new_answers) continue;
+      ItemChange changed{item.name, item.series, now.series, {}};
+      CompareTrees(old_answers, new_answers, "", &changed.changes);
+      report.answer_changes += changed.changes.size();
+      report.changed.push_back(std::move(changed));
     }
-    const ItemSnapshot& now = *found->second;
-    if (item.series != now.series) {
-      report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
-    }
-    if (item.answers == now.answers) continue;
-    ItemChange changed{item.name, item.series, now.series, {}};
-    CompareTrees(item.answers, now.answers, "", &changed.changes);
-    report.answer_changes += changed.changes.size();
-    report.changed.push_back(std::move(changed));
+  } catch (const std::runtime_error& failure) {
+    std::cerr << "chipdb: " << failure.what() << '\n';
+    return kDiffTrouble;
   }
-  for (const ItemSnapshot& item : new_db.items) {
-    if (old_items.count(item.name) == 0) {
+  for (const ItemEntry& item : new_items) {
+    if (old_names.count(item.name) == 0) {
       report.added.push_back(ItemChange{item.name, "", item.series, {}});
     }
   }
@@ -194,7 +206,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   } else if (diff.summary) {
     PrintSummary(report, std::cout);
   } else {
-    PrintText(report, old_db, new_db, std::cout);
+    PrintText(report, old_db.layout(), new_db.layout(), std::cout);
   }
   std::cout.flush();
   if (!std::cout) {
