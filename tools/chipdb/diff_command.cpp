@@ -168,26 +168,50 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   std::unordered_map<std::string, size_t> new_at;
   for (size_t at = 0; at < new_items.size(); ++at) new_at.emplace(new_items[at].name, at);
   std::unordered_set<std::string> old_names;
+  std::vector<bool> first_of_name(old_items.size());
+  for (size_t at = 0; at < old_items.size(); ++at) {
+    first_of_name[at] = old_names.insert(old_items[at].name).second;
+  }
+  // A stretch at a time: the new database's answers for the stretch's items,
+  // kept in their compact binary form, then the old database's, compared as
+  // they come. Each side asks its items right after its own manager loaded,
+  // while the library's chip item lists are its own; the new side's manager
+  // of Open serves the first stretch.
   try {
-    for (size_t at = 0; at < old_items.size(); ++at) {
-      const ItemEntry& item = old_items[at];
-      if (!old_names.insert(item.name).second) continue;
-      auto found = new_at.find(item.name);
-      if (found == new_at.end()) {
-        report.removed.push_back(ItemChange{item.name, item.series, "", {}});
-        continue;
+    for (size_t begin = 0, end = 0; begin < old_items.size(); begin = end) {
+      end = begin;
+      while (end < old_items.size() && old_items[end].stretch == old_items[begin].stretch) ++end;
+      if (begin > 0) new_db.Reload();
+      std::vector<std::vector<uint8_t>> pending(end - begin);
+      for (size_t at = begin; at < end; ++at) {
+        if (!first_of_name[at]) continue;
+        auto found = new_at.find(old_items[at].name);
+        if (found != new_at.end()) pending[at - begin] = Json::to_cbor(new_db.Answers(found->second));
       }
-      const ItemEntry& now = new_items[found->second];
-      if (item.series != now.series) {
-        report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
+      old_db.Reload();
+      for (size_t at = begin; at < end; ++at) {
+        if (!first_of_name[at]) continue;
+        const ItemEntry& item = old_items[at];
+        auto found = new_at.find(item.name);
+        if (found == new_at.end()) {
+          report.removed.push_back(ItemChange{item.name, item.series, "", {}});
+          continue;
+        }
+        const ItemEntry& now = new_items[found->second];
+        if (item.series != now.series) {
+          report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
+        }
+        Json old_answers = old_db.Answers(at);
+        std::vector<uint8_t>& packed = pending[at - begin];
+        if (Json::to_cbor(old_answers) == packed) continue;
+        Json new_answers = Json::from_cbor(packed);
+        std::vector<uint8_t>().swap(packed);
+        if (old_answers == new_answers) continue;
+        ItemChange changed{item.name, item.series, now.series, {}};
+        CompareTrees(old_answers, new_answers, "", &changed.changes);
+        report.answer_changes += changed.changes.size();
+        report.changed.push_back(std::move(changed));
       }
-      Json old_answers = old_db.Answers(at);
-      Json new_answers = new_db.Answers(found->second);
-      if (old_answers == new_answers) continue;
-      ItemChange changed{item.name, item.series, now.series, {}};
-      CompareTrees(old_answers, new_answers, "", &changed.changes);
-      report.answer_changes += changed.changes.size();
-      report.changed.push_back(std::move(changed));
     }
   } catch (const std::runtime_error& failure) {
     std::cerr << "chipdb: " << failure.what() << '\n';

@@ -390,21 +390,7 @@ struct DatabaseReader::State {
   std::string property_path, sfr_path;
   std::unique_ptr<FileTree> property_tree, sfr_tree;
   std::unique_ptr<PartNumbers> part_numbers;
-  // Series the current manager has been asked for.
-  std::unordered_set<const SeriesEntry*> served;
   size_t series_per_manager = 0;
-
-  I_ChipInfoMgr* ManagerFor(const SeriesEntry* entry) {
-    if (entry != nullptr && served.insert(entry).second && served.size() > series_per_manager) {
-      database.reset();  // only one manager at a time
-      auto fresh = std::make_unique<ChipDatabase>(library);
-      std::string error;
-      if (!fresh->Load(main, &error)) throw std::runtime_error(error);
-      database = std::move(fresh);
-      served = {entry};
-    }
-    return database->manager();
-  }
 };
 
 DatabaseReader::DatabaseReader(const HostLibrary& library, const TextDecoder& decoder)
@@ -415,6 +401,14 @@ DatabaseReader::~DatabaseReader() = default;
 const Json& DatabaseReader::layout() const { return state_->layout; }
 
 const std::vector<ItemEntry>& DatabaseReader::items() const { return state_->items; }
+
+void DatabaseReader::Reload() {
+  state_->database.reset();  // only one manager at a time
+  auto fresh = std::make_unique<ChipDatabase>(state_->library);
+  std::string error;
+  if (!fresh->Load(state_->main, &error)) throw std::runtime_error(error);
+  state_->database = std::move(fresh);
+}
 
 bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   State& state = *state_;
@@ -483,8 +477,12 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
     auto series = series_of.find(item);
     const SeriesEntry* entry = series != series_of.end() ? series->second : nullptr;
     state.series.push_back(entry);
-    state.items.push_back(
-        ItemEntry{decoder.ToUtf8(item), entry != nullptr ? decoder.ToUtf8(entry->section) : ""});
+    // Items that no series lists come last and go with the last stretch.
+    size_t position = entry != nullptr ? static_cast<size_t>(entry - index.series.data())
+                                       : index.series.size() - (index.series.empty() ? 0 : 1);
+    state.items.push_back(ItemEntry{decoder.ToUtf8(item),
+                                    entry != nullptr ? decoder.ToUtf8(entry->section) : "",
+                                    position / state.series_per_manager});
   }
 
   state.property_path =
@@ -501,7 +499,7 @@ Json DatabaseReader::Answers(size_t at) {
   State& state = *state_;
   const std::string& item = state.names[at];
   const SeriesEntry* entry = state.series[at];
-  I_ChipInfoMgr* manager = state.ManagerFor(entry);
+  I_ChipInfoMgr* manager = state.database->manager();
   Json answers;
   {
     ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
@@ -529,6 +527,7 @@ bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
   try {
     for (size_t at = 0; at < reader.items().size(); ++at) {
       const ItemEntry& item = reader.items()[at];
+      if (at > 0 && item.stretch != reader.items()[at - 1].stretch) reader.Reload();
       snapshot->items.push_back(ItemSnapshot{item.name, item.series, reader.Answers(at)});
     }
   } catch (const std::runtime_error& failure) {

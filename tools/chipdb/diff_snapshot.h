@@ -47,16 +47,21 @@ struct Snapshot {
 struct ItemEntry {
   std::string name;    // decoded
   std::string series;  // decoded section of the first series listing it; empty: none
+  // The stretch of series it belongs to; one manager serves one stretch.
+  size_t stretch;
 };
 
 // A database read a chip item at a time. The layout and the list of chip
 // items are read when it opens; an item's answers are asked when they are
-// wanted. A chip information manager keeps every series it has loaded, so
-// the reader hands the walk over to a fresh manager (loading the main file
-// again) once the one it has has served its stretch of series, a bounded
-// number of times over the database: what it holds stays a fraction of the
-// database while the walk stays linear, for items asked in about the order
-// of the file.
+// wanted. A chip information manager keeps every series it has loaded, so a
+// walk over the whole database hands each stretch of series (at most eight)
+// to a fresh manager, Reload, which loads the main file again: what the
+// reader holds stays a fraction of the database while the walk stays linear.
+//
+// The library keeps the chip item lists of the main file last loaded by any
+// manager, process-wide, and a manager reads a series' items through them
+// when it first loads the series. Two readers therefore take turns: one asks
+// its items only between its own Reload (or Open) and the other's.
 class DatabaseReader {
  public:
   DatabaseReader(const HostLibrary& library, const TextDecoder& decoder);
@@ -76,8 +81,10 @@ class DatabaseReader {
   // Every chip item that a series or a module lists, each once, in the order
   // they are first listed.
   const std::vector<ItemEntry>& items() const;
-  // ItemSnapshot::answers of items()[at]. Throws std::runtime_error when the
-  // main file no longer loads for the next manager.
+  // A fresh manager in place of the current one, its lists the library's.
+  // Throws std::runtime_error when the main file no longer loads.
+  void Reload();
+  // ItemSnapshot::answers of items()[at].
   Json Answers(size_t at);
 
  private:
