@@ -1,7 +1,6 @@
 // `chipdb diff` run as a subprocess on the sample database and on copies of
 // it with changes planted in every file.
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "tool_process.h"
@@ -207,12 +206,13 @@ TEST_F(DiffTest, ManySeriesAreComparedAcrossManagerStretches) {
     for (int i = 1; i <= kSeries; ++i) {
       std::string n = std::to_string(i);
       std::string items = i == 130 ? "" : "ChipItem1=C" + n + "\n";
-      if (i == moved_to) items += std::string(items.empty() ? "ChipItem1" : "ChipItem2") + "=C130\n";
+      if (i == moved_to)
+        items += std::string(items.empty() ? "ChipItem1" : "ChipItem2") + "=C130\n";
       bool changed = i == 1 || i == 128 || i == 129 || i == 257 || i == kSeries;
       main += "[S" + n + "]\nName=Series" + n +
-              "\nBankType=0\nCommonBankSize=0\nGeneralBankSize=0\nChipItemList1=L" + n +
-              "\n[L" + n + "]\n" + items + "[C" + n + "]\nChipItemID=" +
-              std::to_string(i + (changed ? changed_id_offset : 0)) +
+              "\nBankType=0\nCommonBankSize=0\nGeneralBankSize=0\nChipItemList1=L" + n + "\n[L" +
+              n + "]\n" + items + "[C" + n +
+              "]\nChipItemID=" + std::to_string(i + (changed ? changed_id_offset : 0)) +
               "\nPhysicalROMSizeInternal=0x1000\n";
     }
     fs::path folder = dir_ / name;
@@ -235,14 +235,15 @@ TEST_F(DiffTest, ManySeriesAreComparedAcrossManagerStretches) {
       }
     }
   }
-  EXPECT_EQ(changed, (std::vector<std::string>{"C1 chip_item_id", "C128 chip_item_id",
-                                               "C129 chip_item_id", "C257 chip_item_id",
-                                               "C300 chip_item_id"}));
+  EXPECT_EQ(changed,
+            (std::vector<std::string>{"C1 chip_item_id", "C128 chip_item_id", "C129 chip_item_id",
+                                      "C257 chip_item_id", "C300 chip_item_id"}));
   Result text = Chipdb({"diff", old_db, new_db});
   EXPECT_EQ(text.status, 1);
-  for (const char* line : {"S2\n  > C130  moved from S130\n", "S257\n  ~ C257\n"
-                                                                 "      chip_item_id: 0x0101 \u2192 "
-                                                                 "0x1101\n"}) {
+  for (const char* line : {"S2\n  > C130  moved from S130\n",
+                           "S257\n  ~ C257\n"
+                           "      chip_item_id: 0x0101 \u2192 "
+                           "0x1101\n"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
   }
   Json summary = DiffJson({"--summary", old_db, new_db}, 1);
