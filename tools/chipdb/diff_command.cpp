@@ -155,8 +155,13 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
     return kDiffTrouble;
   }
   DatabaseReader old_db(library, *decoder), new_db(library, *decoder);
-  if (!old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno}, &error) ||
-      !new_db.Open({diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno}, &error)) {
+  bool opened =
+      old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno}, &error);
+  if (opened) {
+    old_db.Release();
+    opened = new_db.Open({diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno}, &error);
+  }
+  if (!opened) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
@@ -175,8 +180,9 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   // A stretch at a time: the new database's answers for the stretch's items,
   // kept in their compact binary form, then the old database's, compared as
   // they come. Each side asks its items right after its own manager loaded,
-  // while the library's chip item lists are its own; the new side's manager
-  // of Open serves the first stretch.
+  // while the library's chip item lists are its own, and lets it go after:
+  // one manager is alive at a time. The new side's manager of Open serves
+  // the first stretch.
   try {
     for (size_t begin = 0, end = 0; begin < old_items.size(); begin = end) {
       end = begin;
@@ -186,8 +192,10 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
         auto found = new_at.find(old_items[at].name);
-        if (found != new_at.end()) pending[at - begin] = Json::to_cbor(new_db.Answers(found->second));
+        if (found != new_at.end())
+          pending[at - begin] = Json::to_cbor(new_db.Answers(found->second));
       }
+      new_db.Release();
       old_db.Reload();
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
@@ -212,6 +220,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
         report.answer_changes += changed.changes.size();
         report.changed.push_back(std::move(changed));
       }
+      old_db.Release();
     }
   } catch (const std::runtime_error& failure) {
     std::cerr << "chipdb: " << failure.what() << '\n';

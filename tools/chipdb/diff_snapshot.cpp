@@ -402,6 +402,8 @@ const Json& DatabaseReader::layout() const { return state_->layout; }
 
 const std::vector<ItemEntry>& DatabaseReader::items() const { return state_->items; }
 
+void DatabaseReader::Release() { state_->database.reset(); }
+
 void DatabaseReader::Reload() {
   state_->database.reset();  // only one manager at a time
   auto fresh = std::make_unique<ChipDatabase>(state_->library);

@@ -61,7 +61,8 @@ struct ItemEntry {
 // The library keeps the chip item lists of the main file last loaded by any
 // manager, process-wide, and a manager reads a series' items through them
 // when it first loads the series. Two readers therefore take turns: one asks
-// its items only between its own Reload (or Open) and the other's.
+// its items only between its own Reload (or Open) and the other's, and lets
+// its manager go when its turn ends.
 class DatabaseReader {
  public:
   DatabaseReader(const HostLibrary& library, const TextDecoder& decoder);
@@ -84,6 +85,9 @@ class DatabaseReader {
   // A fresh manager in place of the current one, its lists the library's.
   // Throws std::runtime_error when the main file no longer loads.
   void Reload();
+  // Lets the manager go until the next Reload, which must come before the
+  // next Answers.
+  void Release();
   // ItemSnapshot::answers of items()[at].
   Json Answers(size_t at);
 
