@@ -31,7 +31,10 @@ struct Session {
   std::unique_ptr<TextDecoder> decoder;
 };
 
-int OpenSession(const GlobalOptions& options, Session* session) {
+// Without `keep_manager` only the layout is read: the manager loads the file
+// (so that what does not load is refused as everywhere) and goes before the
+// layout is read; the modules' captions stay empty.
+int OpenSession(const GlobalOptions& options, Session* session, bool keep_manager = true) {
   std::string error;
   session->decoder = TextDecoder::Open(options.encoding, &error);
   if (session->decoder == nullptr) {
@@ -43,7 +46,7 @@ int OpenSession(const GlobalOptions& options, Session* session) {
     return kExitDatabase;
   }
   session->database = std::make_unique<ChipDatabase>(session->library);
-  if (!session->database->Load(MainFile(options), &error)) {
+  if (!session->database->Load(MainFile(options), &error, keep_manager)) {
     Fail(error);
     return kExitDatabase;
   }
@@ -127,7 +130,7 @@ std::string BesideMainFile(const GlobalOptions& options, const char* name) {
 
 int RunList(const GlobalOptions& options, const std::string& pattern) {
   Session session;
-  if (int status = OpenSession(options, &session)) return status;
+  if (int status = OpenSession(options, &session, false)) return status;
   std::string match = pattern.empty() ? "*" : pattern;
   bool fold = options.ignore_case;
   Json found = Json::array();

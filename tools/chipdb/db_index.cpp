@@ -93,7 +93,8 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
     ModuleEntry module;
     module.section = Trim(section);
     module.name = ReadString(ini, module.section, "ModuleName");
-    const char* caption = manager->GetModuleCaption(module.name.c_str());
+    const char* caption =
+        manager != nullptr ? manager->GetModuleCaption(module.name.c_str()) : nullptr;
     module.caption = caption != nullptr ? caption : "";
     for (const std::string& list : ReadList(ini, module.section, "ChipItemList")) {
       module.lists.push_back(Trim(list));

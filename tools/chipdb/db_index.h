@@ -46,6 +46,7 @@ struct DatabaseIndex {
   std::unordered_map<std::string, size_t> series_of_item;
 };
 
+// The modules' captions come from the manager; without one they are empty.
 DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager);
 
 // The first series that lists the chip item, or null.

@@ -110,7 +110,7 @@ ChipDatabase::~ChipDatabase() {
   if (manager_ != nullptr) manager_->Release();
 }
 
-bool ChipDatabase::Load(const std::string& main_file, std::string* error) {
+bool ChipDatabase::Load(const std::string& main_file, std::string* error, bool keep_manager) {
   main_file_ = main_file;
   std::error_code ec;
   if (!std::filesystem::exists(main_file, ec)) {
@@ -134,6 +134,10 @@ bool ChipDatabase::Load(const std::string& main_file, std::string* error) {
   if (manager_->Load(main_file.c_str()) == 0) {
     *error = "cannot load the chip database '" + main_file + "': " + LoadFailureReason(main_file);
     return false;
+  }
+  if (!keep_manager) {
+    manager_->Release();
+    manager_ = nullptr;
   }
   ini_ = library_.GetIniFile(main_file);
   if (ini_ == nullptr) {

@@ -74,7 +74,10 @@ class ChipDatabase {
   ~ChipDatabase();
 
   // False with *error set when the file cannot be read or does not load.
-  bool Load(const std::string& main_file, std::string* error);
+  // Without `keep_manager` the manager goes once it has loaded the file, and
+  // before the file is parsed through service 12, so that the two are never
+  // held at once; manager() is null then.
+  bool Load(const std::string& main_file, std::string* error, bool keep_manager = true);
 
   I_ChipInfoMgr* manager() const { return manager_; }
   I_CUIniFile* ini() const { return ini_; }
