@@ -317,6 +317,7 @@ int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType 
 
 // Written a chip item at a time: only one item's report is held at once.
 int RunDump(const GlobalOptions& options) {
+  KeepFreedMemory();
   Session session;
   if (int status = OpenSession(options, &session)) return status;
   const TextDecoder& decoder = *session.decoder;

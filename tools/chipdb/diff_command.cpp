@@ -149,6 +149,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
+  KeepFreedMemory();
   HostLibrary library;
   if (!library.Open(options.library.empty() ? FindLibrary() : options.library, &error)) {
     std::cerr << "chipdb: " << error << '\n';
