@@ -1,5 +1,6 @@
 // `chipdb diff` run as a subprocess on the sample database and on copies of
 // it with changes planted in every file.
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tool_process.h"
@@ -186,6 +187,69 @@ TEST_F(DiffTest, CompanionFilesCanBeNamed) {
     EXPECT_EQ(diff["chip_items_changed"], c.changed_items);
     EXPECT_EQ(diff["answer_changes"], c.changed_items);
   }
+}
+
+// Databases of many series are walked in stretches, each through managers of
+// their own on both sides; changes at the ends of the stretches and an item
+// that moves to a series of another stretch are all found.
+TEST_F(DiffTest, ManySeriesAreComparedAcrossManagerStretches) {
+  constexpr int kSeries = 300;
+  auto database = [&](const std::string& name, int moved_to, int changed_id_offset) {
+    std::string main = "[Chip_Info]\n";
+    for (int i = 1; i <= kSeries; ++i) {
+      main += "ChipSeries" + std::to_string(i) + "=S" + std::to_string(i) + "\n";
+    }
+    main += "[Chip_Item_List]\n";
+    for (int i = 1; i <= kSeries; ++i) {
+      main += "List" + std::to_string(i) + "=L" + std::to_string(i) + "\n";
+    }
+    for (int i = 1; i <= kSeries; ++i) {
+      std::string n = std::to_string(i);
+      std::string items = i == 130 ? "" : "ChipItem1=C" + n + "\n";
+      if (i == moved_to)
+        items += std::string(items.empty() ? "ChipItem1" : "ChipItem2") + "=C130\n";
+      bool changed = i == 1 || i == 128 || i == 129 || i == 257 || i == kSeries;
+      main += "[S" + n + "]\nName=Series" + n +
+              "\nBankType=0\nCommonBankSize=0\nGeneralBankSize=0\nChipItemList1=L" + n + "\n[L" +
+              n + "]\n" + items + "[C" + n +
+              "]\nChipItemID=" + std::to_string(i + (changed ? changed_id_offset : 0)) +
+              "\nPhysicalROMSizeInternal=0x1000\n";
+    }
+    fs::path folder = dir_ / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "ChipInfo.ini", std::ios::binary) << main;
+    return (folder / "ChipInfo.ini").string();
+  };
+  std::string old_db = database("old", 130, 0), new_db = database("new", 2, 0x1000);
+
+  Json diff = DiffJson({old_db, new_db}, 1);
+  EXPECT_EQ(diff["chip_items"]["moved"], Json::parse(R"([{"name": "C130", "old_series": "S130",
+                                                         "new_series": "S2"}])"));
+  std::vector<std::string> changed;
+  for (const Json& item : diff["chip_items"]["changed"]) {
+    std::string name = item["name"];
+    for (const Json& change : item["changes"]) {
+      std::string path = change["path"];
+      if (path.rfind("series.", 0) != 0 && path.rfind("chip_item_lists", 0) != 0) {
+        changed.push_back(name + " " + path);
+      }
+    }
+  }
+  EXPECT_EQ(changed,
+            (std::vector<std::string>{"C1 chip_item_id", "C128 chip_item_id", "C129 chip_item_id",
+                                      "C257 chip_item_id", "C300 chip_item_id"}));
+  Result text = Chipdb({"diff", old_db, new_db});
+  EXPECT_EQ(text.status, 1);
+  for (const char* line : {"S2\n  > C130  moved from S130\n",
+                           "S257\n  ~ C257\n"
+                           "      chip_item_id: 0x0101 \u2192 "
+                           "0x1101\n"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
+  }
+  Json summary = DiffJson({"--summary", old_db, new_db}, 1);
+  EXPECT_EQ(summary["chip_items_added"], 0);
+  EXPECT_EQ(summary["chip_items_removed"], 0);
+  EXPECT_EQ(summary["chip_items_moved"], 1);
 }
 
 TEST_F(DiffTest, TroubleExitsTwo) {

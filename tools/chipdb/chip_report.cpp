@@ -198,9 +198,9 @@ void AddPins(I_ChipItemInfoObserver* o, Json* report) {
   Json ports = Json::object();
   for (const PortKindEntry& kind : kPortKinds) {
     Json list = Ports(pins->GetPortList(kind.kind));
-    if (!list.empty()) ports[KeyName(kind.key)] = list;
+    if (!list.empty()) ports[KeyName(kind.key)] = std::move(list);
   }
-  (*report)["ports"] = ports;
+  (*report)["ports"] = std::move(ports);
 }
 
 Json Triple(uint32_t third, const Json& pair) { return Json::array({pair[0], pair[1], third}); }
@@ -355,7 +355,10 @@ Json ExternalBankWindows(I_ChipItemInfoObserver* observer) {
 
 Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                     I_ChipInfoMgr* manager, const SeriesEntry* series) {
-  Json report;
+  // Every key goes in in turn: room for all of them at once, so that the
+  // entries already there are not copied over as the object grows.
+  Json report = Json::object();
+  report.get_ref<Json::object_t&>().reserve(20);
   report["chip_item"] = name;
   report["chip_item_id"] = observer->GetChipItemID();
   if (series != nullptr) {
@@ -373,7 +376,7 @@ Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                            {"project_types", types}});
     }
     report["series"] = Json{{"section", series->section}, {"name", series->name}};
-    report["chip_item_lists"] = lists;
+    report["chip_item_lists"] = std::move(lists);
   } else {
     report["series"] = nullptr;
     report["chip_item_lists"] = Json::array();
@@ -391,7 +394,7 @@ Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
       libraries.push_back(SynthLib(lib_name, manager->GetSynthLibInfo(lib_name.c_str())));
     }
   }
-  report["synthesis_libraries"] = libraries;
+  report["synthesis_libraries"] = std::move(libraries);
   I_ChipItemDebuggerInfo* debugger = observer->GetDebuggerInfo();
   report["debugger"] = debugger != nullptr
                            ? Json{{"program_memory_table_id", debugger->GetProgramMemoryTableID()}}

@@ -31,7 +31,10 @@ struct Session {
   std::unique_ptr<TextDecoder> decoder;
 };
 
-int OpenSession(const GlobalOptions& options, Session* session) {
+// Without `keep_manager` only the layout is read: the manager loads the file
+// (so that what does not load is refused as everywhere) and goes before the
+// layout is read; the modules' captions stay empty.
+int OpenSession(const GlobalOptions& options, Session* session, bool keep_manager = true) {
   std::string error;
   session->decoder = TextDecoder::Open(options.encoding, &error);
   if (session->decoder == nullptr) {
@@ -43,7 +46,7 @@ int OpenSession(const GlobalOptions& options, Session* session) {
     return kExitDatabase;
   }
   session->database = std::make_unique<ChipDatabase>(session->library);
-  if (!session->database->Load(MainFile(options), &error)) {
+  if (!session->database->Load(MainFile(options), &error, keep_manager)) {
     Fail(error);
     return kExitDatabase;
   }
@@ -81,20 +84,6 @@ bool ReportOf(const Session& session, const std::string& item, Json* report,
       Decoded(ChipItemReport(item, observer.get(), manager, FindSeriesOf(session.index, item)),
               *session.decoder);
   return true;
-}
-
-// A manager keeps every series it has loaded for its lifetime, so a walk over
-// the whole database hands its stretches to a few managers in turn, one alive
-// at a time: what it holds stays a fraction of the database. Each new manager
-// parses the main file again, so their number is bounded (at most
-// kDumpManagers), which keeps the walk linear in the size of the database;
-// small databases use one.
-constexpr size_t kDumpManagers = 8;
-constexpr size_t kMinSeriesPerManager = 128;
-
-size_t SeriesPerManager(size_t series_count) {
-  const size_t stretch = (series_count + kDumpManagers - 1) / kDumpManagers;
-  return stretch > kMinSeriesPerManager ? stretch : kMinSeriesPerManager;
 }
 
 Json ProjectTypesJson(const std::vector<ProjectType>& types) {
@@ -141,7 +130,7 @@ std::string BesideMainFile(const GlobalOptions& options, const char* name) {
 
 int RunList(const GlobalOptions& options, const std::string& pattern) {
   Session session;
-  if (int status = OpenSession(options, &session)) return status;
+  if (int status = OpenSession(options, &session, false)) return status;
   std::string match = pattern.empty() ? "*" : pattern;
   bool fold = options.ignore_case;
   Json found = Json::array();
@@ -328,6 +317,7 @@ int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType 
 
 // Written a chip item at a time: only one item's report is held at once.
 int RunDump(const GlobalOptions& options) {
+  KeepFreedMemory();
   Session session;
   if (int status = OpenSession(options, &session)) return status;
   const TextDecoder& decoder = *session.decoder;

@@ -93,7 +93,8 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
     ModuleEntry module;
     module.section = Trim(section);
     module.name = ReadString(ini, module.section, "ModuleName");
-    const char* caption = manager->GetModuleCaption(module.name.c_str());
+    const char* caption =
+        manager != nullptr ? manager->GetModuleCaption(module.name.c_str()) : nullptr;
     module.caption = caption != nullptr ? caption : "";
     for (const std::string& list : ReadList(ini, module.section, "ChipItemList")) {
       module.lists.push_back(Trim(list));
@@ -101,6 +102,13 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
     index.modules.push_back(std::move(module));
   }
   return index;
+}
+
+size_t SeriesPerManager(size_t series_count) {
+  constexpr size_t kManagers = 8;
+  constexpr size_t kMinSeriesPerManager = 128;
+  const size_t stretch = (series_count + kManagers - 1) / kManagers;
+  return stretch > kMinSeriesPerManager ? stretch : kMinSeriesPerManager;
 }
 
 const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& item) {

@@ -46,6 +46,7 @@ struct DatabaseIndex {
   std::unordered_map<std::string, size_t> series_of_item;
 };
 
+// The modules' captions come from the manager; without one they are empty.
 DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager);
 
 // The first series that lists the chip item, or null.
@@ -53,6 +54,14 @@ const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& i
 
 // Every chip item name the series list, each once, in the order of the file.
 std::vector<std::string> ChipItemNames(const DatabaseIndex& index);
+
+// A manager keeps every series it has loaded for its lifetime, so a walk over
+// the whole database hands its stretches to a few managers in turn, one alive
+// at a time: what it holds stays a fraction of the database. Each new manager
+// parses the main file again, so their number is bounded (at most eight),
+// which keeps the walk linear in the size of the database; small databases
+// use one. The number of series one manager serves:
+size_t SeriesPerManager(size_t series_count);
 
 // "*" any run of characters, "?" one character; case-sensitive unless
 // `ignore_case` (ASCII letters).

@@ -1,8 +1,12 @@
 // `diff`: what changed between two releases of a chip database, asked of the
-// library for both, each through a chip information manager of its own.
+// library for both, each through chip information managers of its own. The
+// chip items are walked one at a time, asked of both and dropped once
+// compared: only the differences are kept.
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "commands.h"
 #include "diff_compare.h"
@@ -81,7 +85,7 @@ std::string SeriesTitle(const std::string& series) {
   return series.empty() ? "(no series)" : series;
 }
 
-void PrintText(const Report& report, const Snapshot& old_db, const Snapshot& new_db,
+void PrintText(const Report& report, const Json& old_layout, const Json& new_layout,
                std::ostream& out) {
   if (!report.layout.empty()) {
     out << "Database layout\n";
@@ -93,8 +97,8 @@ void PrintText(const Report& report, const Snapshot& old_db, const Snapshot& new
   // item that is gone; series in the new order, then the ones that are gone.
   std::vector<std::string> order;
   std::map<std::string, bool> known;
-  for (const Snapshot* db : {&new_db, &old_db}) {
-    for (const Json& series : db->layout["series"]) {
+  for (const Json* layout : {&new_layout, &old_layout}) {
+    for (const Json& series : (*layout)["series"]) {
       std::string section = series["section"].get<std::string>();
       if (known.emplace(section, true).second) order.push_back(section);
     }
@@ -145,44 +149,86 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
+  KeepFreedMemory();
   HostLibrary library;
   if (!library.Open(options.library.empty() ? FindLibrary() : options.library, &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
-  Snapshot old_db, new_db;
-  if (!TakeSnapshot(library, {diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno},
-                    *decoder, &old_db, &error) ||
-      !TakeSnapshot(library, {diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno},
-                    *decoder, &new_db, &error)) {
+  DatabaseReader old_db(library, *decoder), new_db(library, *decoder);
+  bool opened =
+      old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno}, &error);
+  if (opened) {
+    old_db.Release();
+    opened = new_db.Open({diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno}, &error);
+  }
+  if (!opened) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;
   }
 
   Report report;
-  CompareTrees(old_db.layout, new_db.layout, "", &report.layout);
-  std::unordered_map<std::string, const ItemSnapshot*> new_items;
-  for (const ItemSnapshot& item : new_db.items) new_items.emplace(item.name, &item);
-  std::unordered_map<std::string, const ItemSnapshot*> old_items;
-  for (const ItemSnapshot& item : old_db.items) {
-    old_items.emplace(item.name, &item);
-    auto found = new_items.find(item.name);
-    if (found == new_items.end()) {
-      report.removed.push_back(ItemChange{item.name, item.series, "", {}});
-      continue;
-    }
-    const ItemSnapshot& now = *found->second;
-    if (item.series != now.series) {
-      report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
-    }
-    if (item.answers == now.answers) continue;
-    ItemChange changed{item.name, item.series, now.series, {}};
-    CompareTrees(item.answers, now.answers, "", &changed.changes);
-    report.answer_changes += changed.changes.size();
-    report.changed.push_back(std::move(changed));
+  CompareTrees(old_db.layout(), new_db.layout(), "", &report.layout);
+  const std::vector<ItemEntry>& old_items = old_db.items();
+  const std::vector<ItemEntry>& new_items = new_db.items();
+  std::unordered_map<std::string, size_t> new_at;
+  for (size_t at = 0; at < new_items.size(); ++at) new_at.emplace(new_items[at].name, at);
+  std::unordered_set<std::string> old_names;
+  std::vector<bool> first_of_name(old_items.size());
+  for (size_t at = 0; at < old_items.size(); ++at) {
+    first_of_name[at] = old_names.insert(old_items[at].name).second;
   }
-  for (const ItemSnapshot& item : new_db.items) {
-    if (old_items.count(item.name) == 0) {
+  // A stretch at a time: the new database's answers for the stretch's items,
+  // kept in their compact binary form, then the old database's, compared as
+  // they come. Each side asks its items right after its own manager loaded,
+  // while the library's chip item lists are its own, and lets it go after:
+  // one manager is alive at a time. The new side's manager of Open serves
+  // the first stretch.
+  try {
+    for (size_t begin = 0, end = 0; begin < old_items.size(); begin = end) {
+      end = begin;
+      while (end < old_items.size() && old_items[end].stretch == old_items[begin].stretch) ++end;
+      if (begin > 0) new_db.Reload();
+      std::vector<std::vector<uint8_t>> pending(end - begin);
+      for (size_t at = begin; at < end; ++at) {
+        if (!first_of_name[at]) continue;
+        auto found = new_at.find(old_items[at].name);
+        if (found != new_at.end())
+          pending[at - begin] = Json::to_cbor(new_db.Answers(found->second));
+      }
+      new_db.Release();
+      old_db.Reload();
+      for (size_t at = begin; at < end; ++at) {
+        if (!first_of_name[at]) continue;
+        const ItemEntry& item = old_items[at];
+        auto found = new_at.find(item.name);
+        if (found == new_at.end()) {
+          report.removed.push_back(ItemChange{item.name, item.series, "", {}});
+          continue;
+        }
+        const ItemEntry& now = new_items[found->second];
+        if (item.series != now.series) {
+          report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
+        }
+        Json old_answers = old_db.Answers(at);
+        std::vector<uint8_t>& packed = pending[at - begin];
+        if (Json::to_cbor(old_answers) == packed) continue;
+        Json new_answers = Json::from_cbor(packed);
+        std::vector<uint8_t>().swap(packed);
+        if (old_answers == new_answers) continue;
+        ItemChange changed{item.name, item.series, now.series, {}};
+        CompareTrees(old_answers, new_answers, "", &changed.changes);
+        report.answer_changes += changed.changes.size();
+        report.changed.push_back(std::move(changed));
+      }
+      old_db.Release();
+    }
+  } catch (const std::runtime_error& failure) {
+    std::cerr << "chipdb: " << failure.what() << '\n';
+    return kDiffTrouble;
+  }
+  for (const ItemEntry& item : new_items) {
+    if (old_names.count(item.name) == 0) {
       report.added.push_back(ItemChange{item.name, "", item.series, {}});
     }
   }
@@ -194,7 +240,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   } else if (diff.summary) {
     PrintSummary(report, std::cout);
   } else {
-    PrintText(report, old_db, new_db, std::cout);
+    PrintText(report, old_db.layout(), new_db.layout(), std::cout);
   }
   std::cout.flush();
   if (!std::cout) {

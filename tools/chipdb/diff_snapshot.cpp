@@ -6,7 +6,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db_index.h"
 #include "host_lists.h"
@@ -150,17 +152,33 @@ void CollectKeys(const FileTree& tree, const std::string& section, std::vector<s
   chain->pop_back();
 }
 
-// The library is asked only for items whose section has keys: it reports a
-// missing item to the user.
-I_ItemProperty* PropertyOf(const HostLibrary& library, const FileTree& tree,
-                           const std::string& path, const std::string& item) {
-  if (tree.empty() || tree.Keys(item).empty()) return nullptr;
-  return library.GetItemProperty(path, item);
-}
+// The item's property object of the file, asked of a clone of the library's
+// own: the library keeps its object, and every answer that object has given,
+// for as long as it is loaded, while the clone and its answers go as soon as
+// the item has been read. The library is asked only for items whose section
+// has keys: it reports a missing item to the user.
+class ItemPropertyCopy {
+ public:
+  ItemPropertyCopy(const HostLibrary& library, const FileTree& tree, const std::string& path,
+                   const std::string& item) {
+    if (tree.empty() || tree.Keys(item).empty()) return;
+    if (I_ItemProperty* kept = library.GetItemProperty(path, item)) property_ = kept->Clone();
+  }
+  ItemPropertyCopy(const ItemPropertyCopy&) = delete;
+  ItemPropertyCopy& operator=(const ItemPropertyCopy&) = delete;
+  ~ItemPropertyCopy() {
+    if (property_ != nullptr) property_->Release();
+  }
+  I_ItemProperty* get() const { return property_; }
+
+ private:
+  I_ItemProperty* property_ = nullptr;
+};
 
 Json Properties(const HostLibrary& library, const FileTree& tree, const std::string& path,
                 const std::string& item) {
-  I_ItemProperty* property = PropertyOf(library, tree, path, item);
+  ItemPropertyCopy copy(library, tree, path, item);
+  I_ItemProperty* property = copy.get();
   if (property == nullptr) return nullptr;
   std::vector<std::string> chain;
   std::vector<std::pair<std::string, std::string>> keys;
@@ -196,7 +214,8 @@ uint32_t RegisterAddress(const std::string& text) {
 // registers are read from the item property of this file instead.
 Json Registers(const HostLibrary& library, const FileTree& tree, const std::string& path,
                const std::string& item) {
-  I_ItemProperty* property = PropertyOf(library, tree, path, item);
+  ItemPropertyCopy copy(library, tree, path, item);
+  I_ItemProperty* property = copy.get();
   if (property == nullptr) return nullptr;
   std::vector<std::string> order;
   std::map<std::string, uint32_t> addresses;
@@ -356,25 +375,65 @@ void Decode(Json* value, const TextDecoder& decoder) {
 
 }  // namespace
 
-bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
-                  const TextDecoder& decoder, Snapshot* snapshot, std::string* error) {
-  std::string main = Absolute(files.main);
-  ChipDatabase database(library);
-  if (!database.Load(main, error)) return false;
-  I_ChipInfoMgr* manager = database.manager();
-  I_CUIniFile* ini = database.ini();
-  DatabaseIndex index = ReadDatabaseIndex(ini, manager);
+struct DatabaseReader::State {
+  State(const HostLibrary& host, const TextDecoder& texts) : library(host), decoder(texts) {}
+
+  const HostLibrary& library;
+  const TextDecoder& decoder;
+  std::string main;
+  std::unique_ptr<ChipDatabase> database;
+  DatabaseIndex index;
+  Json layout;
+  std::vector<ItemEntry> items;
+  std::vector<std::string> names;  // as the file spells them
+  std::vector<const SeriesEntry*> series;
+  std::string property_path, sfr_path;
+  std::unique_ptr<FileTree> property_tree, sfr_tree;
+  std::unique_ptr<PartNumbers> part_numbers;
+  size_t series_per_manager = 0;
+};
+
+DatabaseReader::DatabaseReader(const HostLibrary& library, const TextDecoder& decoder)
+    : state_(std::make_unique<State>(library, decoder)) {}
+
+DatabaseReader::~DatabaseReader() = default;
+
+const Json& DatabaseReader::layout() const { return state_->layout; }
+
+const std::vector<ItemEntry>& DatabaseReader::items() const { return state_->items; }
+
+void DatabaseReader::Release() { state_->database.reset(); }
+
+void DatabaseReader::Reload() {
+  state_->database.reset();  // only one manager at a time
+  auto fresh = std::make_unique<ChipDatabase>(state_->library);
+  std::string error;
+  if (!fresh->Load(state_->main, &error)) throw std::runtime_error(error);
+  state_->database = std::move(fresh);
+}
+
+bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
+  State& state = *state_;
+  const HostLibrary& library = state.library;
+  const TextDecoder& decoder = state.decoder;
+  state.main = Absolute(files.main);
+  const std::string& main = state.main;
+  state.database = std::make_unique<ChipDatabase>(library);
+  if (!state.database->Load(main, error)) return false;
+  I_CUIniFile* ini = state.database->ini();
+  state.index = ReadDatabaseIndex(ini, state.database->manager());
+  const DatabaseIndex& index = state.index;
+  state.series_per_manager = SeriesPerManager(index.series.size());
 
   // Lists in the order series and then modules first name them.
   std::vector<ChipItemList> lists;
   std::unordered_map<std::string, size_t> list_at;
   std::unordered_map<std::string, const SeriesEntry*> series_of;
-  std::vector<std::string> item_order;
-  std::set<std::string> listed;
+  std::unordered_set<std::string> listed;
   auto add_list = [&](const ChipItemList& list, const SeriesEntry* series) {
     for (const std::string& item : list.chip_items) {
       if (series != nullptr) series_of.emplace(item, series);
-      if (listed.insert(item).second) item_order.push_back(item);
+      if (listed.insert(item).second) state.names.push_back(item);
     }
     if (list_at.emplace(list.name, lists.size()).second) lists.push_back(list);
   };
@@ -405,41 +464,77 @@ bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
                               {"project_types", ProjectTypesJson(list.project_types)},
                               {"chip_items", list.chip_items}});
   }
+  lists.clear();
   Json layout{{"series", series_json},
               {"chip_item_lists", lists_json},
               {"modules", modules_json},
               {"interchange_groups", Groups(ini, "Interchang_Chip_Info")},
               {"part_number_groups", Groups(ini, "PartNo_Group_Info")}};
   Decode(&layout, decoder);
-  snapshot->layout = std::move(layout);
+  state.layout = std::move(layout);
 
-  std::string property_path =
-      Absolute(files.property.empty() ? Beside(main, "ChipProperty.cfg") : files.property);
-  std::string sfr_path = Absolute(files.sfr.empty() ? Beside(main, "ChipSFR.cfg") : files.sfr);
-  FileTree property_tree(library, property_path);
-  FileTree sfr_tree(library, sfr_path);
-  PartNumbers part_numbers(
-      library, files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
-
-  snapshot->items.clear();
-  snapshot->items.reserve(item_order.size());
-  for (const std::string& item : item_order) {
+  state.items.reserve(state.names.size());
+  state.series.reserve(state.names.size());
+  for (const std::string& item : state.names) {
     auto series = series_of.find(item);
     const SeriesEntry* entry = series != series_of.end() ? series->second : nullptr;
-    Json answers;
+    state.series.push_back(entry);
+    // Items that no series lists come last and go with the last stretch.
+    size_t position = entry != nullptr ? static_cast<size_t>(entry - index.series.data())
+                                       : index.series.size() - (index.series.empty() ? 0 : 1);
+    state.items.push_back(ItemEntry{decoder.ToUtf8(item),
+                                    entry != nullptr ? decoder.ToUtf8(entry->section) : "",
+                                    position / state.series_per_manager});
+  }
+
+  state.property_path =
+      Absolute(files.property.empty() ? Beside(main, "ChipProperty.cfg") : files.property);
+  state.sfr_path = Absolute(files.sfr.empty() ? Beside(main, "ChipSFR.cfg") : files.sfr);
+  state.property_tree = std::make_unique<FileTree>(library, state.property_path);
+  state.sfr_tree = std::make_unique<FileTree>(library, state.sfr_path);
+  state.part_numbers = std::make_unique<PartNumbers>(
+      library, files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
+  return true;
+}
+
+Json DatabaseReader::Answers(size_t at) {
+  State& state = *state_;
+  const std::string& item = state.names[at];
+  const SeriesEntry* entry = state.series[at];
+  I_ChipInfoMgr* manager = state.database->manager();
+  Json answers;
+  {
     ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
     if (observer.get() == nullptr) {
       answers = Json{{"chip_item", item}, {"loaded", false}};
     } else {
       answers = ChipItemReport(item, observer.get(), manager, entry);
     }
-    answers["part_numbers"] = part_numbers.Of(item);
-    answers["properties"] = Properties(library, property_tree, property_path, item);
-    answers["registers"] = Registers(library, sfr_tree, sfr_path, item);
-    Decode(&answers, decoder);
-    snapshot->items.push_back(ItemSnapshot{decoder.ToUtf8(item),
-                                           entry != nullptr ? decoder.ToUtf8(entry->section) : "",
-                                           std::move(answers)});
+  }
+  answers["part_numbers"] = state.part_numbers->Of(item);
+  answers["properties"] =
+      Properties(state.library, *state.property_tree, state.property_path, item);
+  answers["registers"] = Registers(state.library, *state.sfr_tree, state.sfr_path, item);
+  Decode(&answers, state.decoder);
+  return answers;
+}
+
+bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
+                  const TextDecoder& decoder, Snapshot* snapshot, std::string* error) {
+  DatabaseReader reader(library, decoder);
+  if (!reader.Open(files, error)) return false;
+  snapshot->layout = reader.layout();
+  snapshot->items.clear();
+  snapshot->items.reserve(reader.items().size());
+  try {
+    for (size_t at = 0; at < reader.items().size(); ++at) {
+      const ItemEntry& item = reader.items()[at];
+      if (at > 0 && item.stretch != reader.items()[at - 1].stretch) reader.Reload();
+      snapshot->items.push_back(ItemSnapshot{item.name, item.series, reader.Answers(at)});
+    }
+  } catch (const std::runtime_error& failure) {
+    *error = failure.what();
+    return false;
   }
   return true;
 }

@@ -1,6 +1,9 @@
 #include "host_library.h"
 
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -106,11 +109,18 @@ I_CUIniFile* HostLibrary::GetIniFile(const std::string& file) const {
   return static_cast<I_CUIniFile*>(out);
 }
 
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 256 << 20);
+#endif
+}
+
 ChipDatabase::~ChipDatabase() {
   if (manager_ != nullptr) manager_->Release();
 }
 
-bool ChipDatabase::Load(const std::string& main_file, std::string* error) {
+bool ChipDatabase::Load(const std::string& main_file, std::string* error, bool keep_manager) {
   main_file_ = main_file;
   std::error_code ec;
   if (!std::filesystem::exists(main_file, ec)) {
@@ -134,6 +144,10 @@ bool ChipDatabase::Load(const std::string& main_file, std::string* error) {
   if (manager_->Load(main_file.c_str()) == 0) {
     *error = "cannot load the chip database '" + main_file + "': " + LoadFailureReason(main_file);
     return false;
+  }
+  if (!keep_manager) {
+    manager_->Release();
+    manager_ = nullptr;
   }
   ini_ = library_.GetIniFile(main_file);
   if (ini_ == nullptr) {

@@ -74,7 +74,10 @@ class ChipDatabase {
   ~ChipDatabase();
 
   // False with *error set when the file cannot be read or does not load.
-  bool Load(const std::string& main_file, std::string* error);
+  // Without `keep_manager` the manager goes once it has loaded the file, and
+  // before the file is parsed through service 12, so that the two are never
+  // held at once; manager() is null then.
+  bool Load(const std::string& main_file, std::string* error, bool keep_manager = true);
 
   I_ChipInfoMgr* manager() const { return manager_; }
   I_CUIniFile* ini() const { return ini_; }
@@ -87,6 +90,13 @@ class ChipDatabase {
   I_CUIniFile* ini_ = nullptr;
   std::string main_file_;
 };
+
+// For walks that load and destroy managers in turn: each manager is made of
+// a great many small blocks and is freed whole, and handing that memory back
+// to the system each time, only to ask for it again for the next manager,
+// makes the allocator sort and merge the freed blocks over and over. Freed
+// memory is kept for the process instead (the peak stays what it was).
+void KeepFreedMemory();
 
 // Releases an observer when it goes out of scope.
 class ObserverHolder {
