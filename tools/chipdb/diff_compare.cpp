@@ -3,38 +3,13 @@
 #include <map>
 #include <set>
 
+#include "report_text.h"
+
 namespace chipdb {
 namespace {
 
 // Keys that name an entry of a list, in the order they are tried.
 constexpr const char* kIdentityKeys[] = {"chip_item", "section", "name", "key", "bank"};
-
-bool IsHexKey(const std::string& key) {
-  static const std::set<std::string> kHex = {"address",
-                                             "start",
-                                             "end",
-                                             "size",
-                                             "rom_size",
-                                             "image_size",
-                                             "max_ext_rom_size",
-                                             "test_code_size",
-                                             "chip_item_id",
-                                             "number3",
-                                             "config_data",
-                                             "stack_start",
-                                             "synth_lib_size_boundary",
-                                             "available_ram_shared_with_hw_engine",
-                                             "ram_size",
-                                             "capability",
-                                             "total",
-                                             "used_ram_before_user_ram",
-                                             "used_ram_after_user_ram",
-                                             "used_ram",
-                                             "stack_used_ram",
-                                             "ir_function_capability",
-                                             "cap_function_capability"};
-  return kHex.count(key) != 0;
-}
 
 bool IsSizeKey(const std::string& key) {
   static const std::set<std::string> kSizes = {

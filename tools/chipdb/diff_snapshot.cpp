@@ -12,6 +12,7 @@
 
 #include "db_index.h"
 #include "host_lists.h"
+#include "json_output.h"
 
 namespace chipdb {
 namespace {
@@ -342,37 +343,6 @@ Json Groups(I_CUIniFile* ini, const char* section) {
   return groups;
 }
 
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-// Decodes every text of the tree where it stands; only objects with a key
-// that needs decoding are rebuilt.
-void Decode(Json* value, const TextDecoder& decoder) {
-  if (value->is_string()) {
-    std::string& text = value->get_ref<std::string&>();
-    if (!IsAscii(text)) text = decoder.ToUtf8(text);
-  } else if (value->is_array()) {
-    for (Json& entry : *value) Decode(&entry, decoder);
-  } else if (value->is_object()) {
-    bool keys_ascii = true;
-    for (auto& entry : value->items()) {
-      keys_ascii = keys_ascii && IsAscii(entry.key());
-      Decode(&entry.value(), decoder);
-    }
-    if (!keys_ascii) {
-      Json rebuilt = Json::object();
-      for (auto& entry : value->items()) {
-        rebuilt[decoder.ToUtf8(entry.key())] = std::move(entry.value());
-      }
-      *value = std::move(rebuilt);
-    }
-  }
-}
-
 }  // namespace
 
 struct DatabaseReader::State {
@@ -470,7 +440,7 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
               {"modules", modules_json},
               {"interchange_groups", Groups(ini, "Interchang_Chip_Info")},
               {"part_number_groups", Groups(ini, "PartNo_Group_Info")}};
-  Decode(&layout, decoder);
+  DecodeInPlace(&layout, decoder);
   state.layout = std::move(layout);
 
   state.items.reserve(state.names.size());
@@ -515,7 +485,7 @@ Json DatabaseReader::Answers(size_t at) {
   answers["properties"] =
       Properties(state.library, *state.property_tree, state.property_path, item);
   answers["registers"] = Registers(state.library, *state.sfr_tree, state.sfr_path, item);
-  Decode(&answers, state.decoder);
+  DecodeInPlace(&answers, state.decoder);
   return answers;
 }
 

@@ -2,7 +2,7 @@
 // snapshot of the library's answers; nothing on a page comes from the
 // machine (no paths, no times), so the same database gives the same bytes.
 //
-// Database texts are hostile input: every text goes through Escape() on its
+// Database texts are hostile input: every text goes through EscapeMarkup() on its
 // way into markup and through ScriptJson() into scripts, and file names are
 // slugs of [A-Za-z0-9_] plus a hash of the full name, so no name can reach
 // outside the output folder or collide with another.
@@ -23,6 +23,7 @@
 #include "diff_snapshot.h"
 #include "host_library.h"
 #include "html_assets.h"
+#include "markup.h"
 #include "memory_map.h"
 
 namespace chipdb {
@@ -36,36 +37,6 @@ constexpr const char* kMarker = ".chipdb-html";
 constexpr const char* kGeneratedFolders[] = {"items", "series", "modules", "libraries", "data"};
 constexpr const char* kGeneratedFiles[] = {"index.html", "compare.html", "style.css", "index.js",
                                            "compare.js"};
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\0':
-        out += "&#xFFFD;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // JSON that can stand inside a <script> element: no "<", ">" or "&" that
 // could end it or open a comment, and every non-ASCII character (U+2028 and
@@ -168,7 +139,7 @@ std::string Cell(const std::string& key, const Json& value) {
     return "<span class=\"none\">(empty)</span>";
   }
   if (value.is_array() && value.empty()) return "<span class=\"none\">(none)</span>";
-  return Escape(Plain(key, value));
+  return EscapeMarkup(Plain(key, value));
 }
 
 std::string Joined(const std::vector<std::string>& texts, const char* separator) {
@@ -266,25 +237,25 @@ class Site {
     return up;
   }
   std::string ItemLink(const std::string& name, int depth) const {
-    if (items_.count(name) == 0) return Escape(name);
-    return "<a href=\"" + Up(depth) + "items/" + File(kItemPage, name) + ".html\">" + Escape(name) +
-           "</a>";
+    if (items_.count(name) == 0) return EscapeMarkup(name);
+    return "<a href=\"" + Up(depth) + "items/" + File(kItemPage, name) + ".html\">" +
+           EscapeMarkup(name) + "</a>";
   }
   std::string SeriesLink(const std::string& section, int depth) const {
-    if (series_.count(section) == 0) return Escape(section);
+    if (series_.count(section) == 0) return EscapeMarkup(section);
     return "<a href=\"" + Up(depth) + "series/" + File(kSeriesPage, section) + ".html\">" +
-           Escape(section) + "</a>";
+           EscapeMarkup(section) + "</a>";
   }
   std::string ModuleLink(const std::string& section, int depth) const {
     auto found = modules_.find(section);
-    if (found == modules_.end()) return Escape(section);
+    if (found == modules_.end()) return EscapeMarkup(section);
     return "<a href=\"" + Up(depth) + "modules/" + File(kModulePage, section) + ".html\">" +
-           Escape(S((*found->second)["name"])) + "</a>";
+           EscapeMarkup(S((*found->second)["name"])) + "</a>";
   }
   std::string LibraryLink(const std::string& name, int depth) const {
-    if (libraries_.count(name) == 0) return Escape(name);
+    if (libraries_.count(name) == 0) return EscapeMarkup(name);
     return "<a href=\"" + Up(depth) + "libraries/" + File(kLibraryPage, name) + ".html\">" +
-           Escape(name) + "</a>";
+           EscapeMarkup(name) + "</a>";
   }
   // A chip item list: its series page, or the page of the first module
   // that names it.
@@ -293,16 +264,16 @@ class Site {
       for (const Json& list : (*series)["chip_item_lists"]) {
         if (S(list) == name) {
           return "<a href=\"" + Up(depth) + "series/" + File(kSeriesPage, section) + ".html#list-" +
-                 Slug(name) + "\">" + Escape(name) + "</a>";
+                 Slug(name) + "\">" + EscapeMarkup(name) + "</a>";
         }
       }
     }
     auto module = modules_of_list_.find(name);
     if (module != modules_of_list_.end()) {
       return "<a href=\"" + Up(depth) + "modules/" + File(kModulePage, module->second.front()) +
-             ".html#list-" + Slug(name) + "\">" + Escape(name) + "</a>";
+             ".html#list-" + Slug(name) + "\">" + EscapeMarkup(name) + "</a>";
     }
-    return Escape(name);
+    return EscapeMarkup(name);
   }
 
   // A property value with its item references ("[Name]") linked where
@@ -317,10 +288,10 @@ class Site {
       size_t close = open == std::string::npos ? std::string::npos : text.find(']', open);
       if (close == std::string::npos) break;
       std::string name = text.substr(open + 1, close - open - 1);
-      html += Escape(text.substr(at, open - at)) + "[" + ItemLink(name, depth) + "]";
+      html += EscapeMarkup(text.substr(at, open - at)) + "[" + ItemLink(name, depth) + "]";
       at = close + 1;
     }
-    return html + Escape(text.substr(at));
+    return html + EscapeMarkup(text.substr(at));
   }
 
   // The interchange and part-number groups that hold one of the lists.
@@ -382,9 +353,9 @@ std::string Site::Page(const std::string& title, int depth, const std::string& b
   std::string up = Up(depth);
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         Escape(title) + " \u2013 chip catalog</title>\n<link rel=\"stylesheet\" href=\"" + up +
-         "style.css\">\n</head>\n<body>\n<header class=\"top\"><a class=\"brand\" href=\"" + up +
-         "index.html\">Chip catalog</a><a href=\"" + up +
+         EscapeMarkup(title) + " \u2013 chip catalog</title>\n<link rel=\"stylesheet\" href=\"" +
+         up + "style.css\">\n</head>\n<body>\n<header class=\"top\"><a class=\"brand\" href=\"" +
+         up + "index.html\">Chip catalog</a><a href=\"" + up +
          "index.html#series\">Series</a><a href=\"" + up +
          "index.html#modules\">Modules</a><a href=\"" + up +
          "index.html#libraries\">Synthesis libraries</a><a href=\"" + up +
@@ -467,7 +438,7 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
     if (value.empty()) return "<span class=\"none\">(none)</span>";
     std::string html = "<table class=\"kv\">";
     for (const auto& entry : value.items()) {
-      html += "<tr><th>" + Escape(entry.key()) + "</th><td>" +
+      html += "<tr><th>" + EscapeMarkup(entry.key()) + "</th><td>" +
               Generic(entry.key(), entry.value(), depth) + "</td></tr>";
     }
     return html + "</table>";
@@ -482,7 +453,7 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
       }
     }
     std::string html = "<table><thead><tr>";
-    for (const std::string& column : columns) html += "<th>" + Escape(column) + "</th>";
+    for (const std::string& column : columns) html += "<th>" + EscapeMarkup(column) + "</th>";
     html += "</tr></thead><tbody>";
     for (const Json& row : value) {
       html += "<tr>";
@@ -503,8 +474,8 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
 }
 
 std::string Card(const std::string& label, const std::string& value) {
-  return "<div class=\"card\"><div class=\"label\">" + Escape(label) +
-         "</div><div class=\"value\">" + Escape(value) + "</div></div>";
+  return "<div class=\"card\"><div class=\"label\">" + EscapeMarkup(label) +
+         "</div><div class=\"value\">" + EscapeMarkup(value) + "</div></div>";
 }
 
 // Start addresses as one table of address and bank; the other program
@@ -515,10 +486,10 @@ std::string CodeStarts(const Json& memory) {
     const Json& value = entry.value();
     if (value.is_object() && value.contains("address")) {
       const Json& bank = value.contains("bank") ? value["bank"] : value["first_bank"];
-      starts.push_back({Escape(entry.key()), "<code>" + Hex(U(value["address"])) + "</code>",
+      starts.push_back({EscapeMarkup(entry.key()), "<code>" + Hex(U(value["address"])) + "</code>",
                         std::to_string(U(bank))});
     } else {
-      others.push_back({Escape(entry.key()), Cell(entry.key(), value)});
+      others.push_back({EscapeMarkup(entry.key()), Cell(entry.key(), value)});
     }
   }
   return Table({"Code", "Address", "Bank"}, starts, "code-starts") +
@@ -539,11 +510,11 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   const Json& a = item.answers;
   const int d = 1;
   std::ostringstream h;
-  h << "<h1>" << Escape(item.name) << "</h1>\n<p class=\"sub\">";
+  h << "<h1>" << EscapeMarkup(item.name) << "</h1>\n<p class=\"sub\">";
   if (!item.series.empty()) h << "Series " << SeriesLink(item.series, d);
   if (a.contains("chip_item_id"))
     h << " \u00b7 chip item ID <code>" << Hex(U(a["chip_item_id"])) << "</code>";
-  h << " \u00b7 <a href=\"../compare.html#items=" << Escape(UriEncode(item.name))
+  h << " \u00b7 <a href=\"../compare.html#items=" << EscapeMarkup(UriEncode(item.name))
     << "\">compare\u2026</a></p>\n";
   if (!a.contains("banks")) {
     h << "<p class=\"none\">The library gives no chip item of this name.</p>\n";
@@ -574,7 +545,8 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
     if (found != modules_of_list_.end()) {
       for (const std::string& module : found->second) modules.push_back(ModuleLink(module, d));
     }
-    list_rows.push_back({ListLink(name, d), Escape(ProjectTypes(list)), Joined(modules, ", ")});
+    list_rows.push_back(
+        {ListLink(name, d), EscapeMarkup(ProjectTypes(list)), Joined(modules, ", ")});
   }
   h << "<h2 id=\"lists\">Chip item lists</h2>\n"
     << Table({"List", "Project types", "Modules"}, list_rows, "lists-table");
@@ -611,19 +583,19 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   if (a["pins"].is_object()) {
     std::vector<std::vector<std::string>> pin_rows;
     for (const auto& entry : a["pins"].items()) {
-      pin_rows.push_back({Escape(entry.key()), std::to_string(U(entry.value()))});
+      pin_rows.push_back({EscapeMarkup(entry.key()), std::to_string(U(entry.value()))});
     }
     h << Table({"Pins", "Count"}, pin_rows, "pin-counts");
     for (const auto& kind : a["ports"].items()) {
       std::vector<std::vector<std::string>> rows;
       for (const Json& port : kind.value()) {
-        rows.push_back({Escape(S(port["name"])), std::to_string(U(port["number1"])),
+        rows.push_back({EscapeMarkup(S(port["name"])), std::to_string(U(port["number1"])),
                         std::to_string(U(port["number2"])),
                         "<code>" + Hex(U(port["number3"])) + "</code>",
-                        std::to_string(U(port["number4"])), Escape(S(port["direction"])),
-                        Escape(S(port["text"]))});
+                        std::to_string(U(port["number4"])), EscapeMarkup(S(port["direction"])),
+                        EscapeMarkup(S(port["text"]))});
       }
-      h << "<h3>" << Escape(kind.key()) << "</h3>\n"
+      h << "<h3>" << EscapeMarkup(kind.key()) << "</h3>\n"
         << Table({"Port", "First bit", "Bits", "Mask", "First pin", "Direction", "Description"},
                  rows);
     }
@@ -694,7 +666,7 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
       << "</td></tr></table>\n";
     std::vector<std::vector<std::string>> rows;
     for (const Json& variant : parts["variants"]) {
-      rows.push_back({Escape(S(variant["name"])), Cell("", variant["production_name"])});
+      rows.push_back({EscapeMarkup(S(variant["name"])), Cell("", variant["production_name"])});
     }
     if (!rows.empty())
       h << "<h3>Variants</h3>" << Table({"Variant", "Production name"}, rows, "variants");
@@ -710,8 +682,8 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
     for (const Json& property : a["properties"]) {
       bool inherited = property["from"].is_string();
       h << "<tr" << (inherited ? " class=\"inherited\"" : "") << "><td><code>"
-        << Escape(S(property["key"])) << "</code></td><td>" << PropertyValue(property["value"], d)
-        << "</td><td>"
+        << EscapeMarkup(S(property["key"])) << "</code></td><td>"
+        << PropertyValue(property["value"], d) << "</td><td>"
         << (inherited ? "<span class=\"from\">inherited from " + ItemLink(S(property["from"]), d) +
                             "</span>"
                       : "own")
@@ -726,7 +698,7 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   } else {
     std::vector<std::vector<std::string>> rows;
     for (const Json& reg : a["registers"]) {
-      rows.push_back({"<code>" + Escape(S(reg["name"])) + "</code>",
+      rows.push_back({"<code>" + EscapeMarkup(S(reg["name"])) + "</code>",
                       "<code>" + Hex(U(reg["address"])) + "</code>"});
     }
     h << Table({"Register", "Address"}, rows, "registers-table");
@@ -742,7 +714,7 @@ std::string Site::ItemTable(const std::vector<std::string>& names, int depth) co
   for (const std::string& name : names) {
     auto found = items_.find(name);
     if (found == items_.end()) {
-      rows.push_back({Escape(name), "", "", ""});
+      rows.push_back({EscapeMarkup(name), "", "", ""});
       continue;
     }
     Facts facts = FactsOf(*found->second);
@@ -759,14 +731,14 @@ std::string Site::ItemTable(const std::vector<std::string>& names, int depth) co
 std::string Site::SeriesPage(const Json& series) const {
   const int d = 1;
   std::ostringstream h;
-  h << "<h1>" << Escape(S(series["section"])) << "</h1>\n<p class=\"sub\">Series name "
-    << Escape(S(series["name"])) << "</p>\n";
+  h << "<h1>" << EscapeMarkup(S(series["section"])) << "</h1>\n<p class=\"sub\">Series name "
+    << EscapeMarkup(S(series["name"])) << "</p>\n";
   for (const Json& list_name : series["chip_item_lists"]) {
     std::string name = S(list_name);
-    h << "<h2 id=\"list-" << Slug(name) << "\">" << Escape(name) << "</h2>\n";
+    h << "<h2 id=\"list-" << Slug(name) << "\">" << EscapeMarkup(name) << "</h2>\n";
     auto list = lists_.find(name);
     if (list == lists_.end()) continue;
-    h << "<p>Project types: " << Escape(ProjectTypes(*list->second)) << "</p>\n";
+    h << "<p>Project types: " << EscapeMarkup(ProjectTypes(*list->second)) << "</p>\n";
     std::vector<std::string> items;
     for (const Json& item : (*list->second)["chip_items"]) items.push_back(S(item));
     h << ItemTable(items, d);
@@ -777,15 +749,15 @@ std::string Site::SeriesPage(const Json& series) const {
 std::string Site::ModulePage(const Json& module) const {
   const int d = 1;
   std::ostringstream h;
-  h << "<h1>" << Escape(S(module["name"])) << "</h1>\n<p class=\"sub\">"
-    << Escape(S(module["caption"])) << " \u00b7 section " << Escape(S(module["section"]))
-    << "</p>\n";
+  h << "<h1>" << EscapeMarkup(S(module["name"])) << "</h1>\n<p class=\"sub\">"
+    << EscapeMarkup(S(module["caption"])) << " \u00b7 section "
+    << EscapeMarkup(S(module["section"])) << "</p>\n";
   for (const Json& list_name : module["chip_item_lists"]) {
     std::string name = S(list_name);
     h << "<h2 id=\"list-" << Slug(name) << "\">" << ListLink(name, d) << "</h2>\n";
     auto list = lists_.find(name);
     if (list == lists_.end()) continue;
-    h << "<p>Project types: " << Escape(ProjectTypes(*list->second)) << "</p>\n";
+    h << "<p>Project types: " << EscapeMarkup(ProjectTypes(*list->second)) << "</p>\n";
     std::vector<std::string> items;
     for (const Json& item : (*list->second)["chip_items"]) items.push_back(S(item));
     h << ItemTable(items, d);
@@ -796,7 +768,7 @@ std::string Site::ModulePage(const Json& module) const {
 std::string Site::LibraryPage(const std::string& name) const {
   const int d = 1;
   std::ostringstream h;
-  h << "<h1>" << Escape(name) << "</h1>\n<p class=\"sub\">Synthesis library</p>\n";
+  h << "<h1>" << EscapeMarkup(name) << "</h1>\n<p class=\"sub\">Synthesis library</p>\n";
   const Json& lib = *libraries_.at(name);
   if (lib.contains("alias")) {
     h << Generic("", lib, d);
@@ -815,10 +787,10 @@ std::string Facet(const std::string& label, const std::string& attribute,
     return x < y;
   });
   values.erase(std::unique(values.begin(), values.end()), values.end());
-  std::string html = "<label>" + Escape(label) + "<select data-facet=\"" + attribute + "\"" +
+  std::string html = "<label>" + EscapeMarkup(label) + "<select data-facet=\"" + attribute + "\"" +
                      (multi ? " data-multi" : "") + "><option value=\"\">any</option>";
   for (const std::string& value : values) {
-    html += "<option value=\"" + Escape(value) + "\">" + Escape(value) + "</option>";
+    html += "<option value=\"" + EscapeMarkup(value) + "\">" + EscapeMarkup(value) + "</option>";
   }
   return html + "</select></label>\n";
 }
@@ -875,17 +847,17 @@ std::string Site::IndexPage() const {
     for (const std::string& lib : f.libraries) lib_links.push_back(LibraryLink(lib, 0));
     std::string speaker_tags;
     for (const std::string& s : f.speakers)
-      speaker_tags += "<span class=\"tag\">" + Escape(s) + "</span>";
-    h << "<tr data-name=\"" << Escape(f.name) << "\" data-search=\"" << Escape(search)
-      << "\" data-series=\"" << Escape(f.series) << "\" data-rom=\"" << SizeText(f.rom)
+      speaker_tags += "<span class=\"tag\">" + EscapeMarkup(s) + "</span>";
+    h << "<tr data-name=\"" << EscapeMarkup(f.name) << "\" data-search=\"" << EscapeMarkup(search)
+      << "\" data-series=\"" << EscapeMarkup(f.series) << "\" data-rom=\"" << SizeText(f.rom)
       << "\" data-bank=\"" << f.bank_type << "\" data-ext=\"" << (f.ext_rom ? "yes" : "no")
-      << "\" data-pins=\"" << f.io_pins << "\" data-ports=\"" << Escape(Joined(f.ports, "|"))
+      << "\" data-pins=\"" << f.io_pins << "\" data-ports=\"" << EscapeMarkup(Joined(f.ports, "|"))
       << "\" data-speech=\"" << f.speech << "\" data-melody=\"" << f.melody << "\" data-evo=\""
-      << f.evo << "\" data-speakers=\"" << Escape(Joined(f.speakers, "|")) << "\" data-libs=\""
-      << Escape(Joined(f.libraries, "|")) << "\">"
-      << "<td><input type=\"checkbox\" class=\"pick\" data-name=\"" << Escape(f.name)
-      << "\" aria-label=\"pick " << Escape(f.name) << "\"></td><td>" << ItemLink(f.name, 0)
-      << "</td><td>" << SeriesLink(f.series, 0) << "</td><td>" << Escape(f.project_types)
+      << f.evo << "\" data-speakers=\"" << EscapeMarkup(Joined(f.speakers, "|"))
+      << "\" data-libs=\"" << EscapeMarkup(Joined(f.libraries, "|")) << "\">"
+      << "<td><input type=\"checkbox\" class=\"pick\" data-name=\"" << EscapeMarkup(f.name)
+      << "\" aria-label=\"pick " << EscapeMarkup(f.name) << "\"></td><td>" << ItemLink(f.name, 0)
+      << "</td><td>" << SeriesLink(f.series, 0) << "</td><td>" << EscapeMarkup(f.project_types)
       << "</td><td class=\"num\">" << SizeText(f.rom) << "</td><td class=\"num\">" << f.bank_type
       << "</td><td>" << (f.ext_rom ? "yes" : "") << "</td><td class=\"num\">" << f.io_pins
       << "</td><td class=\"num\">" << f.speech << " / " << f.melody << " / " << f.evo << "</td><td>"
@@ -898,7 +870,8 @@ std::string Site::IndexPage() const {
   for (const Json& s : snapshot_.layout["series"]) {
     std::vector<std::string> lists;
     for (const Json& list : s["chip_item_lists"]) lists.push_back(ListLink(S(list), 0));
-    rows.push_back({SeriesLink(S(s["section"]), 0), Escape(S(s["name"])), Joined(lists, ", ")});
+    rows.push_back(
+        {SeriesLink(S(s["section"]), 0), EscapeMarkup(S(s["name"])), Joined(lists, ", ")});
   }
   h << Table({"Series", "Name", "Chip item lists"}, rows, "series-table");
   h << "<h2 id=\"modules\">Modules</h2>\n";
@@ -906,7 +879,8 @@ std::string Site::IndexPage() const {
   for (const Json& m : snapshot_.layout["modules"]) {
     std::vector<std::string> lists;
     for (const Json& list : m["chip_item_lists"]) lists.push_back(ListLink(S(list), 0));
-    rows.push_back({ModuleLink(S(m["section"]), 0), Escape(S(m["caption"])), Joined(lists, ", ")});
+    rows.push_back(
+        {ModuleLink(S(m["section"]), 0), EscapeMarkup(S(m["caption"])), Joined(lists, ", ")});
   }
   h << Table({"Module", "Caption", "Chip item lists"}, rows, "modules-table");
   h << "<h2 id=\"libraries\">Synthesis libraries</h2>\n";

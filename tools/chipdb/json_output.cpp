@@ -12,17 +12,19 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
-void Decode(Json* value, const TextDecoder& decoder) {
+}  // namespace
+
+void DecodeInPlace(Json* value, const TextDecoder& decoder) {
   if (value->is_string()) {
     std::string& text = value->get_ref<std::string&>();
     if (!IsAscii(text)) text = decoder.ToUtf8(text);
   } else if (value->is_array()) {
-    for (Json& element : *value) Decode(&element, decoder);
+    for (Json& element : *value) DecodeInPlace(&element, decoder);
   } else if (value->is_object()) {
     bool ascii_keys = true;
     for (auto& entry : value->items()) {
       ascii_keys = ascii_keys && IsAscii(entry.key());
-      Decode(&entry.value(), decoder);
+      DecodeInPlace(&entry.value(), decoder);
     }
     if (ascii_keys) return;
     Json object = Json::object();
@@ -33,10 +35,8 @@ void Decode(Json* value, const TextDecoder& decoder) {
   }
 }
 
-}  // namespace
-
 Json Decoded(Json value, const TextDecoder& decoder) {
-  Decode(&value, decoder);
+  DecodeInPlace(&value, decoder);
   return value;
 }
 

@@ -11,8 +11,11 @@
 
 namespace chipdb {
 
-// `value` with every string and key decoded through `decoder`.
+// `value` with every string and key decoded through `decoder`. Texts are
+// decoded where they stand; only objects with a key that needs decoding are
+// rebuilt.
 Json Decoded(Json value, const TextDecoder& decoder);
+void DecodeInPlace(Json* value, const TextDecoder& decoder);
 
 // `value` as the JSON text it has at `depth` inside an indented document:
 // the lines after the first are indented by `depth` levels.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "markup.h"
 #include "memory_map.h"
 
 namespace chipdb {
@@ -49,39 +50,6 @@ std::string SizeText(uint64_t size) {
   if (size % kMb == 0) return std::to_string(size / kMb) + " MB";
   if (size % kKb == 0) return std::to_string(size / kKb) + " KB";
   return Hex(size) + " bytes";
-}
-
-// Text for XML character data and attribute values alike. Control characters
-// have no form in XML 1.0, not even as references, so they become U+FFFD.
-std::string Escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
 }
 
 // Database texts as UTF-8. Without a decoder the report's texts are taken to
@@ -137,7 +105,7 @@ class Canvas {
     if (title.empty()) {
       body_ << "/>\n";
     } else {
-      body_ << "><title>" << Escape(title) << "</title></rect>\n";
+      body_ << "><title>" << EscapeMarkup(title) << "</title></rect>\n";
     }
   }
   void Line(double x1, double y1, double x2, double y2, const char* stroke, double width = 1,
@@ -158,7 +126,7 @@ class Canvas {
     if (style.bold) body_ << " font-weight=\"bold\"";
     if (style.italic) body_ << " font-style=\"italic\"";
     if (style.fill != nullptr) body_ << " fill=\"" << style.fill << "\"";
-    body_ << ">" << Escape(text) << "</text>\n";
+    body_ << ">" << EscapeMarkup(text) << "</text>\n";
   }
   std::string Element(double width, double height) const {
     std::ostringstream svg;

@@ -5,33 +5,6 @@
 namespace chipdb {
 namespace {
 
-bool IsHexKey(const std::string& key) {
-  static const std::set<std::string> kHex = {"address",
-                                             "start",
-                                             "end",
-                                             "size",
-                                             "rom_size",
-                                             "image_size",
-                                             "max_ext_rom_size",
-                                             "test_code_size",
-                                             "chip_item_id",
-                                             "number3",
-                                             "config_data",
-                                             "stack_start",
-                                             "synth_lib_size_boundary",
-                                             "available_ram_shared_with_hw_engine",
-                                             "ram_size",
-                                             "capability",
-                                             "total",
-                                             "used_ram_before_user_ram",
-                                             "used_ram_after_user_ram",
-                                             "used_ram",
-                                             "stack_used_ram",
-                                             "ir_function_capability",
-                                             "cap_function_capability"};
-  return kHex.count(key) != 0;
-}
-
 std::string Scalar(const Json& value, bool hex) {
   if (value.is_null()) return "-";
   if (value.is_string()) return value.get<std::string>();
@@ -79,6 +52,33 @@ std::string FlatText(const Json& value, bool hex) {
 }
 
 }  // namespace
+
+bool IsHexKey(const std::string& key) {
+  static const std::set<std::string> kHex = {"address",
+                                             "start",
+                                             "end",
+                                             "size",
+                                             "rom_size",
+                                             "image_size",
+                                             "max_ext_rom_size",
+                                             "test_code_size",
+                                             "chip_item_id",
+                                             "number3",
+                                             "config_data",
+                                             "stack_start",
+                                             "synth_lib_size_boundary",
+                                             "available_ram_shared_with_hw_engine",
+                                             "ram_size",
+                                             "capability",
+                                             "total",
+                                             "used_ram_before_user_ram",
+                                             "used_ram_after_user_ram",
+                                             "used_ram",
+                                             "stack_used_ram",
+                                             "ir_function_capability",
+                                             "cap_function_capability"};
+  return kHex.count(key) != 0;
+}
 
 void PrintReport(const Json& report, std::ostream& out, int indent) {
   std::string pad(static_cast<size_t>(indent) * 2, ' ');

@@ -4,12 +4,17 @@
 #define CHIPDB_REPORT_TEXT_H_
 
 #include <ostream>
+#include <string>
 
 #include "chip_report.h"
 
 namespace chipdb {
 
 void PrintReport(const Json& report, std::ostream& out, int indent = 0);
+
+// Whether the numbers under `key` are addresses or sizes, which people read
+// in hexadecimal.
+bool IsHexKey(const std::string& key);
 
 }  // namespace chipdb
 
