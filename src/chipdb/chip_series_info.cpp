@@ -181,7 +181,7 @@ int32_t C_ChipSeriesInfoMgr::FindChipItem(const char* name, C_ChipSeriesInfo** s
     }
     lister_index_stale_ = false;
   }
-  if (auto lister = first_lister_.find(std::string(TextOrEmpty(name)));
+  if (auto lister = first_lister_.find(std::string_view(TextOrEmpty(name)));
       lister != first_lister_.end()) {
     if (C_ChipItemInfo* found = lister->second->FindChipItem(name); found != nullptr) {
       *series = lister->second;

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -177,7 +178,12 @@ class C_ChipSeriesInfoMgr : public C_CUList<C_ChipSeriesInfo, C_ChipSeriesInfo, 
   C_CUIniFile* file_ = nullptr;
   // Chip item name -> the first loaded series, in list order, that lists it.
   // Rebuilt from the list when stale.
-  std::unordered_map<std::string, C_ChipSeriesInfo*> first_lister_;
+  // Looked up by the caller's text as it stands, without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, C_ChipSeriesInfo*, NameHash, std::equal_to<>> first_lister_;
   bool lister_index_stale_ = false;
 };
 
