@@ -20,8 +20,9 @@ runs, each REPEAT times (the median time is kept, the largest peak):
 Times of the tool's commands are whole runs of the process, output to
 /dev/null; peak memory is GNU time's maximum resident set size. The table
 gives the exponent between the two largest K (log(t_b/t_a)/log(K_b/K_a)),
-the peak against 4x the database size on disk plus 50 MB, and dump against
-check at the largest K. Needs /usr/bin/time (Debian package "time").
+the peak (in MiB) against 4x the database size on disk plus 50 MB (for diff,
+which reads two databases, 4x both), and dump against check at the largest
+K. Needs /usr/bin/time (Debian package "time").
 """
 
 import argparse
@@ -117,7 +118,7 @@ def main():
                 times.append(timing(stdout) if timing else seconds)
                 peaks.append(peak)
             results[(operation, k)] = (statistics.median(times), max(peaks))
-            print("K=%d %-6s %9.4f s %8.1f MB" % (k, operation, results[(operation, k)][0],
+            print("K=%d %-6s %9.4f s %8.1f MiB" % (k, operation, results[(operation, k)][0],
                                                   max(peaks) / 1024.0), flush=True)
 
     a, b = ks[-2], ks[-1]
@@ -126,11 +127,13 @@ def main():
           ", ".join("K=%d %.1f MB" % (k, sizes[k] / 1e6) for k in ks))
     print()
     header = ["operation"] + ["t K=%d (s)" % k for k in ks] + [
-        "exponent %d->%d" % (a, b), "peak K=%d (MB)" % b, "peak limit (MB)"]
+        "exponent %d->%d" % (a, b), "peak K=%d (MiB)" % b, "peak limit (MiB)"]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
-    limit = (4 * sizes[b] + 50e6) / 2**20
     for operation in operations:
+        # diff reads two databases (here the same files as both releases).
+        read = 2 * sizes[b] if operation == "diff" else sizes[b]
+        limit = (4 * read + 50e6) / 2**20
         t_a, t_b = results[(operation, a)][0], results[(operation, b)][0]
         exponent = math.log(t_b / t_a) / math.log(b / a) if t_a > 0 and t_b > 0 else float("nan")
         peak = results[(operation, b)][1] / 1024.0
