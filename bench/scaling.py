@@ -40,18 +40,22 @@ DB_FILES = ["ChipInfo.ini", "ChipSelectInfo.cfg", "ChipProperty.cfg",
             "ChipPropertyCommon.cfg", "ChipSFR.cfg"]
 
 
-def measure(command):
-    """(seconds, peak KB, stdout) of one run; raises when it fails."""
+def measure(command, keep_output):
+    """(seconds, peak KB, stdout) of one run; raises when it fails. The
+    output goes to /dev/null unless it is kept, so that a large output costs
+    the command its writes and nothing more."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
         start = time.perf_counter()
         done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + command,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                              stdout=subprocess.PIPE if keep_output else subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
         seconds = time.perf_counter() - start
         fields = report.read().split()
     if done.returncode != 0:
         raise RuntimeError("%s: exit %d\n%s" % (" ".join(command), done.returncode,
                                                 done.stderr.decode(errors="replace")[-2000:]))
-    return seconds, int(fields[-1]), done.stdout.decode(errors="replace")
+    output = done.stdout.decode(errors="replace") if keep_output else ""
+    return seconds, int(fields[-1]), output
 
 
 def own_seconds(key):
@@ -114,7 +118,7 @@ def main():
             command, timing = runs[operation]
             times, peaks = [], []
             for _ in range(args.repeat):
-                seconds, peak, stdout = measure(command)
+                seconds, peak, stdout = measure(command, timing is not None)
                 times.append(timing(stdout) if timing else seconds)
                 peaks.append(peak)
             results[(operation, k)] = (statistics.median(times), max(peaks))
