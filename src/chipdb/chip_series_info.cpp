@@ -172,21 +172,38 @@ int32_t C_ChipSeriesInfoMgr::Load(C_CUIniFile& file) {
 // The loaded series answer in list order, and a series answers exactly the
 // names its item map lists, so the first series listing the name is the
 // answer; the index keeps that series per name instead of asking each one.
+// While only a few series are loaded, asking them in turn is quicker than the
+// index's hash, and gives the same answer.
+namespace {
+constexpr int32_t kSeriesAskedInTurn = 4;
+}  // namespace
+
 int32_t C_ChipSeriesInfoMgr::FindChipItem(const char* name, C_ChipSeriesInfo** series,
                                           C_ChipItemInfo** item) {
-  if (lister_index_stale_) {
-    first_lister_.clear();
+  if (GetCount() <= kSeriesAskedInTurn) {
     for (C_ChipSeriesInfo* loaded : *this) {
-      if (loaded != nullptr) IndexListedItems(loaded);
+      if (loaded == nullptr) continue;
+      if (C_ChipItemInfo* found = loaded->FindChipItem(name); found != nullptr) {
+        *series = loaded;
+        *item = found;
+        return 1;
+      }
     }
-    lister_index_stale_ = false;
-  }
-  if (auto lister = first_lister_.find(std::string_view(TextOrEmpty(name)));
-      lister != first_lister_.end()) {
-    if (C_ChipItemInfo* found = lister->second->FindChipItem(name); found != nullptr) {
-      *series = lister->second;
-      *item = found;
-      return 1;
+  } else {
+    if (lister_index_stale_) {
+      first_lister_.clear();
+      for (C_ChipSeriesInfo* loaded : *this) {
+        if (loaded != nullptr) IndexListedItems(loaded);
+      }
+      lister_index_stale_ = false;
+    }
+    if (auto lister = first_lister_.find(std::string_view(TextOrEmpty(name)));
+        lister != first_lister_.end()) {
+      if (C_ChipItemInfo* found = lister->second->FindChipItem(name); found != nullptr) {
+        *series = lister->second;
+        *item = found;
+        return 1;
+      }
     }
   }
   if (file_ == nullptr) return 0;
