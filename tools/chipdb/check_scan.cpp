@@ -1,11 +1,13 @@
 #include "check_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "config/ini_file.h"
 #include "config/ini_reader.h"
@@ -16,6 +18,31 @@ using malvirex::kIniBlockPadding;
 namespace chipdb::check {
 
 namespace {
+
+// FNV-1a of the ASCII upper-cased name: every spelling of a key that differs
+// only in letter case falls in one chain of the key table.
+uint64_t FoldedHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return hash;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t n = 0; n < a.size(); ++n) {
+    char x = a[n];
+    char y = b[n];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 // The checker's sink of the engine's own reader: what it is handed are the
 // sections and keys the engine stores, with their lines.
@@ -28,13 +55,18 @@ class Scanner {
   }
 
   ScannedFile Scan(std::string_view text) {
-    // The reader terminates names and values in place and reads a little
-    // past the end.
-    std::string buffer(text);
-    buffer.append(kIniBlockPadding, '\0');
-    text_end_ = buffer.data() + text.size();
-    IniReader<Scanner> reader(*this);
-    reader.ParseBlock(buffer.data(), text.size(), true);
+    // A file has at most one key per line.
+    ResizeTable(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    {
+      // The reader terminates names and values in place and reads a little
+      // past the end.
+      std::string buffer(text);
+      buffer.append(kIniBlockPadding, '\0');
+      text_end_ = buffer.data() + text.size();
+      IniReader<Scanner> reader(*this);
+      reader.ParseBlock(buffer.data(), text.size(), true);
+    }
+    SortKeys();
     return std::move(file_);
   }
 
@@ -95,36 +127,99 @@ class Scanner {
     }
     file_.index.emplace(std::move(upper), file_.sections.size());
     current_ = static_cast<int>(file_.sections.size());
-    file_.sections.push_back(ScannedSection{std::move(name), line, {}, {}});
-    upper_keys_.emplace_back();
+    file_.sections.emplace_back(std::move(name), line);
+  }
+
+  // One slot of the key table: a key of a section, with the lines of its
+  // first and its winning (last) line. Section 0 marks a free slot.
+  struct Slot {
+    uint32_t section = 0;  // index + 1
+    uint32_t first = 0;
+    uint32_t winner = 0;
+  };
+
+  void ResizeTable(size_t keys) {
+    size_t capacity = 16;
+    while (capacity < keys + keys / 2) capacity *= 2;
+    std::vector<Slot> old = std::exchange(table_, std::vector<Slot>(capacity));
+    for (const Slot& slot : old) {
+      if (slot.section == 0) continue;
+      const ScannedSection& section = file_.sections[slot.section - 1];
+      size_t at = SlotOf(slot.section, section.lines[slot.first].name);
+      while (table_[at].section != 0) at = (at + 1) & (table_.size() - 1);
+      table_[at] = slot;
+    }
+  }
+
+  size_t SlotOf(uint32_t section, std::string_view key) const {
+    const uint64_t hash = (FoldedHash(key) ^ section) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash >> 32) & (table_.size() - 1);
   }
 
   void AddKey(std::string key, std::string value, int line) {
+    const auto number = static_cast<uint32_t>(current_ + 1);
     ScannedSection& section = file_.sections[static_cast<size_t>(current_)];
-    auto found = section.keys.find(key);
-    if (found != section.keys.end()) {
+    const auto index = static_cast<uint32_t>(section.lines.size());
+    // The chain of the key holds every spelling of it that differs only in
+    // letter case: the same spelling, or else the first of them.
+    size_t at = SlotOf(number, key);
+    Slot* same = nullptr;
+    const Slot* folded = nullptr;
+    for (; table_[at].section != 0; at = (at + 1) & (table_.size() - 1)) {
+      Slot& slot = table_[at];
+      if (slot.section != number) continue;
+      const std::string& name = section.lines[slot.first].name;
+      if (name == key) {
+        same = &slot;
+        break;
+      }
+      if ((folded == nullptr || slot.first < folded->first) && EqualIgnoringCase(name, key)) {
+        folded = &slot;
+      }
+    }
+    if (same != nullptr) {
       Report(line, Severity::kWarning, "duplicate-key",
              "key '" + key + "' of section [" + section.name + "] repeats line " +
-                 std::to_string(section.lines[found->second].line) + "; the last value wins");
-      found->second = section.lines.size();
+                 std::to_string(section.lines[same->winner].line) + "; the last value wins");
+      same->winner = index;
     } else {
-      auto [other, added] =
-          upper_keys_[static_cast<size_t>(current_)].emplace(UpperAscii(key), section.lines.size());
-      if (!added) {
-        const ScannedKey& first = section.lines[other->second];
+      if (folded != nullptr) {
+        const ScannedKey& first = section.lines[folded->first];
         Report(line, Severity::kWarning, "duplicate-key",
                "key '" + key + "' of section [" + section.name + "] differs from '" + first.name +
                    "' (line " + std::to_string(first.line) +
                    ") only in letter case; which one a lookup finds is not defined");
       }
-      section.keys.emplace(key, section.lines.size());
+      table_[at] = Slot{number, index, index};
+      if (++used_ * 3 > table_.size() * 2) ResizeTable(table_.size());
     }
     section.lines.push_back(ScannedKey{std::move(key), std::move(value), line});
   }
 
+  // The winners of each section, in byte order of their names as a lookup
+  // searches them.
+  void SortKeys() {
+    std::vector<size_t> counts(file_.sections.size(), 0);
+    for (const Slot& slot : table_) {
+      if (slot.section != 0) ++counts[slot.section - 1];
+    }
+    for (size_t n = 0; n < counts.size(); ++n) file_.sections[n].keys.winners_.reserve(counts[n]);
+    for (const Slot& slot : table_) {
+      if (slot.section != 0) file_.sections[slot.section - 1].keys.winners_.push_back(slot.winner);
+    }
+    table_ = {};
+    for (ScannedSection& section : file_.sections) {
+      std::vector<uint32_t>& winners = section.keys.winners_;
+      const std::vector<ScannedKey>& lines = section.lines;
+      std::sort(winners.begin(), winners.end(),
+                [&lines](uint32_t a, uint32_t b) { return lines[a].name < lines[b].name; });
+      section.keys.lines_ = &section.lines;
+    }
+  }
+
   ScannedFile file_;
-  // Per section: upper-cased key -> index of its first line.
-  std::vector<std::map<std::string, size_t>> upper_keys_;
+  std::vector<Slot> table_;
+  size_t used_ = 0;
   std::vector<Finding>* findings_;
   int current_ = -1;
   const char* text_end_ = nullptr;
@@ -132,11 +227,12 @@ class Scanner {
   std::deque<std::string> copies_;
 };
 
-}  // namespace
-
 const ScannedKey* ScannedSection::Find(std::string_view key) const {
-  auto found = keys.find(std::string(key));
-  return found == keys.end() ? nullptr : &lines[found->second];
+  const std::vector<uint32_t>& winners = keys.winners_;
+  auto found = std::lower_bound(winners.begin(), winners.end(), key, [this](uint32_t at, std::string_view wanted) {
+    return std::string_view(lines[at].name) < wanted;
+  });
+  return found == winners.end() || lines[*found].name != key ? nullptr : &lines[*found];
 }
 
 const ScannedSection* ScannedFile::Find(std::string_view name) const {
