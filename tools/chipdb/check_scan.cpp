@@ -44,6 +44,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// The bytes the scanner copies for the reader at once.
+constexpr size_t kScanBlock = size_t{1} << 20;
+
 // The checker's sink of the engine's own reader: what it is handed are the
 // sections and keys the engine stores, with their lines.
 class Scanner {
@@ -57,14 +60,23 @@ class Scanner {
   ScannedFile Scan(std::string_view text) {
     // A file has at most one key per line.
     ResizeTable(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    {
-      // The reader terminates names and values in place and reads a little
-      // past the end.
-      std::string buffer(text);
-      buffer.append(kIniBlockPadding, '\0');
-      text_end_ = buffer.data() + text.size();
-      IniReader<Scanner> reader(*this);
-      reader.ParseBlock(buffer.data(), text.size(), true);
+    // The reader terminates names and values in place and reads a little
+    // past the end of a block: it reads the text through a window of its
+    // own, a block at a time, as the engine reads a file.
+    text_ = text;
+    std::string window(std::min(text.size(), kScanBlock) + kIniBlockPadding, '\0');
+    IniReader<Scanner> reader(*this);
+    for (size_t done = 0;;) {
+      const size_t size = std::min(text.size() - done, kScanBlock);
+      const bool at_end = done + size == text.size();
+      std::memcpy(window.data(), text.data() + done, size);
+      std::memset(window.data() + size, 0, kIniBlockPadding);
+      window_ = window.data();
+      window_start_ = done;
+      window_size_ = size;
+      const size_t parsed = reader.ParseBlock(window.data(), size, at_end);
+      if (at_end) break;
+      done += parsed;
     }
     SortKeys();
     return std::move(file_);
@@ -91,12 +103,23 @@ class Scanner {
   void OnLongLine(const char* line_start, int line) {
     if (line == long_line_) return;
     long_line_ = line;
-    const auto* newline = static_cast<const char*>(
-        std::memchr(line_start, '\n', static_cast<size_t>(text_end_ - line_start)));
-    const char* end = newline != nullptr ? newline : text_end_;
+    // The line may end past the window, where the text is as written.
+    const auto start = static_cast<size_t>(line_start - window_);
+    const char* newline = static_cast<const char*>(
+        std::memchr(line_start, '\n', window_size_ - start));
+    size_t end = text_.size();
+    bool found = newline != nullptr;
+    if (found) {
+      end = window_start_ + static_cast<size_t>(newline - window_);
+    } else {
+      const size_t rest = text_.find('\n', window_start_ + window_size_);
+      found = rest != std::string_view::npos;
+      if (found) end = rest;
+    }
+    const size_t first = window_start_ + start;
     // Only a CR directly before the LF belongs to the line end.
-    if (newline != nullptr && end > line_start && end[-1] == '\r') --end;
-    const auto length = static_cast<size_t>(end - line_start);
+    if (found && end > first && ByteAt(end - 1) == '\r') --end;
+    const size_t length = end - first;
     if (length <= kIniPieceLimit) return;
     Report(line, Severity::kError, "line-too-long",
            "line of " + std::to_string(length) + " bytes: the reader takes at most " +
@@ -128,6 +151,12 @@ class Scanner {
     file_.index.emplace(std::move(upper), file_.sections.size());
     current_ = static_cast<int>(file_.sections.size());
     file_.sections.emplace_back(std::move(name), line);
+  }
+
+  // A byte of the text as the reader left it.
+  char ByteAt(size_t at) const {
+    return at >= window_start_ && at < window_start_ + window_size_ ? window_[at - window_start_]
+                                                                    : text_[at];
   }
 
   // One slot of the key table: a key of a section, with the lines of its
@@ -222,7 +251,11 @@ class Scanner {
   size_t used_ = 0;
   std::vector<Finding>* findings_;
   int current_ = -1;
-  const char* text_end_ = nullptr;
+  // The text, and the block of it in the reader's hands.
+  std::string_view text_;
+  const char* window_ = nullptr;
+  size_t window_start_ = 0;
+  size_t window_size_ = 0;
   int long_line_ = 0;
   std::deque<std::string> copies_;
 };
