@@ -42,10 +42,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
 // The bytes the scanner copies for the reader at once.
 constexpr size_t kScanBlock = size_t{1} << 20;
+
+}  // namespace
 
 // The checker's sink of the engine's own reader: what it is handed are the
 // sections and keys the engine stores, with their lines.
@@ -58,7 +58,8 @@ class Scanner {
   }
 
   ScannedFile Scan(std::string_view text) {
-    // A file has at most one key per line.
+    // About a key a line; the pieces of long lines may add more, and the
+    // table grows for them.
     ResizeTable(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     // The reader terminates names and values in place and reads a little
     // past the end of a block: it reads the text through a window of its
@@ -69,7 +70,7 @@ class Scanner {
     for (size_t done = 0;;) {
       const size_t size = std::min(text.size() - done, kScanBlock);
       const bool at_end = done + size == text.size();
-      std::memcpy(window.data(), text.data() + done, size);
+      if (size != 0) std::memcpy(window.data(), text.data() + done, size);
       std::memset(window.data() + size, 0, kIniBlockPadding);
       window_ = window.data();
       window_start_ = done;
