@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Outcome {
   int status = -1;
@@ -175,6 +176,14 @@ TEST_F(CheckCliTest, QueryCommandsSayWhyTheDatabaseDoesNotLoad) {
   EXPECT_THAT(run.err, HasSubstr("ChipInfo.ini:6: SupportProjectType1 of list [L1] has an empty "
                                  "variant field"));
   EXPECT_THAT(run.err, HasSubstr("chipdb check"));
+
+  // The library loads the main file alone: a property file that cannot be
+  // read is no reason.
+  fs::remove(dir_ / "ChipProperty.cfg");
+  fs::create_directory(dir_ / "ChipProperty.cfg");
+  const Outcome unreadable_property = Chipdb({"--db", main, "list"});
+  EXPECT_THAT(unreadable_property.err, HasSubstr("ChipInfo.ini:6: SupportProjectType1"));
+  EXPECT_THAT(unreadable_property.err, Not(HasSubstr("ChipProperty.cfg")));
 
   const std::string plain = WriteMain("InputPinCount=2");
   const std::string locked = (dir_ / "Locked.ini").string();

@@ -136,19 +136,25 @@ TEST(CheckScanTest, AgreesWithTheEngineOnSectionsKeysAndLines) {
 }
 
 TEST(CheckScanTest, ReportsALongLineOnceWithItsLength) {
-  // 2079 bytes is still one piece, CR or not; one byte more is not.
+  // 2079 bytes is still one piece, CR or not; one byte more is not. With
+  // 10450 comment lines before it, the line starts in the scanner's first
+  // megabyte and ends after it.
   struct Case {
     size_t length;
     const char* eol;
     bool reported;
+    int lead = 0;  // comment lines of 100 bytes before the section
   };
-  const Case cases[] = {{2079, "\n", false},   {2079, "\r\n", false}, {2080, "\n", true},
-                        {2080, "\r\n", true},  {5000, "\n", true},    {2080, "", true}};
+  const Case cases[] = {{2079, "\n", false},        {2079, "\r\n", false}, {2080, "\n", true},
+                        {2080, "\r\n", true},       {5000, "\n", true},     {2080, "", true},
+                        {5000, "\n", true, 10450}, {5000, "\r\n", true, 10450}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.length) + (c.eol[0] == '\r' ? " CR LF" : " LF"));
+    SCOPED_TRACE(std::to_string(c.length) + (c.eol[0] == '\r' ? " CR LF" : " LF") + " after " +
+                 std::to_string(c.lead) + " lines");
     const bool last = c.eol[0] == '\0';
-    const std::string text =
-        "[S]\nk=" + std::string(c.length - 2, 'v') + c.eol + (last ? "" : "after=1\n");
+    std::string text;
+    for (int n = 0; n < c.lead; ++n) text += ";" + std::string(98, 'c') + "\n";
+    text += "[S]\nk=" + std::string(c.length - 2, 'v') + c.eol + (last ? "" : "after=1\n");
     std::vector<Finding> findings;
     const ScannedFile scanned = ScanIniText("f", text, &findings);
     std::vector<Finding> long_lines;
@@ -157,12 +163,12 @@ TEST(CheckScanTest, ReportsALongLineOnceWithItsLength) {
     }
     ASSERT_EQ(long_lines.size(), c.reported ? 1u : 0u);
     if (c.reported) {
-      EXPECT_EQ(long_lines[0].line, 2);
+      EXPECT_EQ(long_lines[0].line, c.lead + 2);
       EXPECT_NE(long_lines[0].message.find("line of " + std::to_string(c.length) + " bytes"),
                 std::string::npos);
     }
     if (!last) {
-      EXPECT_EQ(scanned.sections.at(0).Find("after")->line, 3);
+      EXPECT_EQ(scanned.sections.at(0).Find("after")->line, c.lead + 3);
     }
   }
 }

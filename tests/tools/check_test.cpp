@@ -592,6 +592,10 @@ TEST(CheckTest, LoadFailuresAreDescribed) {
   chipdb::CheckOptions options;
   options.main_file = folder.Write("ChipInfo.ini", MainText({}, ""));
   EXPECT_EQ(chipdb::DescribeLoadFailure(options), "");
+  // The library's Load reads no companion file: one that cannot be read is
+  // no reason.
+  fs::create_directory(folder.path() / "ChipProperty.cfg");
+  EXPECT_EQ(chipdb::DescribeLoadFailure(options), "");
   options.main_file = (folder.path() / "Missing.ini").string();
   EXPECT_THAT(chipdb::DescribeLoadFailure(options), HasSubstr("cannot read"));
 }

@@ -36,13 +36,17 @@ bool Checker::Run(std::string* fatal) {
     *fatal = error;
     return false;
   }
-  partno_path_ =
-      options_.partno_file.empty() ? DefaultPartNoFile(options_.library) : options_.partno_file;
+  // The library's Load reads the main file alone; the companion files are
+  // read later, by the services that need them.
   const ScannedFile* partno = nullptr;
-  if (!LoadCompanion(options_.partno_file, partno_path_,
-                     "part-number file beside the library, so the library maps no part numbers",
-                     &partno, fatal)) {
-    return false;
+  if (!options_.main_file_only) {
+    partno_path_ =
+        options_.partno_file.empty() ? DefaultPartNoFile(options_.library) : options_.partno_file;
+    if (!LoadCompanion(options_.partno_file, partno_path_,
+                       "part-number file beside the library, so the library maps no part numbers",
+                       &partno, fatal)) {
+      return false;
+    }
   }
   partno_found_ = partno != nullptr;
 
@@ -76,6 +80,7 @@ bool Checker::Run(std::string* fatal) {
   Release(main_);
   Release(partno);
   main_ = nullptr;
+  if (options_.main_file_only) return true;
 
   const ScannedFile* property = nullptr;
   const ScannedFile* sfr = nullptr;

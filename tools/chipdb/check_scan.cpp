@@ -1,11 +1,13 @@
 #include "check_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "config/ini_file.h"
 #include "config/ini_reader.h"
@@ -16,6 +18,34 @@ using malvirex::kIniBlockPadding;
 namespace chipdb::check {
 
 namespace {
+
+// FNV-1a of the ASCII upper-cased name: every spelling of a key that differs
+// only in letter case falls in one chain of the key table.
+uint64_t FoldedHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return hash;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t n = 0; n < a.size(); ++n) {
+    char x = a[n];
+    char y = b[n];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The bytes the scanner copies for the reader at once.
+constexpr size_t kScanBlock = size_t{1} << 20;
+
+}  // namespace
 
 // The checker's sink of the engine's own reader: what it is handed are the
 // sections and keys the engine stores, with their lines.
@@ -28,13 +58,28 @@ class Scanner {
   }
 
   ScannedFile Scan(std::string_view text) {
+    // About a key a line; the pieces of long lines may add more, and the
+    // table grows for them.
+    ResizeTable(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     // The reader terminates names and values in place and reads a little
-    // past the end.
-    std::string buffer(text);
-    buffer.append(kIniBlockPadding, '\0');
-    text_end_ = buffer.data() + text.size();
+    // past the end of a block: it reads the text through a window of its
+    // own, a block at a time, as the engine reads a file.
+    text_ = text;
+    std::string window(std::min(text.size(), kScanBlock) + kIniBlockPadding, '\0');
     IniReader<Scanner> reader(*this);
-    reader.ParseBlock(buffer.data(), text.size(), true);
+    for (size_t done = 0;;) {
+      const size_t size = std::min(text.size() - done, kScanBlock);
+      const bool at_end = done + size == text.size();
+      if (size != 0) std::memcpy(window.data(), text.data() + done, size);
+      std::memset(window.data() + size, 0, kIniBlockPadding);
+      window_ = window.data();
+      window_start_ = done;
+      window_size_ = size;
+      const size_t parsed = reader.ParseBlock(window.data(), size, at_end);
+      if (at_end) break;
+      done += parsed;
+    }
+    SortKeys();
     return std::move(file_);
   }
 
@@ -59,12 +104,23 @@ class Scanner {
   void OnLongLine(const char* line_start, int line) {
     if (line == long_line_) return;
     long_line_ = line;
-    const auto* newline = static_cast<const char*>(
-        std::memchr(line_start, '\n', static_cast<size_t>(text_end_ - line_start)));
-    const char* end = newline != nullptr ? newline : text_end_;
+    // The line may end past the window, where the text is as written.
+    const auto start = static_cast<size_t>(line_start - window_);
+    const char* newline = static_cast<const char*>(
+        std::memchr(line_start, '\n', window_size_ - start));
+    size_t end = text_.size();
+    bool found = newline != nullptr;
+    if (found) {
+      end = window_start_ + static_cast<size_t>(newline - window_);
+    } else {
+      const size_t rest = text_.find('\n', window_start_ + window_size_);
+      found = rest != std::string_view::npos;
+      if (found) end = rest;
+    }
+    const size_t first = window_start_ + start;
     // Only a CR directly before the LF belongs to the line end.
-    if (newline != nullptr && end > line_start && end[-1] == '\r') --end;
-    const auto length = static_cast<size_t>(end - line_start);
+    if (found && end > first && ByteAt(end - 1) == '\r') --end;
+    const size_t length = end - first;
     if (length <= kIniPieceLimit) return;
     Report(line, Severity::kError, "line-too-long",
            "line of " + std::to_string(length) + " bytes: the reader takes at most " +
@@ -95,48 +151,122 @@ class Scanner {
     }
     file_.index.emplace(std::move(upper), file_.sections.size());
     current_ = static_cast<int>(file_.sections.size());
-    file_.sections.push_back(ScannedSection{std::move(name), line, {}, {}});
-    upper_keys_.emplace_back();
+    file_.sections.emplace_back(std::move(name), line);
+  }
+
+  // A byte of the text as the reader left it.
+  char ByteAt(size_t at) const {
+    return at >= window_start_ && at < window_start_ + window_size_ ? window_[at - window_start_]
+                                                                    : text_[at];
+  }
+
+  // One slot of the key table: a key of a section, with the lines of its
+  // first and its winning (last) line. Section 0 marks a free slot.
+  struct Slot {
+    uint32_t section = 0;  // index + 1
+    uint32_t first = 0;
+    uint32_t winner = 0;
+  };
+
+  void ResizeTable(size_t keys) {
+    size_t capacity = 16;
+    while (capacity < keys + keys / 2) capacity *= 2;
+    std::vector<Slot> old = std::exchange(table_, std::vector<Slot>(capacity));
+    for (const Slot& slot : old) {
+      if (slot.section == 0) continue;
+      const ScannedSection& section = file_.sections[slot.section - 1];
+      size_t at = SlotOf(slot.section, section.lines[slot.first].name);
+      while (table_[at].section != 0) at = (at + 1) & (table_.size() - 1);
+      table_[at] = slot;
+    }
+  }
+
+  size_t SlotOf(uint32_t section, std::string_view key) const {
+    const uint64_t hash = (FoldedHash(key) ^ section) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash >> 32) & (table_.size() - 1);
   }
 
   void AddKey(std::string key, std::string value, int line) {
+    const auto number = static_cast<uint32_t>(current_ + 1);
     ScannedSection& section = file_.sections[static_cast<size_t>(current_)];
-    auto found = section.keys.find(key);
-    if (found != section.keys.end()) {
+    const auto index = static_cast<uint32_t>(section.lines.size());
+    // The chain of the key holds every spelling of it that differs only in
+    // letter case: the same spelling, or else the first of them.
+    size_t at = SlotOf(number, key);
+    Slot* same = nullptr;
+    const Slot* folded = nullptr;
+    for (; table_[at].section != 0; at = (at + 1) & (table_.size() - 1)) {
+      Slot& slot = table_[at];
+      if (slot.section != number) continue;
+      const std::string& name = section.lines[slot.first].name;
+      if (name == key) {
+        same = &slot;
+        break;
+      }
+      if ((folded == nullptr || slot.first < folded->first) && EqualIgnoringCase(name, key)) {
+        folded = &slot;
+      }
+    }
+    if (same != nullptr) {
       Report(line, Severity::kWarning, "duplicate-key",
              "key '" + key + "' of section [" + section.name + "] repeats line " +
-                 std::to_string(section.lines[found->second].line) + "; the last value wins");
-      found->second = section.lines.size();
+                 std::to_string(section.lines[same->winner].line) + "; the last value wins");
+      same->winner = index;
     } else {
-      auto [other, added] =
-          upper_keys_[static_cast<size_t>(current_)].emplace(UpperAscii(key), section.lines.size());
-      if (!added) {
-        const ScannedKey& first = section.lines[other->second];
+      if (folded != nullptr) {
+        const ScannedKey& first = section.lines[folded->first];
         Report(line, Severity::kWarning, "duplicate-key",
                "key '" + key + "' of section [" + section.name + "] differs from '" + first.name +
                    "' (line " + std::to_string(first.line) +
                    ") only in letter case; which one a lookup finds is not defined");
       }
-      section.keys.emplace(key, section.lines.size());
+      table_[at] = Slot{number, index, index};
+      if (++used_ * 3 > table_.size() * 2) ResizeTable(table_.size());
     }
     section.lines.push_back(ScannedKey{std::move(key), std::move(value), line});
   }
 
+  // The winners of each section, in byte order of their names as a lookup
+  // searches them.
+  void SortKeys() {
+    std::vector<size_t> counts(file_.sections.size(), 0);
+    for (const Slot& slot : table_) {
+      if (slot.section != 0) ++counts[slot.section - 1];
+    }
+    for (size_t n = 0; n < counts.size(); ++n) file_.sections[n].keys.winners_.reserve(counts[n]);
+    for (const Slot& slot : table_) {
+      if (slot.section != 0) file_.sections[slot.section - 1].keys.winners_.push_back(slot.winner);
+    }
+    table_ = {};
+    for (ScannedSection& section : file_.sections) {
+      std::vector<uint32_t>& winners = section.keys.winners_;
+      const std::vector<ScannedKey>& lines = section.lines;
+      std::sort(winners.begin(), winners.end(),
+                [&lines](uint32_t a, uint32_t b) { return lines[a].name < lines[b].name; });
+      section.keys.lines_ = &section.lines;
+    }
+  }
+
   ScannedFile file_;
-  // Per section: upper-cased key -> index of its first line.
-  std::vector<std::map<std::string, size_t>> upper_keys_;
+  std::vector<Slot> table_;
+  size_t used_ = 0;
   std::vector<Finding>* findings_;
   int current_ = -1;
-  const char* text_end_ = nullptr;
+  // The text, and the block of it in the reader's hands.
+  std::string_view text_;
+  const char* window_ = nullptr;
+  size_t window_start_ = 0;
+  size_t window_size_ = 0;
   int long_line_ = 0;
   std::deque<std::string> copies_;
 };
 
-}  // namespace
-
 const ScannedKey* ScannedSection::Find(std::string_view key) const {
-  auto found = keys.find(std::string(key));
-  return found == keys.end() ? nullptr : &lines[found->second];
+  const std::vector<uint32_t>& winners = keys.winners_;
+  auto found = std::lower_bound(winners.begin(), winners.end(), key, [this](uint32_t at, std::string_view wanted) {
+    return std::string_view(lines[at].name) < wanted;
+  });
+  return found == winners.end() || lines[*found].name != key ? nullptr : &lines[*found];
 }
 
 const ScannedSection* ScannedFile::Find(std::string_view name) const {

@@ -5,9 +5,11 @@
 #define CHIPDB_CHECK_SCAN_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/ini_reader.h"
@@ -30,13 +32,66 @@ struct ScannedKey {
   int line = 0;
 };
 
+// The keys of a section in byte order of their names, each with the index
+// in the section's lines of the line that wins (the last one).
+class SectionKeys {
+ public:
+  using Entry = std::pair<const std::string&, size_t>;
+
+  class Iterator {
+   public:
+    Iterator(const std::vector<ScannedKey>* lines, const uint32_t* at) : lines_(lines), at_(at) {}
+    Entry operator*() const { return Entry((*lines_)[*at_].name, *at_); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const std::vector<ScannedKey>* lines_;
+    const uint32_t* at_;
+  };
+
+  Iterator begin() const { return Iterator(lines_, winners_.data()); }
+  Iterator end() const { return Iterator(lines_, winners_.data() + winners_.size()); }
+  size_t size() const { return winners_.size(); }
+
+ private:
+  friend struct ScannedSection;
+  friend class Scanner;
+  const std::vector<ScannedKey>* lines_ = nullptr;
+  std::vector<uint32_t> winners_;  // sorted by the names of their lines
+};
+
 struct ScannedSection {
+  ScannedSection() = default;
+  ScannedSection(std::string name_, int line_) : name(std::move(name_)), line(line_) {}
+  // The keys refer to the lines of their own section.
+  ScannedSection(const ScannedSection& other) { *this = other; }
+  ScannedSection(ScannedSection&& other) noexcept { *this = std::move(other); }
+  ScannedSection& operator=(const ScannedSection& other) {
+    name = other.name;
+    line = other.line;
+    lines = other.lines;
+    keys.winners_ = other.keys.winners_;
+    keys.lines_ = &lines;
+    return *this;
+  }
+  ScannedSection& operator=(ScannedSection&& other) noexcept {
+    name = std::move(other.name);
+    line = other.line;
+    lines = std::move(other.lines);
+    keys.winners_ = std::move(other.keys.winners_);
+    keys.lines_ = &lines;
+    return *this;
+  }
+
   std::string name;  // spelled as in the header that opened it
   int line = 0;      // that header's line
   // Every key line in file order, repeats included.
   std::vector<ScannedKey> lines;
-  // Key -> index in `lines` of the line that wins (the last one).
-  std::map<std::string, size_t> keys;
+  SectionKeys keys;
 
   // The winning line of the key (exact spelling), or null.
   const ScannedKey* Find(std::string_view key) const;
