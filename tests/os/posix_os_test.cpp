@@ -65,6 +65,28 @@ TEST_F(PosixOsTest, WindowsStylePathsMatchComponentsIgnoringCase) {
   EXPECT_FALSE(os_.FileExists(""));
 }
 
+// Listings of folders read without regard to case are kept while the folder
+// is unchanged; each entry that comes, goes or is renamed shows at once.
+TEST_F(PosixOsTest, CaseBlindLookupsSeeEveryChangeOfTheFolder) {
+  const std::string db = ToBackslashes(tree_.path()) + "\\HOME\\ANN\\DB\\";
+  EXPECT_FALSE(os_.FileExists((db + "LATER.INI").c_str()));
+  tree_.WriteFile("Home/Ann/db/later.ini", "x");
+  EXPECT_TRUE(os_.FileExists((db + "LATER.INI").c_str()));
+  // A spelling that comes first in byte order now wins.
+  tree_.WriteFile("Home/Ann/db/Later.ini", "y");
+  EXPECT_EQ(ReadAll(db + "LATER.INI"), "y");
+  std::filesystem::rename(tree_ / "Home/Ann/db/Later.ini", tree_ / "Home/Ann/db/gone.ini");
+  EXPECT_EQ(ReadAll(db + "LATER.INI"), "x");
+  std::filesystem::remove(tree_ / "Home/Ann/db/later.ini");
+  EXPECT_FALSE(os_.FileExists((db + "LATER.INI").c_str()));
+  EXPECT_TRUE(os_.FileExists((db + "GONE.INI").c_str()));
+  // A folder put in the place of another is read afresh.
+  std::filesystem::rename(tree_ / "Home/Ann/db", tree_ / "Home/Ann/old");
+  tree_.WriteFile("Home/Ann/db/other.ini", "z");
+  EXPECT_FALSE(os_.FileExists((db + "GONE.INI").c_str()));
+  EXPECT_EQ(ReadAll(db + "OTHER.INI"), "z");
+}
+
 TEST_F(PosixOsTest, DrivePrefixNamesNothing) {
   const std::string path = "C:" + tree_.path() + "/Home/Ann/db/chip.ini";
   EXPECT_FALSE(os_.FileExists(path.c_str()));
