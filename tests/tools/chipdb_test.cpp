@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tool_process.h"
 
 namespace {
 
@@ -26,18 +25,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::string_literals;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tool_process::ReadFile;
+using tool_process::Result;
 
 fs::path SampleDb() { return fs::path(MALVIREX_SAMPLE_DB); }
 
@@ -56,33 +45,7 @@ class ChipdbTest : public ::testing::Test {
 
   // Runs the tool with the arguments; standard input is empty unless given.
   Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-    fs::path out = dir_ / "stdout", err = dir_ / "stderr", in = dir_ / "stdin";
-    std::ofstream(in, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv_text = {CHIPDB_EXE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    int spawned = posix_spawn(&pid, CHIPDB_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << CHIPDB_EXE;
-      return result;
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    EXPECT_TRUE(WIFEXITED(wait_status)) << "the tool did not exit normally (crash?)";
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
+    return tool_process::RunProgram(dir_, CHIPDB_EXE, args, input);
   }
 
   Json ShowJson(const std::string& item, const std::vector<std::string>& extra = {}) {

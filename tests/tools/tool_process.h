@@ -39,13 +39,15 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 // Runs `program` (found on PATH when it has no slash) with `args`; standard
-// output and error are collected through files in `scratch`.
+// input is `input`, standard output and error are collected, all through
+// files in `scratch` that are removed afterwards.
 inline Result RunProgram(const fs::path& scratch, const std::string& program,
-                         const std::vector<std::string>& args) {
-  fs::path out = scratch / ".stdout", err = scratch / ".stderr";
+                         const std::vector<std::string>& args, const std::string& input = "") {
+  fs::path in = scratch / ".stdin", out = scratch / ".stdout", err = scratch / ".stderr";
+  WriteFile(in, input);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> argv_text = {program};
@@ -59,6 +61,7 @@ inline Result RunProgram(const fs::path& scratch, const std::string& program,
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << program;
+    fs::remove(in);
     return result;
   }
   int wait_status = 0;
@@ -67,6 +70,7 @@ inline Result RunProgram(const fs::path& scratch, const std::string& program,
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   result.out = ReadFile(out);
   result.err = ReadFile(err);
+  fs::remove(in);
   fs::remove(out);
   fs::remove(err);
   return result;
