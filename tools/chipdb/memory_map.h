@@ -8,7 +8,6 @@
 #include <string>
 
 #include "chip_report.h"
-#include "text_encoding.h"
 
 namespace chipdb {
 
@@ -19,16 +18,15 @@ void PrintMemoryMap(const Json& report, std::ostream& out);
 // the bank window, reserved ranges and code start addresses; the list of banks
 // (runs of identical banks collapsed); the linear ROM images with each bank's
 // image offset; a legend. Texts of the database in `report` (chip item and
-// series names) are decoded with `decoder`; when it is null they are taken as
-// UTF-8 where they are valid UTF-8 and as Windows-1252 where not. They are
+// series names) are UTF-8, as the tool decodes what it gathers, and are
 // escaped; the same report always gives the same bytes. Self-contained: no
 // scripts, fonts, ids or references outside the picture.
 //
 // MemoryMapSvg is a whole SVG file (with its XML declaration);
 // MemoryMapSvgElement is the bare <svg> element, to be placed inline in an
 // HTML5 page.
-std::string MemoryMapSvg(const Json& report, const TextDecoder* decoder = nullptr);
-std::string MemoryMapSvgElement(const Json& report, const TextDecoder* decoder = nullptr);
+std::string MemoryMapSvg(const Json& report);
+std::string MemoryMapSvgElement(const Json& report);
 
 // The code start addresses of a report, in the order both maps list them:
 // the key in report["program_memory"] and its label.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -52,33 +51,9 @@ std::string SizeText(uint64_t size) {
   return Hex(size) + " bytes";
 }
 
-// Database texts as UTF-8. Without a decoder the report's texts are taken to
-// be decoded already (the tool decodes what it gathers) when they are valid
-// UTF-8; other bytes are read as Windows-1252, the code page the database
-// files are written in, or as Latin-1, which differs only in 0x80-0x9F, should
-// iconv lack it.
-std::string Decode(const Json& value, const TextDecoder* decoder) {
-  if (!value.is_string()) return "";
-  const std::string& bytes = value.get_ref<const std::string&>();
-  if (decoder == nullptr && IsValidUtf8(bytes)) return bytes;
-  if (decoder == nullptr) {
-    static const std::unique_ptr<TextDecoder> kDefault = [] {
-      std::string error;
-      return TextDecoder::Open(kDefaultEncoding, &error);
-    }();
-    decoder = kDefault.get();
-  }
-  if (decoder != nullptr) return decoder->ToUtf8(bytes);
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+// A text of the report, which the tool has decoded to UTF-8 as it gathered it.
+std::string ReportText(const Json& value) {
+  return value.is_string() ? value.get<std::string>() : "";
 }
 
 struct TextStyle {
@@ -386,7 +361,7 @@ struct Legend {
 
 class MapDrawer {
  public:
-  MapDrawer(const Json& report, const TextDecoder* decoder) : report_(report), decoder_(decoder) {}
+  explicit MapDrawer(const Json& report) : report_(report) {}
 
   std::string Draw() {
     Read();
@@ -434,11 +409,11 @@ class MapDrawer {
     TextStyle title;
     title.size = 16;
     title.bold = true;
-    std::string item = Decode(At(report_, "chip_item"), decoder_);
+    std::string item = ReportText(At(report_, "chip_item"));
     canvas_.Text(20, 30, item + " program memory", title);
     std::string line = "bank type " + std::to_string(m_.type);
     const Json& series = At(report_, "series");
-    if (series.is_object()) line = "series " + Decode(At(series, "name"), decoder_) + ", " + line;
+    if (series.is_object()) line = "series " + ReportText(At(series, "name")) + ", " + line;
     canvas_.Text(20, 50, line, {11});
     canvas_.Text(20, 66, RomText("internal ROM", internal_), {11});
     double y = 66;
@@ -795,7 +770,6 @@ class MapDrawer {
   }
 
   const Json& report_;
-  const TextDecoder* decoder_;
   Canvas canvas_;
   Memory m_;
   Json internal_, external_;
@@ -811,12 +785,10 @@ class MapDrawer {
 
 }  // namespace
 
-std::string MemoryMapSvgElement(const Json& report, const TextDecoder* decoder) {
-  return MapDrawer(report, decoder).Draw();
-}
+std::string MemoryMapSvgElement(const Json& report) { return MapDrawer(report).Draw(); }
 
-std::string MemoryMapSvg(const Json& report, const TextDecoder* decoder) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + MemoryMapSvgElement(report, decoder);
+std::string MemoryMapSvg(const Json& report) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + MemoryMapSvgElement(report);
 }
 
 }  // namespace chipdb
