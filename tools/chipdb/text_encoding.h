@@ -36,9 +36,6 @@ class TextDecoder {
   std::string name_;
 };
 
-// True when `bytes` is valid UTF-8.
-bool IsValidUtf8(std::string_view bytes);
-
 }  // namespace chipdb
 
 #endif  // CHIPDB_TEXT_ENCODING_H_
