@@ -561,6 +561,27 @@ TEST_F(ChipdbTest, JsonDecodesTextsFromTheCodePage) {
   EXPECT_EQ(dump.status, 0) << dump.err;
   EXPECT_FALSE(Json::parse(dump.out, nullptr, false).is_discarded());
   EXPECT_NE(dump.out.find("SPI \u00b5\u00c0\u0081 flash"), std::string::npos);
+
+  // Texts that need escaping, written straight out by the dump: the same
+  // bytes as the JSON library gives them, and the same value as show's.
+  size_t power = main.find("OUT, SPI flash power switch");
+  ASSERT_NE(power, std::string::npos);
+  main.replace(power + 5, 22, "\"q\" a\\b\tc\x01\x1f\x7f \xe9\xff");
+  std::ofstream(db / "ChipInfo.ini", std::ios::binary | std::ios::trunc) << main;
+  Result escaped = Run({"dump", "--json", "--db", main_file});
+  ASSERT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(escaped.out).dump(2) + "\n", escaped.out);
+  EXPECT_NE(escaped.out.find("\"\\\"q\\\" a\\\\b\\tc\\u0001\\u001f\x7f \u00e9\u00ff\""),
+            std::string::npos);
+  Json item, parsed = Json::parse(escaped.out);
+  for (const Json& series : parsed["series"]) {
+    for (const Json& chip : series["chip_items"]) {
+      if (chip["chip_item"] == "AM5160_EXT") item = chip;
+    }
+  }
+  EXPECT_EQ(item, ShowJson("AM5160_EXT", {"--db", main_file}));
+  EXPECT_EQ(item["ports"]["SPIFlash_VSS_Control_Port"][0]["text"],
+            "\"q\" a\\b\tc\x01\x1f\x7f \u00e9\u00ff");
   Result unknown = Run({"show", "VX2020", "--json", "--encoding", "NO-SUCH-CODE-PAGE"});
   EXPECT_EQ(unknown.status, 3);
   EXPECT_NE(unknown.err.find("NO-SUCH-CODE-PAGE"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "chipdb/key_schema.h"
 #include "host_lists.h"
+#include "report_sink.h"
 
 using malvirex::kPortKinds;
 using malvirex::PortKindEntry;
@@ -11,26 +12,53 @@ using malvirex::PortKindEntry;
 namespace chipdb {
 namespace {
 
-Json Text(const char* text) { return text != nullptr ? Json(text) : Json(nullptr); }
-
-Json Strings(I_CUStringList* list) { return Json(CopyStrings(list)); }
-
-template <typename Getter>
-Json Pair(Getter getter) {
-  uint32_t first = 0, second = 0;
-  getter(&first, &second);
-  return Json::array({first, second});
+// The texts of a library list, each written as it is read.
+void Strings(ReportSink& out, const char* key, I_CUStringList* list) {
+  out.Array(key, [&] {
+    if (list == nullptr) return;
+    int32_t count = list->GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+      const char* text = list->GetAt(i);
+      out.Put(text != nullptr ? text : "");
+    }
+  });
 }
 
-Json StartAddress(uint32_t address, uint32_t bank) {
-  return Json{{"address", address}, {"bank", bank}};
+void PairOf(ReportSink& out, uint32_t first, uint32_t second) {
+  out.BeginArray();
+  out.Put(first);
+  out.Put(second);
+  out.EndArray();
+}
+
+template <typename Getter>
+void Pair(ReportSink& out, const char* key, Getter getter) {
+  uint32_t first = 0, second = 0;
+  getter(&first, &second);
+  out.Key(key);
+  PairOf(out, first, second);
+}
+
+// A pair and a third value after it.
+template <typename Getter>
+void Triple(ReportSink& out, const char* key, uint32_t third, Getter getter) {
+  uint32_t first = 0, second = 0;
+  getter(&first, &second);
+  out.Array(key, [&] {
+    out.Put(first);
+    out.Put(second);
+    out.Put(third);
+  });
 }
 
 template <void (I_ChipItemInfoObserver::*kGetter)(uint32_t*, uint32_t*)>
-Json CodeStart(I_ChipItemInfoObserver* observer) {
+void CodeStart(ReportSink& out, const char* key, I_ChipItemInfoObserver* observer) {
   uint32_t address = 0, bank = 0;
   (observer->*kGetter)(&address, &bank);
-  return StartAddress(address, bank);
+  out.Object(key, [&] {
+    out.Field("address", address);
+    out.Field("bank", bank);
+  });
 }
 
 const char* DirectionName(int32_t direction) {
@@ -46,46 +74,61 @@ const char* DirectionName(int32_t direction) {
   }
 }
 
-Json Ports(I_CUList<I_ChipItemIOPortInfo>* list) {
-  Json ports = Json::array();
-  if (list == nullptr) return ports;
+// The ports of one kind under its key name; nothing when there are none.
+void Ports(ReportSink& out, const char* key, I_CUList<I_ChipItemIOPortInfo>* list) {
+  if (list == nullptr) return;
+  bool any = false;
   int32_t count = list->GetCount();
   for (int32_t i = 0; i < count; ++i) {
     I_ChipItemIOPortInfo* port = list->GetAt(i);
     if (port == nullptr) continue;
-    ports.push_back(Json{{"name", Text(port->GetName())},
-                         {"number1", port->GetNumber1()},
-                         {"number2", port->GetNumber2()},
-                         {"number3", port->GetNumber3()},
-                         {"number4", port->GetNumber4()},
-                         {"direction", DirectionName(port->GetDirection())},
-                         {"text", Text(port->GetText())}});
+    if (!any) {
+      out.Key(key);
+      out.BeginArray();
+      any = true;
+    }
+    out.BeginObject();
+    out.Field("name", port->GetName());
+    out.Field("number1", port->GetNumber1());
+    out.Field("number2", port->GetNumber2());
+    out.Field("number3", port->GetNumber3());
+    out.Field("number4", port->GetNumber4());
+    out.Field("direction", DirectionName(port->GetDirection()));
+    out.Field("text", port->GetText());
+    out.EndObject();
   }
-  return ports;
+  if (any) out.EndArray();
 }
 
 // Value-name entries read through an index getter.
 template <typename Getter>
-Json ValueNames(uint32_t count, Getter getter) {
-  Json entries = Json::array();
-  for (uint32_t i = 0; i < count && i < 0x7FFFFFFF; ++i) {
-    uint32_t value = 0;
-    const char* name = getter(static_cast<int32_t>(i), &value);
-    if (name == nullptr) break;
-    entries.push_back(Json{{"value", value}, {"name", name}});
-  }
-  return entries;
+void ValueNames(ReportSink& out, const char* key, uint32_t count, Getter getter) {
+  out.Array(key, [&] {
+    for (uint32_t i = 0; i < count && i < 0x7FFFFFFF; ++i) {
+      uint32_t value = 0;
+      const char* name = getter(static_cast<int32_t>(i), &value);
+      if (name == nullptr) break;
+      out.BeginObject();
+      out.Field("value", value);
+      out.Field("name", name);
+      out.EndObject();
+    }
+  });
 }
 
-Json Windows(I_ChipItemInfoObserver* observer, uint32_t first, uint32_t count) {
-  Json windows = Json::array();
+void Windows(ReportSink& out, I_ChipItemInfoObserver* observer, uint32_t first, uint32_t count) {
+  out.BeginArray();
   for (uint32_t bank = first; bank - first < count; ++bank) {
     uint32_t start = 0, end = 0;
     if (observer->GetBankStartAddr(bank, &start) == 0) break;
     if (observer->GetBankEndAddr(bank, &end) == 0) break;
-    windows.push_back(Json{{"bank", bank}, {"start", start}, {"end", end}});
+    out.BeginObject();
+    out.Field("bank", bank);
+    out.Field("start", start);
+    out.Field("end", end);
+    out.EndObject();
   }
-  return windows;
+  out.EndArray();
 }
 
 uint32_t FirstExternalBank(I_ChipItemInfoObserver* observer) {
@@ -94,245 +137,296 @@ uint32_t FirstExternalBank(I_ChipItemInfoObserver* observer) {
   return first_bank;
 }
 
-Json ProgramMemory(I_ChipItemInfoObserver* o) {
-  uint32_t first_bank = 0, ext_address = 0;
-  o->GetExtROMCodeStartAddr(&first_bank, &ext_address);
-  return Json{
-      {"rom_code_start", CodeStart<&I_ChipItemInfoObserver::GetROMCodeStartAddr>(o)},
-      {"isr_start", CodeStart<&I_ChipItemInfoObserver::GetISRStartAddr>(o)},
-      {"writer_code_start_internal",
-       CodeStart<&I_ChipItemInfoObserver::GetWriterCodeStartAddrInt>(o)},
-      {"writer_code_start_external",
-       CodeStart<&I_ChipItemInfoObserver::GetWriterCodeStartAddrExt>(o)},
-      {"test_code_start", CodeStart<&I_ChipItemInfoObserver::GetTestCodeStartAddr>(o)},
-      {"test_code_size", o->GetTestCodeSize()},
-      {"user_code_start", CodeStart<&I_ChipItemInfoObserver::GetUserCodeStartAddr>(o)},
-      {"ext_rom_code_start", Json{{"first_bank", first_bank}, {"address", ext_address}}},
-      {"max_ext_rom_size", o->GetMaxExtROMSize()},
-      {"instruction_count_unit", o->GetInstructionCountUnit()},
-  };
+void InternalWindows(ReportSink& out, I_ChipItemInfoObserver* observer) {
+  Windows(out, observer, 0, observer->GetInternalBankCount());
 }
 
-Json Banks(I_ChipItemInfoObserver* o) {
-  return Json{
-      {"bank_type", o->GetBankType()},
-      {"common_bank", Json{{"size", o->GetCommonBankSize()},
-                           {"start", o->GetCommonBankStartAddr()},
-                           {"end", o->GetCommonBankEndAddr()}}},
-      {"general_bank", Json{{"size", o->GetGeneralBankSize()},
-                            {"start", o->GetGeneralBankStartAddr()},
-                            {"end", o->GetGeneralBankEndAddr()}}},
-      {"internal", Json{{"rom_size", o->GetPhysicalROMSizeInternal()},
-                        {"image_size", o->GetInternalROMImageSize()},
-                        {"bank_count", o->GetInternalBankCount()},
-                        {"windows", InternalBankWindows(o)}}},
-      {"external", Json{{"rom_size", o->GetPhysicalROMSizeExternal()},
-                        {"image_size", o->GetExternalROMImageSize()},
-                        {"bank_count", o->GetExternalBankCount()},
-                        {"first_bank", FirstExternalBank(o)},
-                        {"windows", ExternalBankWindows(o)}}},
-  };
-}
-
-Json ReservedRanges(I_ChipItemInfoObserver* o) {
-  Json ranges = Json::array();
-  I_CUList<I_ReservedAddrRange>* list = o->GetReservedAddrRangeList();
-  if (list == nullptr) return ranges;
-  int32_t count = list->GetCount();
-  for (int32_t i = 0; i < count; ++i) {
-    I_ReservedAddrRange* range = list->GetAt(i);
-    if (range == nullptr) continue;
-    ranges.push_back(Json{{"start", range->GetStartAddr()}, {"end", range->GetEndAddr()}});
-  }
-  return ranges;
-}
-
-Json Ice(I_ChipItemInfoObserver* o) {
-  void* out = nullptr;
-  if (o->GetInterface(6, &out) == 0 || out == nullptr) return nullptr;
-  auto* ice = static_cast<I_ChipItemICEInfo*>(out);
-  uint32_t count = 0;
-  const uint8_t* bytes = ice->GetICEConfigData(&count);
-  Json data = Json::array();
-  for (uint32_t i = 0; bytes != nullptr && i < count; ++i) data.push_back(bytes[i]);
-  return Json{{"config_data", data}, {"mini_usb", Text(ice->GetMiniUsbICEConfigData())}};
-}
-
-void AddPins(I_ChipItemInfoObserver* o, Json* report) {
-  void* out = nullptr;
-  if (o->GetInterface(3, &out) == 0 || out == nullptr) {
-    (*report)["pins"] = nullptr;
+void ExternalWindows(ReportSink& out, I_ChipItemInfoObserver* observer) {
+  uint32_t first = FirstExternalBank(observer);
+  if (first == 0) {
+    out.BeginArray();
+    out.EndArray();
     return;
   }
-  auto* pins = static_cast<I_ChipItemPinInfo*>(out);
-  (*report)["pins"] = Json{{"input", pins->GetInputPinCount()},
-                           {"output", pins->GetOutputPinCount()},
-                           {"io", pins->GetIOPinCount()},
-                           {"input_group", pins->GetInputGroupPinCount()},
-                           {"output_group", pins->GetOutputGroupPinCount()},
-                           {"max_volume_meter", pins->GetMaxVolumeMeterPinCount()}};
-  Json combinations = Json::array();
-  for (uint32_t i = 0; i < pins->GetKeyMatrixCount() && i < 0x7FFFFFFF; ++i) {
-    uint32_t inputs = 0, outputs = 0;
-    if (pins->GetKeyMatrix(static_cast<int32_t>(i), &inputs, &outputs) == 0) break;
-    combinations.push_back(Json::array({inputs, outputs}));
-  }
-  (*report)["key_matrix"] = Json{{"input_pins", pins->GetKeyMatrixInputPinCount()},
-                                 {"output_pins", pins->GetKeyMatrixOutputPinCount()},
-                                 {"limited_combination", pins->GetLimitedKeyMatrixCombination()},
-                                 {"combinations", combinations}};
-  (*report)["debounce"] = Json{
-      {"limited_selection", pins->GetLimitedDebounceTimeSelection()},
-      {"key_matrix_range",
-       Pair([&](uint32_t* a, uint32_t* b) { pins->GetKeyMatrixDebounceTimeRange(a, b); })},
-      {"key_matrix_times",
-       ValueNames(pins->GetKeyMatrixDebounceTimeCount(),
-                  [&](int32_t i, uint32_t* v) { return pins->GetKeyMatrixDebounceTime(i, v); })},
-      {"direct_trigger_range",
-       Pair([&](uint32_t* a, uint32_t* b) { pins->GetDirectTriggerDebounceTimeRange(a, b); })},
-      {"direct_trigger_times", ValueNames(pins->GetDirectTriggerDebounceTimeCount(),
-                                          [&](int32_t i, uint32_t* v) {
-                                            return pins->GetDirectTriggerDebounceTime(i, v);
-                                          })},
-  };
-  Json ports = Json::object();
-  for (const PortKindEntry& kind : kPortKinds) {
-    Json list = Ports(pins->GetPortList(kind.kind));
-    if (!list.empty()) ports[KeyName(kind.key)] = std::move(list);
-  }
-  (*report)["ports"] = std::move(ports);
+  Windows(out, observer, first, observer->GetExternalBankCount());
 }
 
-Json Triple(uint32_t third, const Json& pair) { return Json::array({pair[0], pair[1], third}); }
+void ProgramMemory(ReportSink& out, I_ChipItemInfoObserver* o) {
+  uint32_t first_bank = 0, ext_address = 0;
+  o->GetExtROMCodeStartAddr(&first_bank, &ext_address);
+  out.Object("program_memory", [&] {
+    CodeStart<&I_ChipItemInfoObserver::GetROMCodeStartAddr>(out, "rom_code_start", o);
+    CodeStart<&I_ChipItemInfoObserver::GetISRStartAddr>(out, "isr_start", o);
+    CodeStart<&I_ChipItemInfoObserver::GetWriterCodeStartAddrInt>(out, "writer_code_start_internal",
+                                                                  o);
+    CodeStart<&I_ChipItemInfoObserver::GetWriterCodeStartAddrExt>(out, "writer_code_start_external",
+                                                                  o);
+    CodeStart<&I_ChipItemInfoObserver::GetTestCodeStartAddr>(out, "test_code_start", o);
+    out.Field("test_code_size", o->GetTestCodeSize());
+    CodeStart<&I_ChipItemInfoObserver::GetUserCodeStartAddr>(out, "user_code_start", o);
+    out.Object("ext_rom_code_start", [&] {
+      out.Field("first_bank", first_bank);
+      out.Field("address", ext_address);
+    });
+    out.Field("max_ext_rom_size", o->GetMaxExtROMSize());
+    out.Field("instruction_count_unit", o->GetInstructionCountUnit());
+  });
+}
 
-Json ProgramInfo(I_ChipItemInfoObserver* o) {
-  void* out = nullptr;
-  if (o->GetInterface(4, &out) == 0 || out == nullptr) return nullptr;
-  auto* p = static_cast<I_ChipItemProgramInfo*>(out);
-  void* out2 = nullptr;
-  I_ChipItemProgramInfo2* p2 = nullptr;
-  if (o->GetInterface(7, &out2) != 0) p2 = static_cast<I_ChipItemProgramInfo2*>(out2);
+void Banks(ReportSink& out, I_ChipItemInfoObserver* o) {
+  out.Object("banks", [&] {
+    out.Field("bank_type", o->GetBankType());
+    out.Object("common_bank", [&] {
+      out.Field("size", o->GetCommonBankSize());
+      out.Field("start", o->GetCommonBankStartAddr());
+      out.Field("end", o->GetCommonBankEndAddr());
+    });
+    out.Object("general_bank", [&] {
+      out.Field("size", o->GetGeneralBankSize());
+      out.Field("start", o->GetGeneralBankStartAddr());
+      out.Field("end", o->GetGeneralBankEndAddr());
+    });
+    out.Object("internal", [&] {
+      out.Field("rom_size", o->GetPhysicalROMSizeInternal());
+      out.Field("image_size", o->GetInternalROMImageSize());
+      out.Field("bank_count", o->GetInternalBankCount());
+      out.Key("windows");
+      InternalWindows(out, o);
+    });
+    out.Object("external", [&] {
+      out.Field("rom_size", o->GetPhysicalROMSizeExternal());
+      out.Field("image_size", o->GetExternalROMImageSize());
+      out.Field("bank_count", o->GetExternalBankCount());
+      out.Field("first_bank", FirstExternalBank(o));
+      out.Key("windows");
+      ExternalWindows(out, o);
+    });
+  });
+}
 
-  Json speaker_types = Json::array();
-  for (const std::string& name : CopyStrings(p->GetSpeakerTypeNames())) {
-    uint32_t value = 0;
-    Json entry{{"name", name}, {"value", nullptr}};
-    if (p->GetSpeakerTypeValue(name.c_str(), &value) != 0) entry["value"] = value;
-    speaker_types.push_back(entry);
-  }
-  Json optional_functions = Json::array();
-  for (uint32_t i = 0; i < p->GetOptionalFunctionCount() && i < 0x7FFFFFFF; ++i) {
-    I_OptionalFunctionInfo* function = p->GetOptionalFunction(static_cast<int32_t>(i));
-    if (function == nullptr) break;
-    optional_functions.push_back(Json{{"name", Text(function->GetName())},
-                                      {"value1", function->GetValue1()},
-                                      {"value2", function->GetValue2()},
-                                      {"value3", function->GetValue3()}});
-  }
-  Json ram_ranges = Json::array();
-  if (I_CUList<I_ChipItemAddrRange>* list = p->GetRAMRangeList()) {
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-      I_ChipItemAddrRange* range = list->GetAt(i);
+void ReservedRanges(ReportSink& out, I_ChipItemInfoObserver* o) {
+  out.Array("reserved_ranges", [&] {
+    I_CUList<I_ReservedAddrRange>* list = o->GetReservedAddrRangeList();
+    if (list == nullptr) return;
+    int32_t count = list->GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+      I_ReservedAddrRange* range = list->GetAt(i);
       if (range == nullptr) continue;
-      ram_ranges.push_back(Json{{"start", range->GetValue1()},
-                                {"end", range->GetValue2()},
-                                {"bank", range->GetValue3()},
-                                {"attribute", range->GetValue4()}});
+      out.BeginObject();
+      out.Field("start", range->GetStartAddr());
+      out.Field("end", range->GetEndAddr());
+      out.EndObject();
     }
-  }
-  uint32_t timer_value = 0;
-  Json lvd_timer_value = nullptr;
-  if (p->GetLVDDetectDebounceTimerValue(&timer_value) != 0) lvd_timer_value = timer_value;
-
-  Json info{
-      {"ram_size", p->GetRAMSize()},
-      {"event_count", Json::array({p->GetEventCountValue1(), p->GetEventCountValue2()})},
-      {"instrument_count",
-       Json::array({p->GetInstrumentCountValue1(), p->GetInstrumentCountValue2()})},
-      {"random", Json{{"count", p->GetRandomCount()},
-                      {"need_set_range", p->GetNeedSetRandomRange()},
-                      {"range", Pair([&](uint32_t* a, uint32_t* b) { p->GetRandomRange(a, b); })}}},
-      {"sample_rate_range",
-       Triple(p->GetSampleRateRangeValue3(),
-              Pair([&](uint32_t* a, uint32_t* b) { p->GetSampleRateRange(a, b); }))},
-      {"support_lr_volume", p->GetSupportLRVolume()},
-      {"volume_range", Triple(p->GetVolumeRangeValue3(),
-                              Pair([&](uint32_t* a, uint32_t* b) { p->GetVolumeRange(a, b); }))},
-      {"volume_meter_range",
-       Triple(p->GetVolumeMeterRangeValue3(),
-              Pair([&](uint32_t* a, uint32_t* b) { p->GetVolumeMeterRange(a, b); }))},
-      {"name_prefixes", Json{{"key_matrix", Text(p->GetKeyMatrixNamePrefix())},
-                             {"direct_trigger", Text(p->GetDirectTriggerNamePrefix())},
-                             {"output_pin", Text(p->GetOutputPinNamePrefix())},
-                             {"mode_pin", Text(p->GetModePinNamePrefix())}}},
-      {"ps_used_ram", Json{{"total", p->GetPSUsedRAM()},
-                           {"direct_trigger", p->GetPSDirectTriggerUsedRAM()},
-                           {"direct_trigger_input_port", p->GetPSDirectTriggerInputPortUsedRAM()},
-                           {"direct_trigger_output_port", p->GetPSDirectTriggerOutputPortUsedRAM()},
-                           {"key_matrix", p->GetPSKeyMatrixUsedRAM()},
-                           {"key_matrix_output_pin", p->GetPSKeyMatrixOutputPinUsedRAM()},
-                           {"random", p->GetPSRandomUsedRAM()}}},
-      {"speaker_types", speaker_types},
-      {"speech_channels", Strings(p->GetSpeechChannels())},
-      {"melody_channels", Strings(p->GetMelodyChannels())},
-      {"evo_channels", p2 != nullptr ? Strings(p2->GetEVOChannels()) : Json::array()},
-      {"default_speech_channel", Text(p->GetDefaultSpeechChannel())},
-      {"default_melody_channel", Text(p->GetDefaultMelodyChannel())},
-      {"default_evo_channel", p2 != nullptr ? Text(p2->GetDefaultEVOChannel()) : Json(nullptr)},
-      {"support_speech_formats", Strings(p->GetSupportSpeechFormats())},
-      {"support_melody_formats", Strings(p->GetSupportMelodyFormats())},
-      {"support_image_formats", Strings(p->GetSupportImageFormats())},
-      {"timbre_tables", Strings(p->GetTimbreTables())},
-      {"optional_functions", optional_functions},
-      {"ram_ranges", ram_ranges},
-      {"adc_conversion_rates",
-       ValueNames(p->GetADCConversionRateCount(),
-                  [&](int32_t i, uint32_t* v) { return p->GetADCConversionRate(i, v); })},
-      {"stack_start", Pair([&](uint32_t* a, uint32_t* b) { p->GetStackStartAddr(a, b); })},
-      {"equation_parser_dll", Text(p->GetEquationParserDll())},
-      {"lvd_detect_debounce", Json{{"timer", Text(p->GetLVDDetectDebounceTimer())},
-                                   {"timer_value", lvd_timer_value},
-                                   {"times", ValueNames(p->GetLVDDetectDebounceTimeCount(),
-                                                        [&](int32_t i, uint32_t* v) {
-                                                          return p->GetLVDDetectDebounceTime(i, v);
-                                                        })}}},
-      {"lvr_range_entering_sleep",
-       Triple(p->GetLVRRangeEnteringSleepValue3(),
-              Pair([&](uint32_t* a, uint32_t* b) { p->GetLVRRangeEnteringSleep(a, b); }))},
-      {"ir_function_capability", p->GetIRFunctionCapability()},
-      {"cap_function_capability", p->GetCapFunctionCapability()},
-      {"ir_wakeup_delay", Json{{"default", p->GetIRWakeupDelayTimeDefault()},
-                               {"times", ValueNames(p->GetIRWakeupDelayTimeCount(),
-                                                    [&](int32_t i, uint32_t* v) {
-                                                      return p->GetIRWakeupDelayTime(i, v);
-                                                    })}}},
-      {"synth_lib_size_boundary", p->GetSynthLibSizeBoundary()},
-      {"available_ram_shared_with_hw_engine", p->GetAvailableRAMSharedWithHWEngine()},
-      {"firmware_pwm_timers", p2 != nullptr ? Strings(p2->GetFirmwarePWMTimers()) : Json::array()},
-      {"synthesis_libraries", Strings(p->GetSynthesisLibraryNames())},
-  };
-  return info;
+  });
 }
 
-Json SynthLib(const std::string& name, I_SynthLibInfo* lib) {
-  if (lib == nullptr) return Json{{"name", name}, {"loaded", false}};
-  return Json{
-      {"name", name},
-      {"alias", Text(lib->GetAliasName())},
-      {"max_speech_channels", lib->GetMaxSpeechChannelNo()},
-      {"max_melody_channels", lib->GetMaxMelodyChannelNo()},
-      {"max_evo_channels", lib->GetMaxEVOChannelNo()},
-      {"used_ram_before_user_ram", lib->GetUsedRAMBeforeUserRAM()},
-      {"used_ram_after_user_ram", lib->GetUsedRAMAfterUserRAM()},
-      {"used_ram", lib->GetUsedRAM()},
-      {"stack_used_ram", lib->GetStackUsedRAM()},
-      {"capability", lib->GetCapability()},
-      {"support_speech_formats", Strings(lib->GetSupportSpeechFormats())},
-      {"support_melody_formats", Strings(lib->GetSupportMelodyFormats())},
-      {"support_image_formats", Strings(lib->GetSupportImageFormats())},
-      {"support_speaker_types", Strings(lib->GetSupportSpeakerTypes())},
-      {"extra_lib_files", Strings(lib->GetExtraLibFiles())},
-  };
+void Ice(ReportSink& out, I_ChipItemInfoObserver* o) {
+  void* found = nullptr;
+  if (o->GetInterface(6, &found) == 0 || found == nullptr) {
+    out.Field("ice", nullptr);
+    return;
+  }
+  auto* ice = static_cast<I_ChipItemICEInfo*>(found);
+  uint32_t count = 0;
+  const uint8_t* bytes = ice->GetICEConfigData(&count);
+  out.Object("ice", [&] {
+    out.Array("config_data", [&] {
+      for (uint32_t i = 0; bytes != nullptr && i < count; ++i) out.Put(bytes[i]);
+    });
+    out.Field("mini_usb", ice->GetMiniUsbICEConfigData());
+  });
+}
+
+void Pins(ReportSink& out, I_ChipItemInfoObserver* o) {
+  void* found = nullptr;
+  if (o->GetInterface(3, &found) == 0 || found == nullptr) {
+    out.Field("pins", nullptr);
+    return;
+  }
+  auto* pins = static_cast<I_ChipItemPinInfo*>(found);
+  out.Object("pins", [&] {
+    out.Field("input", pins->GetInputPinCount());
+    out.Field("output", pins->GetOutputPinCount());
+    out.Field("io", pins->GetIOPinCount());
+    out.Field("input_group", pins->GetInputGroupPinCount());
+    out.Field("output_group", pins->GetOutputGroupPinCount());
+    out.Field("max_volume_meter", pins->GetMaxVolumeMeterPinCount());
+  });
+  out.Object("key_matrix", [&] {
+    out.Field("input_pins", pins->GetKeyMatrixInputPinCount());
+    out.Field("output_pins", pins->GetKeyMatrixOutputPinCount());
+    out.Field("limited_combination", pins->GetLimitedKeyMatrixCombination());
+    out.Array("combinations", [&] {
+      for (uint32_t i = 0; i < pins->GetKeyMatrixCount() && i < 0x7FFFFFFF; ++i) {
+        uint32_t inputs = 0, outputs = 0;
+        if (pins->GetKeyMatrix(static_cast<int32_t>(i), &inputs, &outputs) == 0) break;
+        PairOf(out, inputs, outputs);
+      }
+    });
+  });
+  out.Object("debounce", [&] {
+    out.Field("limited_selection", pins->GetLimitedDebounceTimeSelection());
+    Pair(out, "key_matrix_range",
+         [&](uint32_t* a, uint32_t* b) { pins->GetKeyMatrixDebounceTimeRange(a, b); });
+    ValueNames(out, "key_matrix_times", pins->GetKeyMatrixDebounceTimeCount(),
+               [&](int32_t i, uint32_t* v) { return pins->GetKeyMatrixDebounceTime(i, v); });
+    Pair(out, "direct_trigger_range",
+         [&](uint32_t* a, uint32_t* b) { pins->GetDirectTriggerDebounceTimeRange(a, b); });
+    ValueNames(out, "direct_trigger_times", pins->GetDirectTriggerDebounceTimeCount(),
+               [&](int32_t i, uint32_t* v) { return pins->GetDirectTriggerDebounceTime(i, v); });
+  });
+  out.Object("ports", [&] {
+    for (const PortKindEntry& kind : kPortKinds) {
+      Ports(out, KeyName(kind.key), pins->GetPortList(kind.kind));
+    }
+  });
+}
+
+// The program information, or null; the names of its synthesis libraries go
+// to `libraries`.
+void ProgramInfo(ReportSink& out, I_ChipItemInfoObserver* o, std::vector<std::string>* libraries) {
+  void* found = nullptr;
+  if (o->GetInterface(4, &found) == 0 || found == nullptr) {
+    out.Field("program_info", nullptr);
+    return;
+  }
+  auto* p = static_cast<I_ChipItemProgramInfo*>(found);
+  void* found2 = nullptr;
+  I_ChipItemProgramInfo2* p2 = nullptr;
+  if (o->GetInterface(7, &found2) != 0) p2 = static_cast<I_ChipItemProgramInfo2*>(found2);
+
+  out.Object("program_info", [&] {
+    out.Field("ram_size", p->GetRAMSize());
+    out.Key("event_count");
+    PairOf(out, p->GetEventCountValue1(), p->GetEventCountValue2());
+    out.Key("instrument_count");
+    PairOf(out, p->GetInstrumentCountValue1(), p->GetInstrumentCountValue2());
+    out.Object("random", [&] {
+      out.Field("count", p->GetRandomCount());
+      out.Field("need_set_range", p->GetNeedSetRandomRange());
+      Pair(out, "range", [&](uint32_t* a, uint32_t* b) { p->GetRandomRange(a, b); });
+    });
+    Triple(out, "sample_rate_range", p->GetSampleRateRangeValue3(),
+           [&](uint32_t* a, uint32_t* b) { p->GetSampleRateRange(a, b); });
+    out.Field("support_lr_volume", p->GetSupportLRVolume());
+    Triple(out, "volume_range", p->GetVolumeRangeValue3(),
+           [&](uint32_t* a, uint32_t* b) { p->GetVolumeRange(a, b); });
+    Triple(out, "volume_meter_range", p->GetVolumeMeterRangeValue3(),
+           [&](uint32_t* a, uint32_t* b) { p->GetVolumeMeterRange(a, b); });
+    out.Object("name_prefixes", [&] {
+      out.Field("key_matrix", p->GetKeyMatrixNamePrefix());
+      out.Field("direct_trigger", p->GetDirectTriggerNamePrefix());
+      out.Field("output_pin", p->GetOutputPinNamePrefix());
+      out.Field("mode_pin", p->GetModePinNamePrefix());
+    });
+    out.Object("ps_used_ram", [&] {
+      out.Field("total", p->GetPSUsedRAM());
+      out.Field("direct_trigger", p->GetPSDirectTriggerUsedRAM());
+      out.Field("direct_trigger_input_port", p->GetPSDirectTriggerInputPortUsedRAM());
+      out.Field("direct_trigger_output_port", p->GetPSDirectTriggerOutputPortUsedRAM());
+      out.Field("key_matrix", p->GetPSKeyMatrixUsedRAM());
+      out.Field("key_matrix_output_pin", p->GetPSKeyMatrixOutputPinUsedRAM());
+      out.Field("random", p->GetPSRandomUsedRAM());
+    });
+    out.Array("speaker_types", [&] {
+      for (const std::string& name : CopyStrings(p->GetSpeakerTypeNames())) {
+        uint32_t value = 0;
+        bool known = p->GetSpeakerTypeValue(name.c_str(), &value) != 0;
+        out.BeginObject();
+        out.Field("name", name);
+        out.Key("value");
+        known ? out.Put(value) : out.Null();
+        out.EndObject();
+      }
+    });
+    Strings(out, "speech_channels", p->GetSpeechChannels());
+    Strings(out, "melody_channels", p->GetMelodyChannels());
+    Strings(out, "evo_channels", p2 != nullptr ? p2->GetEVOChannels() : nullptr);
+    out.Field("default_speech_channel", p->GetDefaultSpeechChannel());
+    out.Field("default_melody_channel", p->GetDefaultMelodyChannel());
+    out.Field("default_evo_channel", p2 != nullptr ? p2->GetDefaultEVOChannel() : nullptr);
+    Strings(out, "support_speech_formats", p->GetSupportSpeechFormats());
+    Strings(out, "support_melody_formats", p->GetSupportMelodyFormats());
+    Strings(out, "support_image_formats", p->GetSupportImageFormats());
+    Strings(out, "timbre_tables", p->GetTimbreTables());
+    out.Array("optional_functions", [&] {
+      for (uint32_t i = 0; i < p->GetOptionalFunctionCount() && i < 0x7FFFFFFF; ++i) {
+        I_OptionalFunctionInfo* function = p->GetOptionalFunction(static_cast<int32_t>(i));
+        if (function == nullptr) break;
+        out.BeginObject();
+        out.Field("name", function->GetName());
+        out.Field("value1", function->GetValue1());
+        out.Field("value2", function->GetValue2());
+        out.Field("value3", function->GetValue3());
+        out.EndObject();
+      }
+    });
+    out.Array("ram_ranges", [&] {
+      I_CUList<I_ChipItemAddrRange>* list = p->GetRAMRangeList();
+      if (list == nullptr) return;
+      for (int32_t i = 0; i < list->GetCount(); ++i) {
+        I_ChipItemAddrRange* range = list->GetAt(i);
+        if (range == nullptr) continue;
+        out.BeginObject();
+        out.Field("start", range->GetValue1());
+        out.Field("end", range->GetValue2());
+        out.Field("bank", range->GetValue3());
+        out.Field("attribute", range->GetValue4());
+        out.EndObject();
+      }
+    });
+    ValueNames(out, "adc_conversion_rates", p->GetADCConversionRateCount(),
+               [&](int32_t i, uint32_t* v) { return p->GetADCConversionRate(i, v); });
+    Pair(out, "stack_start", [&](uint32_t* a, uint32_t* b) { p->GetStackStartAddr(a, b); });
+    out.Field("equation_parser_dll", p->GetEquationParserDll());
+    out.Object("lvd_detect_debounce", [&] {
+      out.Field("timer", p->GetLVDDetectDebounceTimer());
+      uint32_t timer_value = 0;
+      out.Key("timer_value");
+      p->GetLVDDetectDebounceTimerValue(&timer_value) != 0 ? out.Put(timer_value) : out.Null();
+      ValueNames(out, "times", p->GetLVDDetectDebounceTimeCount(),
+                 [&](int32_t i, uint32_t* v) { return p->GetLVDDetectDebounceTime(i, v); });
+    });
+    Triple(out, "lvr_range_entering_sleep", p->GetLVRRangeEnteringSleepValue3(),
+           [&](uint32_t* a, uint32_t* b) { p->GetLVRRangeEnteringSleep(a, b); });
+    out.Field("ir_function_capability", p->GetIRFunctionCapability());
+    out.Field("cap_function_capability", p->GetCapFunctionCapability());
+    out.Object("ir_wakeup_delay", [&] {
+      out.Field("default", p->GetIRWakeupDelayTimeDefault());
+      ValueNames(out, "times", p->GetIRWakeupDelayTimeCount(),
+                 [&](int32_t i, uint32_t* v) { return p->GetIRWakeupDelayTime(i, v); });
+    });
+    out.Field("synth_lib_size_boundary", p->GetSynthLibSizeBoundary());
+    out.Field("available_ram_shared_with_hw_engine", p->GetAvailableRAMSharedWithHWEngine());
+    Strings(out, "firmware_pwm_timers", p2 != nullptr ? p2->GetFirmwarePWMTimers() : nullptr);
+    *libraries = CopyStrings(p->GetSynthesisLibraryNames());
+    out.Strings("synthesis_libraries", *libraries);
+  });
+}
+
+void SynthLib(ReportSink& out, const std::string& name, I_SynthLibInfo* lib) {
+  out.BeginObject();
+  out.Field("name", name);
+  if (lib == nullptr) {
+    out.Field("loaded", false);
+    out.EndObject();
+    return;
+  }
+  out.Field("alias", lib->GetAliasName());
+  out.Field("max_speech_channels", lib->GetMaxSpeechChannelNo());
+  out.Field("max_melody_channels", lib->GetMaxMelodyChannelNo());
+  out.Field("max_evo_channels", lib->GetMaxEVOChannelNo());
+  out.Field("used_ram_before_user_ram", lib->GetUsedRAMBeforeUserRAM());
+  out.Field("used_ram_after_user_ram", lib->GetUsedRAMAfterUserRAM());
+  out.Field("used_ram", lib->GetUsedRAM());
+  out.Field("stack_used_ram", lib->GetStackUsedRAM());
+  out.Field("capability", lib->GetCapability());
+  Strings(out, "support_speech_formats", lib->GetSupportSpeechFormats());
+  Strings(out, "support_melody_formats", lib->GetSupportMelodyFormats());
+  Strings(out, "support_image_formats", lib->GetSupportImageFormats());
+  Strings(out, "support_speaker_types", lib->GetSupportSpeakerTypes());
+  Strings(out, "extra_lib_files", lib->GetExtraLibFiles());
+  out.EndObject();
 }
 
 }  // namespace
@@ -344,62 +438,72 @@ std::string Hex(uint64_t value) {
 }
 
 Json InternalBankWindows(I_ChipItemInfoObserver* observer) {
-  return Windows(observer, 0, observer->GetInternalBankCount());
+  JsonTreeSink tree;
+  InternalWindows(tree, observer);
+  return std::move(tree.value());
 }
 
 Json ExternalBankWindows(I_ChipItemInfoObserver* observer) {
-  uint32_t first = FirstExternalBank(observer);
-  if (first == 0) return Json::array();
-  return Windows(observer, first, observer->GetExternalBankCount());
+  JsonTreeSink tree;
+  ExternalWindows(tree, observer);
+  return std::move(tree.value());
+}
+
+void WriteChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
+                         I_ChipInfoMgr* manager, const SeriesEntry* series, ReportSink& out) {
+  out.BeginObject();
+  out.Field("chip_item", name);
+  out.Field("chip_item_id", observer->GetChipItemID());
+  if (series != nullptr) {
+    out.Object("series", [&] {
+      out.Field("section", series->section);
+      out.Field("name", series->name);
+    });
+    out.Array("chip_item_lists", [&] {
+      for (const ChipItemList& list : series->lists) {
+        bool listed = false;
+        for (const std::string& item : list.chip_items) listed = listed || item == name;
+        if (!listed) continue;
+        out.BeginObject();
+        out.Field("name", list.name);
+        out.Field("all_project_types", list.project_types.empty());
+        out.Array("project_types", [&] {
+          for (const ProjectType& type : list.project_types) PairOf(out, type.first, type.second);
+        });
+        out.EndObject();
+      }
+    });
+  } else {
+    out.Field("series", nullptr);
+    out.Array("chip_item_lists", [] {});
+  }
+  ProgramMemory(out, observer);
+  Banks(out, observer);
+  ReservedRanges(out, observer);
+  Ice(out, observer);
+  Pins(out, observer);
+  std::vector<std::string> libraries;
+  ProgramInfo(out, observer, &libraries);
+  out.Array("synthesis_libraries", [&] {
+    for (const std::string& lib : libraries) {
+      SynthLib(out, lib, manager->GetSynthLibInfo(lib.c_str()));
+    }
+  });
+  I_ChipItemDebuggerInfo* debugger = observer->GetDebuggerInfo();
+  if (debugger != nullptr) {
+    out.Object("debugger",
+               [&] { out.Field("program_memory_table_id", debugger->GetProgramMemoryTableID()); });
+  } else {
+    out.Field("debugger", nullptr);
+  }
+  out.EndObject();
 }
 
 Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                     I_ChipInfoMgr* manager, const SeriesEntry* series) {
-  // Every key goes in in turn: room for all of them at once, so that the
-  // entries already there are not copied over as the object grows.
-  Json report = Json::object();
-  report.get_ref<Json::object_t&>().reserve(20);
-  report["chip_item"] = name;
-  report["chip_item_id"] = observer->GetChipItemID();
-  if (series != nullptr) {
-    Json lists = Json::array();
-    for (const ChipItemList& list : series->lists) {
-      bool listed = false;
-      for (const std::string& item : list.chip_items) listed = listed || item == name;
-      if (!listed) continue;
-      Json types = Json::array();
-      for (const ProjectType& type : list.project_types) {
-        types.push_back(Json::array({type.first, type.second}));
-      }
-      lists.push_back(Json{{"name", list.name},
-                           {"all_project_types", list.project_types.empty()},
-                           {"project_types", types}});
-    }
-    report["series"] = Json{{"section", series->section}, {"name", series->name}};
-    report["chip_item_lists"] = std::move(lists);
-  } else {
-    report["series"] = nullptr;
-    report["chip_item_lists"] = Json::array();
-  }
-  report["program_memory"] = ProgramMemory(observer);
-  report["banks"] = Banks(observer);
-  report["reserved_ranges"] = ReservedRanges(observer);
-  report["ice"] = Ice(observer);
-  AddPins(observer, &report);
-  report["program_info"] = ProgramInfo(observer);
-  Json libraries = Json::array();
-  if (report["program_info"].is_object()) {
-    for (const Json& lib : report["program_info"]["synthesis_libraries"]) {
-      std::string lib_name = lib.get<std::string>();
-      libraries.push_back(SynthLib(lib_name, manager->GetSynthLibInfo(lib_name.c_str())));
-    }
-  }
-  report["synthesis_libraries"] = std::move(libraries);
-  I_ChipItemDebuggerInfo* debugger = observer->GetDebuggerInfo();
-  report["debugger"] = debugger != nullptr
-                           ? Json{{"program_memory_table_id", debugger->GetProgramMemoryTableID()}}
-                           : Json(nullptr);
-  return report;
+  JsonTreeSink tree;
+  WriteChipItemReport(name, observer, manager, series, tree);
+  return std::move(tree.value());
 }
 
 }  // namespace chipdb

@@ -39,9 +39,14 @@ struct MovingOrderedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> 
 
 using Json = nlohmann::basic_json<MovingOrderedMap>;
 
+class ReportSink;
+
 // Everything the observer, its views and the manager's synthesis libraries
 // give for the chip item; `series` (may be null) adds the series and lists
-// that the main file names for it.
+// that the main file names for it. WriteChipItemReport hands it to `out` a
+// value at a time, ChipItemReport gathers it into one value.
+void WriteChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
+                         I_ChipInfoMgr* manager, const SeriesEntry* series, ReportSink& out);
 Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                     I_ChipInfoMgr* manager, const SeriesEntry* series);
 

@@ -15,6 +15,7 @@
 #include "json_output.h"
 #include "memory_map.h"
 #include "names.h"
+#include "report_sink.h"
 #include "report_text.h"
 #include "tool_paths.h"
 
@@ -316,6 +317,11 @@ int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType 
 }
 
 // Written a chip item at a time: only one item's report is held at once.
+// Fewer managers than the default make fewer parses of the main file, which
+// is most of what a dump costs beside the reports themselves; each holds what
+// its stretch loaded, still a fraction of the database.
+constexpr size_t kDumpManagers = 4;
+
 int RunDump(const GlobalOptions& options) {
   KeepFreedMemory();
   Session session;
@@ -324,8 +330,9 @@ int RunDump(const GlobalOptions& options) {
   std::string database = DisplayPath(MainFile(options), !options.db.empty());
   int status = kExitOk;
   size_t series_done = 0;
-  const size_t series_per_manager = SeriesPerManager(session.index.series.size());
-  auto each_report = [&](const SeriesEntry& series, const auto& use) {
+  const size_t series_per_manager = SeriesPerManager(session.index.series.size(), kDumpManagers);
+  // Each chip item of the series with the manager that answers for it.
+  auto each_item = [&](const SeriesEntry& series, const auto& use) {
     if (series_done++ % series_per_manager == 0 && series_done > 1) {
       session.database.reset();  // only one manager at a time
       auto fresh = std::make_unique<ChipDatabase>(session.library);
@@ -336,9 +343,9 @@ int RunDump(const GlobalOptions& options) {
     I_ChipInfoMgr* manager = session.database->manager();
     for (const ChipItemList& list : series.lists) {
       for (const std::string& item : list.chip_items) {
-        Json report;
-        if (ReportOf(session, item, &report, manager)) {
-          use(report);
+        ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
+        if (observer.get() != nullptr) {
+          use(item, observer.get(), manager);
         } else {
           Fail("chip item '" + item + "' of " + series.section + " does not load");
           status = kExitNotFound;
@@ -360,7 +367,12 @@ int RunDump(const GlobalOptions& options) {
                 << ",\n      \"chip_item_lists\": " << JsonAt(Decoded(lists, decoder), 3)
                 << ",\n      \"chip_items\": ";
       JsonArrayWriter items(std::cout, 3);
-      each_report(series, [&](const Json& report) { items.Add(report); });
+      each_item(series, [&](const std::string& item, I_ChipItemInfoObserver* observer,
+                            I_ChipInfoMgr* manager) {
+        items.Begin();
+        JsonTextSink report(std::cout, decoder, items.depth() + 1);
+        WriteChipItemReport(item, observer, manager, FindSeriesOf(session.index, item), report);
+      });
       items.Close();
       std::cout << "\n    }";
     }
@@ -372,7 +384,10 @@ int RunDump(const GlobalOptions& options) {
   for (const SeriesEntry& series : session.index.series) {
     std::cout << "\n=== " << decoder.ToUtf8(series.section) << " (" << decoder.ToUtf8(series.name)
               << ")\n";
-    each_report(series, [&](const Json& report) {
+    each_item(series, [&](const std::string& item, I_ChipItemInfoObserver* observer,
+                          I_ChipInfoMgr* manager) {
+      Json report = Decoded(
+          ChipItemReport(item, observer, manager, FindSeriesOf(session.index, item)), decoder);
       std::cout << "\n--- " << report["chip_item"].get<std::string>() << '\n';
       PrintReport(report, std::cout, 1);
     });

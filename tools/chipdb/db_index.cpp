@@ -104,10 +104,9 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
   return index;
 }
 
-size_t SeriesPerManager(size_t series_count) {
-  constexpr size_t kManagers = 8;
+size_t SeriesPerManager(size_t series_count, size_t managers) {
   constexpr size_t kMinSeriesPerManager = 128;
-  const size_t stretch = (series_count + kManagers - 1) / kManagers;
+  const size_t stretch = (series_count + managers - 1) / managers;
   return stretch > kMinSeriesPerManager ? stretch : kMinSeriesPerManager;
 }
 

@@ -58,10 +58,10 @@ std::vector<std::string> ChipItemNames(const DatabaseIndex& index);
 // A manager keeps every series it has loaded for its lifetime, so a walk over
 // the whole database hands its stretches to a few managers in turn, one alive
 // at a time: what it holds stays a fraction of the database. Each new manager
-// parses the main file again, so their number is bounded (at most eight),
-// which keeps the walk linear in the size of the database; small databases
-// use one. The number of series one manager serves:
-size_t SeriesPerManager(size_t series_count);
+// parses the main file again, so their number is bounded (at most
+// `managers`), which keeps the walk linear in the size of the database; small
+// databases use one. The number of series one manager serves:
+size_t SeriesPerManager(size_t series_count, size_t managers = 8);
 
 // "*" any run of characters, "?" one character; case-sensitive unless
 // `ignore_case` (ASCII letters).

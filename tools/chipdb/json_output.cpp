@@ -5,13 +5,6 @@ namespace {
 
 std::string Pad(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void DecodeInPlace(Json* value, const TextDecoder& decoder) {
@@ -49,16 +42,9 @@ std::string JsonAt(const Json& value, int depth) {
   return text;
 }
 
-void WriteJsonAt(std::ostream& out, const Json& value, int depth) { out << JsonAt(value, depth); }
-
 void JsonArrayWriter::Begin() {
   out_ << (any_ ? ",\n" : "[\n") << Pad(depth_ + 1);
   any_ = true;
-}
-
-void JsonArrayWriter::Add(const Json& element) {
-  Begin();
-  WriteJsonAt(out_, element, depth_ + 1);
 }
 
 void JsonArrayWriter::Close() {

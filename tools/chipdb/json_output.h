@@ -19,7 +19,6 @@ void DecodeInPlace(Json* value, const TextDecoder& decoder);
 
 // `value` as the JSON text it has at `depth` inside an indented document:
 // the lines after the first are indented by `depth` levels.
-void WriteJsonAt(std::ostream& out, const Json& value, int depth);
 std::string JsonAt(const Json& value, int depth);
 
 // An array of a document written an element at a time, so that the caller
@@ -30,7 +29,6 @@ class JsonArrayWriter {
   // The array's opening goes to `out` with the first element; `depth` is the
   // array's own depth.
   JsonArrayWriter(std::ostream& out, int depth) : out_(out), depth_(depth) {}
-  void Add(const Json& element);
   // Starts an element that the caller writes itself, at depth() + 1.
   void Begin();
   void Close();

@@ -11,14 +11,14 @@ namespace {
 
 iconv_t Handle(void* handle) { return static_cast<iconv_t>(handle); }
 
+}  // namespace
+
 bool IsAscii(std::string_view bytes) {
   for (unsigned char c : bytes) {
     if (c >= 0x80) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::unique_ptr<TextDecoder> TextDecoder::Open(const std::string& encoding, std::string* error) {
   iconv_t handle = iconv_open("UTF-8", encoding.c_str());

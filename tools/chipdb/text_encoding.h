@@ -12,6 +12,10 @@ namespace chipdb {
 
 inline constexpr const char* kDefaultEncoding = "WINDOWS-1252";
 
+// True when every byte is below 0x80: such text reads the same in every
+// code page the tool decodes from.
+bool IsAscii(std::string_view bytes);
+
 class TextDecoder {
  public:
   // A decoder from `encoding` (any name iconv knows, e.g. "CP1251",
