@@ -58,9 +58,6 @@ class Scanner {
   }
 
   ScannedFile Scan(std::string_view text) {
-    // About a key a line; the pieces of long lines may add more, and the
-    // table grows for them.
-    ResizeTable(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     // The reader terminates names and values in place and reads a little
     // past the end of a block: it reads the text through a window of its
     // own, a block at a time, as the engine reads a file.
@@ -152,6 +149,7 @@ class Scanner {
     file_.index.emplace(std::move(upper), file_.sections.size());
     current_ = static_cast<int>(file_.sections.size());
     file_.sections.emplace_back(std::move(name), line);
+    tables_.emplace_back();
   }
 
   // A byte of the text as the reader left it.
@@ -160,44 +158,50 @@ class Scanner {
                                                                     : text_[at];
   }
 
-  // One slot of the key table: a key of a section, with the lines of its
-  // first and its winning (last) line. Section 0 marks a free slot.
+  // One slot of a section's key table: a key, with the lines of its first
+  // and its winning (last) line. A free slot has `used` false.
   struct Slot {
-    uint32_t section = 0;  // index + 1
     uint32_t first = 0;
     uint32_t winner = 0;
+    bool used = false;
+  };
+  // Each section has a table of its own, so that a lookup stays within the
+  // keys of one section however large the file; a section opened again
+  // carries on with its table.
+  struct KeyTable {
+    std::vector<Slot> slots;
+    size_t used = 0;
   };
 
-  void ResizeTable(size_t keys) {
-    size_t capacity = 16;
-    while (capacity < keys + keys / 2) capacity *= 2;
-    std::vector<Slot> old = std::exchange(table_, std::vector<Slot>(capacity));
+  static void Grow(KeyTable& table, const std::vector<ScannedKey>& lines) {
+    std::vector<Slot> old = std::exchange(
+        table.slots, std::vector<Slot>(table.slots.empty() ? 8 : table.slots.size() * 2));
     for (const Slot& slot : old) {
-      if (slot.section == 0) continue;
-      const ScannedSection& section = file_.sections[slot.section - 1];
-      size_t at = SlotOf(slot.section, section.lines[slot.first].name);
-      while (table_[at].section != 0) at = (at + 1) & (table_.size() - 1);
-      table_[at] = slot;
+      if (!slot.used) continue;
+      size_t at = SlotOf(table, lines[slot.first].name);
+      while (table.slots[at].used) at = (at + 1) & (table.slots.size() - 1);
+      table.slots[at] = slot;
     }
   }
 
-  size_t SlotOf(uint32_t section, std::string_view key) const {
-    const uint64_t hash = (FoldedHash(key) ^ section) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(hash >> 32) & (table_.size() - 1);
+  static size_t SlotOf(const KeyTable& table, std::string_view key) {
+    const uint64_t hash = FoldedHash(key) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash >> 32) & (table.slots.size() - 1);
   }
 
   void AddKey(std::string key, std::string value, int line) {
-    const auto number = static_cast<uint32_t>(current_ + 1);
     ScannedSection& section = file_.sections[static_cast<size_t>(current_)];
+    KeyTable& table = tables_[static_cast<size_t>(current_)];
+    if ((table.used + 1) * 3 > table.slots.size() * 2) Grow(table, section.lines);
     const auto index = static_cast<uint32_t>(section.lines.size());
     // The chain of the key holds every spelling of it that differs only in
     // letter case: the same spelling, or else the first of them.
-    size_t at = SlotOf(number, key);
+    const size_t mask = table.slots.size() - 1;
+    size_t at = SlotOf(table, key);
     Slot* same = nullptr;
     const Slot* folded = nullptr;
-    for (; table_[at].section != 0; at = (at + 1) & (table_.size() - 1)) {
-      Slot& slot = table_[at];
-      if (slot.section != number) continue;
+    for (; table.slots[at].used; at = (at + 1) & mask) {
+      Slot& slot = table.slots[at];
       const std::string& name = section.lines[slot.first].name;
       if (name == key) {
         same = &slot;
@@ -220,8 +224,8 @@ class Scanner {
                    "' (line " + std::to_string(first.line) +
                    ") only in letter case; which one a lookup finds is not defined");
       }
-      table_[at] = Slot{number, index, index};
-      if (++used_ * 3 > table_.size() * 2) ResizeTable(table_.size());
+      table.slots[at] = Slot{index, index, true};
+      ++table.used;
     }
     section.lines.push_back(ScannedKey{std::move(key), std::move(value), line});
   }
@@ -229,27 +233,24 @@ class Scanner {
   // The winners of each section, in byte order of their names as a lookup
   // searches them.
   void SortKeys() {
-    std::vector<size_t> counts(file_.sections.size(), 0);
-    for (const Slot& slot : table_) {
-      if (slot.section != 0) ++counts[slot.section - 1];
-    }
-    for (size_t n = 0; n < counts.size(); ++n) file_.sections[n].keys.winners_.reserve(counts[n]);
-    for (const Slot& slot : table_) {
-      if (slot.section != 0) file_.sections[slot.section - 1].keys.winners_.push_back(slot.winner);
-    }
-    table_ = {};
-    for (ScannedSection& section : file_.sections) {
+    for (size_t n = 0; n < file_.sections.size(); ++n) {
+      ScannedSection& section = file_.sections[n];
       std::vector<uint32_t>& winners = section.keys.winners_;
+      KeyTable table = std::move(tables_[n]);
+      winners.reserve(table.used);
+      for (const Slot& slot : table.slots) {
+        if (slot.used) winners.push_back(slot.winner);
+      }
       const std::vector<ScannedKey>& lines = section.lines;
       std::sort(winners.begin(), winners.end(),
                 [&lines](uint32_t a, uint32_t b) { return lines[a].name < lines[b].name; });
       section.keys.lines_ = &section.lines;
     }
+    tables_ = {};
   }
 
   ScannedFile file_;
-  std::vector<Slot> table_;
-  size_t used_ = 0;
+  std::vector<KeyTable> tables_;  // one a section, in the order of `file_.sections`
   std::vector<Finding>* findings_;
   int current_ = -1;
   // The text, and the block of it in the reader's hands.
