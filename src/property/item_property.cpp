@@ -47,16 +47,13 @@ C_ItemProperty::C_ItemProperty(C_CUMultiIniFile* reader, const char* name,
     : name_(name), reader_(reader), inheritor_(inheritor) {}
 
 C_ItemProperty::~C_ItemProperty() {
-  child_index_.clear();
-  parents_.clear();
-  items_.clear();
-  item_lists_.clear();
-  children_.clear();
-  empty_item_.reset();
-  number_lists_.clear();
-  text_lists_.clear();
-  bool_lists_.clear();
-  text_pool_.clear();
+  // The children read through this object's multi-file INI: they go first.
+  cache_.reset();
+}
+
+C_ItemProperty::Cache& C_ItemProperty::cache() {
+  if (cache_ == nullptr) cache_ = std::make_unique<Cache>();
+  return *cache_;
 }
 
 void C_ItemProperty::Release() { delete this; }
@@ -82,21 +79,24 @@ bool C_ItemProperty::OnInheritorChain(const std::string& name) const {
 }
 
 C_ItemProperty* C_ItemProperty::NewChild(const std::string& name, const C_ItemProperty* inheritor) {
-  children_.push_back(
+  Cache& cached = cache();
+  cached.children.push_back(
       std::unique_ptr<C_ItemProperty>(new C_ItemProperty(reader_, name.c_str(), inheritor)));
-  C_ItemProperty* child = children_.back().get();
-  child_index_[name] = child;
+  C_ItemProperty* child = cached.children.back().get();
+  cached.child_index[name] = child;
   return child;
 }
 
 C_ItemProperty* C_ItemProperty::EmptyItem() {
-  if (empty_item_ == nullptr) empty_item_ = std::make_unique<C_ItemProperty>(nullptr, nullptr);
-  return empty_item_.get();
+  std::unique_ptr<C_ItemProperty>& empty = cache().empty_item;
+  if (empty == nullptr) empty = std::make_unique<C_ItemProperty>(nullptr, nullptr);
+  return empty.get();
 }
 
 void C_ItemProperty::LoadParents() {
-  if (parents_loaded_ != 0) return;
-  parents_loaded_ = 1;
+  Cache& cached = cache();
+  if (cached.parents_loaded) return;
+  cached.parents_loaded = true;
   const char* value = reader_->GetString(name_.c_str(), kIsaKey);
   if (value == nullptr) return;
   // The reader's text lives in the answering file's buffer, which the reads
@@ -108,21 +108,23 @@ void C_ItemProperty::LoadParents() {
     // Without this an "ISA" cycle would create a new child at every level of
     // a read that recurs without end.
     if (OnInheritorChain(parent_name)) continue;
-    parents_.emplace_back(parent_name, NewChild(parent_name, this));
+    C_ItemProperty* parent = NewChild(parent_name, this);
+    cached.parents.emplace_back(parent_name, parent);
   }
 }
 
 const char* C_ItemProperty::GetValue(const char* key) {
   if (!HasFile()) return nullptr;
   LoadParents();
+  std::map<std::string, C_CUString>& values = cache_->values;
   const std::string cache_key = KeyOf(key);
-  if (const auto cached = values_.find(cache_key); cached != values_.end()) {
+  if (const auto cached = values.find(cache_key); cached != values.end()) {
     return cached->second.c_str();
   }
   if (const char* value = reader_->GetString(name_.c_str(), cache_key.c_str()); value != nullptr) {
-    return values_.emplace(cache_key, C_CUString(value)).first->second.c_str();
+    return values.emplace(cache_key, C_CUString(value)).first->second.c_str();
   }
-  for (const auto& parent : parents_) {
+  for (const auto& parent : cache_->parents) {
     if (const char* value = parent.second->GetValue(cache_key.c_str()); value != nullptr) {
       return value;
     }
@@ -138,7 +140,7 @@ int32_t C_ItemProperty::IsA(const char* item) {
   if (!HasFile()) return 0;
   if (malvirex::CompareBytes(name_, malvirex::TextView(item)) == 0) return 1;
   LoadParents();
-  for (const auto& parent : parents_) {
+  for (const auto& parent : cache_->parents) {
     if (parent.second->IsA(item) != 0) return 1;
   }
   return 0;
@@ -168,24 +170,27 @@ uint32_t C_ItemProperty::GetNumberEx(const char* key, int32_t* valid) {
 uint32_t C_ItemProperty::GetNumber(const char* key) { return GetNumberEx(key, nullptr); }
 
 const char* const* C_ItemProperty::GetListValue(const char* key, int32_t* count) {
+  std::map<std::string, std::vector<const char*>>& text_lists = cache().text_lists;
   const std::string cache_key = KeyOf(key);
-  if (const auto cached = text_lists_.find(cache_key); cached != text_lists_.end()) {
+  if (const auto cached = text_lists.find(cache_key); cached != text_lists.end()) {
     return ArrayResult(cached->second, count);
   }
   std::vector<const char*> texts;
   const std::string_view value = malvirex::TextView(GetValue(cache_key.c_str()));
   if (IsEnclosed(value, '{', '}')) {
     for (std::string_view field : SplitTokens(Inner(value), ",")) {
-      text_pool_.emplace_back(Trimmed(field));
-      texts.push_back(text_pool_.back().c_str());
+      std::deque<std::string>& pool = cache_->text_pool;
+      pool.emplace_back(Trimmed(field));
+      texts.push_back(pool.back().c_str());
     }
   }
-  return ArrayResult(text_lists_.emplace(cache_key, std::move(texts)).first->second, count);
+  return ArrayResult(text_lists.emplace(cache_key, std::move(texts)).first->second, count);
 }
 
 const int32_t* C_ItemProperty::GetBoolList(const char* key, int32_t* count) {
+  std::map<std::string, std::vector<int32_t>>& bool_lists = cache().bool_lists;
   const std::string cache_key = KeyOf(key);
-  if (const auto cached = bool_lists_.find(cache_key); cached != bool_lists_.end()) {
+  if (const auto cached = bool_lists.find(cache_key); cached != bool_lists.end()) {
     return ArrayResult(cached->second, count);
   }
   int32_t field_count = 0;
@@ -195,12 +200,13 @@ const int32_t* C_ItemProperty::GetBoolList(const char* key, int32_t* count) {
     const std::string_view field(fields[i]);
     bools.push_back(field == "0" || malvirex::EqualsNoCase(field, "false") ? 0 : 1);
   }
-  return ArrayResult(bool_lists_.emplace(cache_key, std::move(bools)).first->second, count);
+  return ArrayResult(bool_lists.emplace(cache_key, std::move(bools)).first->second, count);
 }
 
 const uint32_t* C_ItemProperty::GetNumberList(const char* key, int32_t* count) {
+  std::map<std::string, std::vector<uint32_t>>& number_lists = cache().number_lists;
   const std::string cache_key = KeyOf(key);
-  if (const auto cached = number_lists_.find(cache_key); cached != number_lists_.end()) {
+  if (const auto cached = number_lists.find(cache_key); cached != number_lists.end()) {
     return ArrayResult(cached->second, count);
   }
   int32_t field_count = 0;
@@ -210,12 +216,13 @@ const uint32_t* C_ItemProperty::GetNumberList(const char* key, int32_t* count) {
     uint32_t number = 0;
     if (ParseNumber(fields[i], &number) != 0) numbers.push_back(number);
   }
-  return ArrayResult(number_lists_.emplace(cache_key, std::move(numbers)).first->second, count);
+  return ArrayResult(number_lists.emplace(cache_key, std::move(numbers)).first->second, count);
 }
 
 I_ItemProperty* const* C_ItemProperty::GetItemList(const char* key, int32_t* count) {
+  std::map<std::string, std::vector<I_ItemProperty*>>& item_lists = cache().item_lists;
   const std::string cache_key = KeyOf(key);
-  if (const auto cached = item_lists_.find(cache_key); cached != item_lists_.end()) {
+  if (const auto cached = item_lists.find(cache_key); cached != item_lists.end()) {
     return ArrayResult(cached->second, count);
   }
   std::vector<I_ItemProperty*> items;
@@ -224,22 +231,24 @@ I_ItemProperty* const* C_ItemProperty::GetItemList(const char* key, int32_t* cou
     for (std::string_view token : SplitTokens(Inner(value), kItemSeparators)) {
       if (!IsEnclosed(token, '[', ']')) continue;
       const std::string item_name(Inner(token));
-      const auto known = child_index_.find(item_name);
-      items.push_back(known != child_index_.end() ? known->second : NewChild(item_name, nullptr));
+      const std::map<std::string, C_ItemProperty*>& known_children = cache_->child_index;
+      const auto known = known_children.find(item_name);
+      items.push_back(known != known_children.end() ? known->second : NewChild(item_name, nullptr));
     }
   }
-  return ArrayResult(item_lists_.emplace(cache_key, std::move(items)).first->second, count);
+  return ArrayResult(item_lists.emplace(cache_key, std::move(items)).first->second, count);
 }
 
 I_ItemProperty* C_ItemProperty::GetItem(const char* key) {
+  std::map<std::string, I_ItemProperty*>& items = cache().items;
   const std::string cache_key = KeyOf(key);
-  if (const auto cached = items_.find(cache_key); cached != items_.end()) return cached->second;
+  if (const auto cached = items.find(cache_key); cached != items.end()) return cached->second;
   const std::string_view value = malvirex::TextView(GetValue(cache_key.c_str()));
   I_ItemProperty* item =
       IsEnclosed(value, '[', ']')
           ? static_cast<I_ItemProperty*>(NewChild(std::string(Inner(value)), nullptr))
           : EmptyItem();
-  items_.emplace(cache_key, item);
+  items.emplace(cache_key, item);
   return item;
 }
 

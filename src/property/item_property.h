@@ -80,20 +80,28 @@ class C_ItemProperty : public I_ItemProperty {
   C_ItemProperty* NewChild(const std::string& name, const C_ItemProperty* inheritor);
   C_ItemProperty* EmptyItem();
 
-  std::map<std::string, C_CUString> values_;
-  std::vector<std::pair<std::string, C_ItemProperty*>> parents_;
-  int32_t parents_loaded_ = 0;
-  std::map<std::string, I_ItemProperty*> items_;
-  std::unique_ptr<C_ItemProperty> empty_item_;
-  std::map<std::string, std::vector<uint32_t>> number_lists_;
-  std::map<std::string, std::vector<const char*>> text_lists_;
-  std::map<std::string, std::vector<I_ItemProperty*>> item_lists_;
-  std::map<std::string, std::vector<int32_t>> bool_lists_;
-  std::vector<std::unique_ptr<C_ItemProperty>> children_;
-  // Item name -> the child created last for it.
-  std::map<std::string, C_ItemProperty*> child_index_;
-  // Owns the texts of the text lists; a deque keeps them in place.
-  std::deque<std::string> text_pool_;
+  // What the object has read and made. It is created by the first read, so
+  // an object that is only asked whether it exists (as most of those the
+  // store keeps for the process are) stays small.
+  struct Cache {
+    std::map<std::string, C_CUString> values;
+    std::vector<std::pair<std::string, C_ItemProperty*>> parents;
+    bool parents_loaded = false;
+    std::map<std::string, I_ItemProperty*> items;
+    std::unique_ptr<C_ItemProperty> empty_item;
+    std::map<std::string, std::vector<uint32_t>> number_lists;
+    std::map<std::string, std::vector<const char*>> text_lists;
+    std::map<std::string, std::vector<I_ItemProperty*>> item_lists;
+    std::map<std::string, std::vector<int32_t>> bool_lists;
+    std::vector<std::unique_ptr<C_ItemProperty>> children;
+    // Item name -> the child created last for it.
+    std::map<std::string, C_ItemProperty*> child_index;
+    // Owns the texts of the text lists; a deque keeps them in place.
+    std::deque<std::string> text_pool;
+  };
+  Cache& cache();
+
+  std::unique_ptr<Cache> cache_;
   C_CUString name_;
   C_CUMultiIniFile own_ini_;
   C_CUMultiIniFile* reader_;

@@ -158,6 +158,31 @@ TEST_F(DiffTest, TextGroupsBySeriesWithSizesInHexAndK) {
   EXPECT_LT(item, next);
 }
 
+// A variant without a production name of its own shows its target's; an item
+// the part-number file stops listing loses its name, and a target its variant.
+TEST_F(DiffTest, PartNumberAnswersFollowTheirTargets) {
+  fs::path db = CopySample("partno");
+  Edit(db / "ChipSelectInfo.cfg", "ProductionName=VX1010-D8", "ProductionName=VX1010-D9");
+  Edit(db / "ChipSelectInfo.cfg", "ChipItem3=VX1010_COB\n", "ChipItem3=VX1010_GONE\n");
+  Edit(db / "ChipSelectInfo.cfg", "ChipItem9=VX1080\n", "ChipItem9=VX1099\n");
+  Json diff = DiffJson({Sample(), (db / "ChipInfo.ini").string()}, 1);
+  std::vector<std::string> seen;
+  for (const Json& item : diff["chip_items"]["changed"]) {
+    for (const Json& change : item["changes"]) {
+      seen.push_back(item["name"].get<std::string>() + " " + change["path"].get<std::string>() +
+                     " " + change["old"].dump() + " " + change["new"].dump());
+    }
+  }
+  const std::vector<std::string> expected = {
+      R"(VX1010 part_numbers.production_name "VX1010-D8" "VX1010-D9")",
+      R"(VX1010 part_numbers.variants[VX1010_COB] {"name":"VX1010_COB","production_name":"VX1010-C0"} null)",
+      R"(VX1010 part_numbers.variants[VX1010_DIE].production_name "VX1010-D8" "VX1010-D9")",
+      R"(VX1080 part_numbers.listed true false)",
+      R"(VX1080 part_numbers.production_name "VX1080-S24" null)",
+  };
+  EXPECT_EQ(seen, expected) << diff.dump(1);
+}
+
 TEST_F(DiffTest, CompanionFilesCanBeNamed) {
   struct Case {
     const char* option;

@@ -85,25 +85,30 @@ std::string SeriesTitle(const std::string& series) {
   return series.empty() ? "(no series)" : series;
 }
 
-void PrintText(const Report& report, const Json& old_layout, const Json& new_layout,
-               std::ostream& out) {
+// Series sections in the new layout's order, then the old layout's that are
+// gone, then "" for chip items that no series lists.
+std::vector<std::string> SeriesOrder(const Json& old_layout, const Json& new_layout) {
+  std::vector<std::string> order;
+  std::unordered_set<std::string> known;
+  for (const Json* layout : {&new_layout, &old_layout}) {
+    for (const Json& series : (*layout)["series"]) {
+      std::string section = series["section"].get<std::string>();
+      if (known.insert(section).second) order.push_back(std::move(section));
+    }
+  }
+  if (known.insert("").second) order.push_back("");
+  return order;
+}
+
+// Chip items under their series: the new series, or the old one for an item
+// that is gone.
+void PrintText(const Report& report, const std::vector<std::string>& order, std::ostream& out) {
   if (!report.layout.empty()) {
     out << "Database layout\n";
     for (const Change& change : report.layout) {
       out << "  " << change.path << ": " << DescribeChange(change) << '\n';
     }
   }
-  // Chip items under their series: the new series, or the old one for an
-  // item that is gone; series in the new order, then the ones that are gone.
-  std::vector<std::string> order;
-  std::map<std::string, bool> known;
-  for (const Json* layout : {&new_layout, &old_layout}) {
-    for (const Json& series : (*layout)["series"]) {
-      std::string section = series["section"].get<std::string>();
-      if (known.emplace(section, true).second) order.push_back(section);
-    }
-  }
-  if (known.emplace("", true).second) order.push_back("");
   std::map<std::string, std::vector<std::string>> lines;
   for (const ItemChange& item : report.added) {
     lines[item.new_series].push_back("  + " + item.name + "  added");
@@ -168,7 +173,13 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   }
 
   Report report;
-  CompareTrees(old_db.layout(), new_db.layout(), "", &report.layout);
+  std::vector<std::string> series_order;
+  {
+    // Only the order of the series is wanted after this.
+    Json old_layout = old_db.TakeLayout(), new_layout = new_db.TakeLayout();
+    CompareTrees(old_layout, new_layout, "", &report.layout);
+    series_order = SeriesOrder(old_layout, new_layout);
+  }
   const std::vector<ItemEntry>& old_items = old_db.items();
   const std::vector<ItemEntry>& new_items = new_db.items();
   std::unordered_map<std::string, size_t> new_at;
@@ -240,7 +251,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   } else if (diff.summary) {
     PrintSummary(report, std::cout);
   } else {
-    PrintText(report, old_db.layout(), new_db.layout(), std::cout);
+    PrintText(report, series_order, std::cout);
   }
   std::cout.flush();
   if (!std::cout) {

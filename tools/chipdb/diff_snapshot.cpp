@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "db_index.h"
 #include "host_lists.h"
@@ -239,57 +240,62 @@ Json Registers(const HostLibrary& library, const FileTree& tree, const std::stri
 
 // The part-number file read as the part-number manager reads the one beside
 // the library: every item of every series, its target ("MapTo", itself when
-// empty) and its production name (its own, else its target's).
+// empty) and its production name (its own, else its target's). Only which
+// items are listed and the variants of each target are kept; an item's own
+// keys are read again when it is asked for, from the parsed file the library
+// keeps for the process anyway.
 class PartNumbers {
  public:
   PartNumbers(const HostLibrary& library, const std::string& path) {
-    I_CUIniFile* ini = library.GetIniFile(Absolute(path));
-    if (ini == nullptr) return;
-    loaded_ = true;
-    for (const std::string& series : ReadNumbered(ini, "Chip_Info", "ChipSeries")) {
-      for (const std::string& item :
-           CopyStrings(ini->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
-        std::string map_to = Read(ini, item, "MapTo").value_or("");
-        std::string production = Read(ini, item, "ProductionName").value_or("");
-        std::string target = map_to.empty() ? item : map_to;
-        groups_[target].push_back(item);
-        targets_[item] = target;
-        if (production.empty() && !map_to.empty()) {
-          production = Read(ini, target, "ProductionName").value_or("");
-        }
-        if (!production.empty()) productions_[item] = production;
+    ini_ = library.GetIniFile(Absolute(path));
+    if (ini_ == nullptr) return;
+    for (const std::string& series : ReadNumbered(ini_, "Chip_Info", "ChipSeries")) {
+      for (std::string& item : CopyStrings(ini_->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
+        // A variant of itself is never shown among its variants.
+        std::string target = Target(item);
+        if (target != item) variants_[target].push_back(item);
+        listed_.insert(std::move(item));
       }
     }
   }
 
   Json Of(const std::string& item) const {
-    if (!loaded_) return nullptr;
-    auto target = targets_.find(item);
+    if (ini_ == nullptr) return nullptr;
+    const bool listed = listed_.count(item) != 0;
+    std::string target = listed ? Target(item) : item;
     Json variants = Json::array();
-    auto group = groups_.find(item);
-    if (group != groups_.end()) {
+    auto group = variants_.find(item);
+    if (group != variants_.end()) {
       for (const std::string& variant : group->second) {
-        if (variant == item) continue;
         variants.push_back(Json{{"name", variant}, {"production_name", Production(variant)}});
       }
     }
-    return Json{{"listed", target != targets_.end()},
-                {"map_to", target != targets_.end() && target->second != item ? Json(target->second)
-                                                                              : Json(nullptr)},
-                {"production_name", Production(item)},
+    return Json{{"listed", listed},
+                {"map_to", target != item ? Json(target) : Json(nullptr)},
+                {"production_name", listed ? Production(item) : Json(nullptr)},
                 {"variants", variants}};
   }
 
  private:
-  Json Production(const std::string& item) const {
-    auto found = productions_.find(item);
-    return found != productions_.end() ? Json(found->second) : Json(nullptr);
+  std::string Target(const std::string& item) const {
+    std::string map_to = Read(ini_, item, "MapTo").value_or("");
+    return map_to.empty() ? item : map_to;
   }
 
-  bool loaded_ = false;
-  std::map<std::string, std::vector<std::string>> groups_;
-  std::map<std::string, std::string> targets_;
-  std::map<std::string, std::string> productions_;
+  // Of a listed item.
+  Json Production(const std::string& item) const {
+    std::string map_to = Read(ini_, item, "MapTo").value_or("");
+    std::string production = Read(ini_, item, "ProductionName").value_or("");
+    if (production.empty() && !map_to.empty()) {
+      production = Read(ini_, map_to, "ProductionName").value_or("");
+    }
+    return production.empty() ? Json(nullptr) : Json(production);
+  }
+
+  I_CUIniFile* ini_ = nullptr;
+  std::unordered_set<std::string> listed_;
+  // Target -> the items that map to it, in the order they are listed.
+  std::unordered_map<std::string, std::vector<std::string>> variants_;
 };
 
 uint32_t LeadingDecimal(const std::string& text) {
@@ -368,7 +374,7 @@ DatabaseReader::DatabaseReader(const HostLibrary& library, const TextDecoder& de
 
 DatabaseReader::~DatabaseReader() = default;
 
-const Json& DatabaseReader::layout() const { return state_->layout; }
+Json DatabaseReader::TakeLayout() { return std::exchange(state_->layout, nullptr); }
 
 const std::vector<ItemEntry>& DatabaseReader::items() const { return state_->items; }
 
@@ -457,6 +463,9 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
                                     position / state.series_per_manager});
   }
 
+  // The reader finds an item's series through `series`, never by name.
+  std::unordered_map<std::string, size_t>().swap(state.index.series_of_item);
+
   state.property_path =
       Absolute(files.property.empty() ? Beside(main, "ChipProperty.cfg") : files.property);
   state.sfr_path = Absolute(files.sfr.empty() ? Beside(main, "ChipSFR.cfg") : files.sfr);
@@ -493,7 +502,7 @@ bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,
                   const TextDecoder& decoder, Snapshot* snapshot, std::string* error) {
   DatabaseReader reader(library, decoder);
   if (!reader.Open(files, error)) return false;
-  snapshot->layout = reader.layout();
+  snapshot->layout = reader.TakeLayout();
   snapshot->items.clear();
   snapshot->items.reserve(reader.items().size());
   try {

@@ -77,8 +77,9 @@ class DatabaseReader {
   // null.
   bool Open(const DatabaseFiles& files, std::string* error);
 
-  // Snapshot::layout's form.
-  const Json& layout() const;
+  // Snapshot::layout's form, handed over: the reader keeps a null in its
+  // place.
+  Json TakeLayout();
   // Every chip item that a series or a module lists, each once, in the order
   // they are first listed.
   const std::vector<ItemEntry>& items() const;
