@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -244,34 +245,36 @@ void BM_SimpleIni(benchmark::State& state) {
   });
 }
 
-void BM_MemchrFloor(benchmark::State& state) {
-  RunLoad(state, [](const std::string& path) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    static char buffer[1 << 18];
-    size_t lines = 0;
-    size_t equals = 0;
-    size_t carry = 0;
+// Reads the file in 256 KB blocks and finds each line and its first "=".
+void MemchrPass(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) std::abort();
+  static char buffer[1 << 18];
+  size_t lines = 0;
+  size_t equals = 0;
+  size_t carry = 0;
+  for (;;) {
+    const size_t got = std::fread(buffer + carry, 1, sizeof(buffer) - carry, in);
+    const size_t end = carry + got;
+    if (end == 0) break;
+    size_t begin = 0;
     for (;;) {
-      const size_t got = std::fread(buffer + carry, 1, sizeof(buffer) - carry, in);
-      const size_t end = carry + got;
-      if (end == 0) break;
-      size_t begin = 0;
-      for (;;) {
-        const auto* lf = static_cast<const char*>(std::memchr(buffer + begin, '\n', end - begin));
-        if (lf == nullptr) break;
-        const size_t stop = static_cast<size_t>(lf - buffer);
-        if (std::memchr(buffer + begin, '=', stop - begin) != nullptr) ++equals;
-        ++lines;
-        begin = stop + 1;
-      }
-      carry = end - begin;
-      std::memmove(buffer, buffer + begin, carry);
-      if (got == 0) break;
+      const auto* lf = static_cast<const char*>(std::memchr(buffer + begin, '\n', end - begin));
+      if (lf == nullptr) break;
+      const size_t stop = static_cast<size_t>(lf - buffer);
+      if (std::memchr(buffer + begin, '=', stop - begin) != nullptr) ++equals;
+      ++lines;
+      begin = stop + 1;
     }
-    std::fclose(in);
-    benchmark::DoNotOptimize(lines + equals);
-  });
+    carry = end - begin;
+    std::memmove(buffer, buffer + begin, carry);
+    if (got == 0) break;
+  }
+  std::fclose(in);
+  benchmark::DoNotOptimize(lines + equals);
 }
+
+void BM_MemchrFloor(benchmark::State& state) { RunLoad(state, MemchrPass); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t mb : {1, 8, 64}) {
@@ -287,6 +290,59 @@ BENCHMARK(BM_Inih)->Apply(Sizes);
 BENCHMARK(BM_SimpleIni)->Apply(Sizes);
 BENCHMARK(BM_MemchrFloor)->Apply(Sizes);
 
+// Resident bytes of the process, in kB: the current ones and the high-water
+// mark.
+void ReadResident(long* current_kb, long* peak_kb) {
+  *current_kb = *peak_kb = 0;
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return;
+  char line[256];
+  while (std::fgets(line, sizeof(line), status) != nullptr) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) *current_kb = std::atol(line + 6);
+    if (std::strncmp(line, "VmHWM:", 6) == 0) *peak_kb = std::atol(line + 6);
+  }
+  std::fclose(status);
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// --fresh-load FILE: one memchr pass over the file, then one load of it, in
+// this process's fresh heap, as a host's first load meets it. The resident
+// peak counts every page the load touched, whoever allocated it.
+int FreshLoad(const char* path) {
+  const auto file_size = static_cast<double>(fs::file_size(path));
+  auto start = std::chrono::steady_clock::now();
+  MemchrPass(path);
+  const double memchr_ms = MillisecondsSince(start);
+  long resident_kb = 0;
+  long peak_kb = 0;
+  ReadResident(&resident_kb, &peak_kb);
+  start = std::chrono::steady_clock::now();
+  auto* ini = new C_CUIniFile(path);
+  if (!ini->Load()) {
+    std::fprintf(stderr, "%s: not loaded\n", path);
+    return 1;
+  }
+  const double load_ms = MillisecondsSince(start);
+  long after_kb = 0;
+  ReadResident(&after_kb, &peak_kb);
+  std::printf("memchr_ms=%.3f\nload_ms=%.3f\nratio=%.2f\nsections=%d\npeak_rss_x=%.2f\n", memchr_ms,
+              load_ms, load_ms / memchr_ms, ini->GetSectionCount(),
+              static_cast<double>(peak_kb - resident_kb) * 1024.0 / file_size);
+  delete ini;
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--fresh-load") == 0) return FreshLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
