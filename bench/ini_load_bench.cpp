@@ -5,8 +5,9 @@
 // file it names is loaded too, as MB:0.
 //
 // Counters: bytes_per_second is the file's size over the load time; peak_x is
-// the peak of the bytes held through operator new during one load (the
-// loaded file still alive), over the file's size on disk.
+// the peak of the bytes held through operator new and in the engine's large
+// blocks during one load (the loaded file still alive), over the file's size
+// on disk.
 // Byte strings as they are: the engine does no conversion either.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -29,6 +30,7 @@
 
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "os/os.h"
 
 using malvirex::C_CUIniFile;
 using malvirex::C_EncryptNewPC1;
@@ -40,13 +42,17 @@ namespace {
 std::atomic<size_t> g_live_bytes{0};
 std::atomic<size_t> g_peak_bytes{0};
 
-void* CountedAlloc(size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  const size_t live = g_live_bytes += malloc_usable_size(p);
+void CountLive(size_t bytes) {
+  const size_t live = g_live_bytes += bytes;
   size_t peak = g_peak_bytes.load();
   while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
   }
+}
+
+void* CountedAlloc(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  CountLive(malloc_usable_size(p));
   return p;
 }
 
@@ -56,6 +62,21 @@ void CountedFree(void* p) {
   std::free(p);
 }
 }  // namespace
+
+// The large blocks that the engine takes from the system count at their
+// whole size, touched or not.
+class CountingOs : public malvirex::OsWrapper {
+ public:
+  void* AllocateLargeBlock(size_t size) override {
+    void* block = OsWrapper::AllocateLargeBlock(size);
+    if (block != nullptr) CountLive(size);
+    return block;
+  }
+  void FreeLargeBlock(void* block, size_t size) override {
+    if (block != nullptr) g_live_bytes -= size;
+    OsWrapper::FreeLargeBlock(block, size);
+  }
+};
 
 void* operator new(size_t size) { return CountedAlloc(size); }
 void* operator new[](size_t size) { return CountedAlloc(size); }
@@ -339,6 +360,8 @@ int FreshLoad(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CountingOs counting_os;
+  malvirex::ScopedOsOverride counted(counting_os);
   if (argc == 3 && std::strcmp(argv[1], "--fresh-load") == 0) return FreshLoad(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

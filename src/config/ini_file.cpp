@@ -166,12 +166,14 @@ class C_CUIniFile::Loader {
 };
 
 void C_CUIniFile::ParseFile(void* file) {
-  // The file is read in blocks that outlive the parse: keys and values are
+  // The file is read into blocks that outlive the parse: keys and values are
   // terminated in place and the records point into them, so a key costs one
-  // small record and no copy. Each block is parsed while it is still in the
-  // cache; the start of a line that a block cuts off is copied into the
-  // next. The file's size only guesses at the last block's size: a
-  // text-mode read may deliver fewer bytes and a growing file more.
+  // small record and no copy. When the file's size is known, one block holds
+  // all of it; it is still read and parsed kReadBlock bytes at a time, so
+  // that each part is parsed while it is in the cache. The file's size only
+  // guesses at the block's size: a text-mode read may deliver fewer bytes,
+  // and the rest of a growing file goes into further blocks, each starting
+  // with a copy of the line that the one before cut off.
   Loader loader(*this);
   IniReader<Loader> reader(loader);
   malvirex::Os& os = malvirex::GetOs();
@@ -180,30 +182,34 @@ void C_CUIniFile::ParseFile(void* file) {
   size_t carry_length = 0;
   bool at_end = false;
   while (!at_end) {
+    // The rest in one block where its size is known (a file under
+    // kMaxReadableFile fits size_t); a byte more, so that a file no longer
+    // than that ends inside the block.
     size_t capacity = kReadBlock;
-    if (remaining != kUnknownSize && remaining + carry_length + 1 < capacity) {
-      capacity = static_cast<size_t>(remaining) + carry_length + 1;
-    }
+    if (remaining != kUnknownSize) capacity = static_cast<size_t>(remaining) + carry_length + 1;
     if (capacity < carry_length + kIniPieceLimit + 1) capacity = carry_length + kIniPieceLimit + 1;
-    std::unique_ptr<char[]> block(new char[capacity + kIniBlockPadding]);
-    if (carry_length != 0) std::memcpy(block.get(), carry, carry_length);
+    char* block = store_.NewTextBlock(capacity + kIniBlockPadding);
+    if (carry_length != 0) std::memcpy(block, carry, carry_length);
     size_t size = carry_length;
-    while (size < capacity) {
-      const size_t room = capacity - size;
-      const uint32_t got = os.ReadBlock(
-          file, block.get() + size, room > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(room));
-      if (got == 0) {
-        at_end = true;
-        break;
+    size_t parsed = 0;
+    while (size < capacity && !at_end) {
+      const size_t read_end = std::min(capacity, size + kReadBlock);
+      while (size < read_end) {
+        const size_t room = read_end - size;
+        const uint32_t got = os.ReadBlock(file, block + size, static_cast<uint32_t>(room));
+        if (got == 0) {
+          at_end = true;
+          break;
+        }
+        size += got;
+        if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
       }
-      size += got;
-      if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
+      // The reader may look at the padding after what is read so far; what
+      // it finds there does not matter, but it must be defined.
+      std::memset(block + size, 0, kIniBlockPadding);
+      parsed += reader.ParseBlock(block + parsed, size - parsed, at_end);
     }
-    std::memset(block.get() + size, 0, kIniBlockPadding);
-    char* data = block.get();
-    store_.AdoptBlock(std::move(block));
-    const size_t parsed = reader.ParseBlock(data, size, at_end);
-    carry = data + parsed;
+    carry = block + parsed;
     carry_length = size - parsed;
   }
 }

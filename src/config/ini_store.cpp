@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "config/symbol_hash.h"
+#include "os/os.h"
 
 namespace malvirex {
 
 namespace {
+
+// Blocks of this size and more come from the system's large blocks, which a
+// first touch faults in by large pages; smaller ones from the heap.
+constexpr size_t kLargeBlockMinimum = kLargePageSize;
+// Once this much text is kept the records come in large blocks of their
+// own, one large page each: the part of the last one not yet used is small
+// beside the file.
+constexpr size_t kLargeRecordText = 4 * kLargePageSize;
 
 inline unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -65,8 +75,6 @@ class IniStore::Arena {
     return result;
   }
 
-  void Adopt(std::unique_ptr<char[]> block) { chunks_.push_back(std::move(block)); }
-
   void Release() {
     chunks_.clear();
     cursor_ = nullptr;
@@ -93,9 +101,27 @@ void IniStore::Clear() {
   arena_->Release();
   record_cursor_ = record_end_ = nullptr;
   runs_.clear();
+  // Through the backend in place now: a test's wrapper that handed a block
+  // out passes it on to the native backend, whose block it is.
+  malvirex::Os& os = malvirex::GetOs();
+  for (const LargeBlock& held : large_blocks_) os.FreeLargeBlock(held.block, held.size);
+  large_blocks_.clear();
+  text_bytes_ = 0;
 }
 
-void IniStore::AdoptBlock(std::unique_ptr<char[]> block) { arena_->Adopt(std::move(block)); }
+char* IniStore::NewTextBlock(size_t size) {
+  char* block = nullptr;
+  if (size >= kLargeBlockMinimum) {
+    large_blocks_.reserve(large_blocks_.size() + 1);
+    block = static_cast<char*>(malvirex::GetOs().AllocateLargeBlock(size));
+    if (block == nullptr) throw std::bad_alloc();
+    large_blocks_.push_back(LargeBlock{block, size});
+  } else {
+    block = arena_->Allocate(size);
+  }
+  text_bytes_ += size;
+  return block;
+}
 
 char* IniStore::CopyText(const char* text, size_t length) {
   char* copy = arena_->Allocate(length + 1);
@@ -170,6 +196,15 @@ void IniStore::Delete(int32_t index) {
 }
 
 SymbolRecord* IniStore::NewRecordChunk() {
+  if (text_bytes_ >= kLargeRecordText) {
+    constexpr size_t kRecords = kLargePageSize / sizeof(SymbolRecord);
+    large_blocks_.reserve(large_blocks_.size() + 1);
+    auto* chunk = static_cast<SymbolRecord*>(malvirex::GetOs().AllocateLargeBlock(kLargePageSize));
+    if (chunk == nullptr) throw std::bad_alloc();
+    large_blocks_.push_back(LargeBlock{chunk, kLargePageSize});
+    record_end_ = chunk + kRecords;
+    return chunk;
+  }
   constexpr size_t kRecords = 4096;
   auto* chunk = reinterpret_cast<SymbolRecord*>(arena_->Allocate(kRecords * sizeof(SymbolRecord)));
   record_end_ = chunk + kRecords;

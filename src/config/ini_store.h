@@ -65,8 +65,11 @@ class IniStore {
   // Drops every section, record, text and block.
   void Clear();
 
-  // Keeps a file block that records point into until Clear.
-  void AdoptBlock(std::unique_ptr<char[]> block);
+  // A block of `size` bytes for file text that records point into, kept
+  // until Clear: a large one straight from the system (zero-filled), a small
+  // one from the heap (not cleared). Throws std::bad_alloc when there is no
+  // memory for it, like any allocation of the load.
+  char* NewTextBlock(size_t size);
   // A zero-terminated copy of text[0, length) that lives until Clear.
   char* CopyText(const char* text, size_t length);
 
@@ -142,6 +145,14 @@ class IniStore {
   void* record_cursor_ = nullptr;
   void* record_end_ = nullptr;
   std::vector<Run> runs_;
+  // Blocks from the system's large blocks (text, and the record chunks of a
+  // large file), given back by Clear.
+  struct LargeBlock {
+    void* block;
+    size_t size;
+  };
+  std::vector<LargeBlock> large_blocks_;
+  size_t text_bytes_ = 0;
 };
 
 }  // namespace malvirex
