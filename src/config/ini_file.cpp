@@ -137,7 +137,11 @@ bool C_CUIniFile::Load() {
 
 // The reader's sink while a file loads: sections are added as their headers
 // come and key lines recorded for the tables built on first use, and the
-// error state follows each step as the operations would leave it.
+// error state ends as the operations would leave it. A header's section is
+// looked up only when the next header comes, or the load ends: the index
+// cell it needs, most likely far from the cache in a large file, is fetched
+// while the key lines in between are read. Those lines' records wait in
+// order meanwhile and go to the section once it is known.
 class C_CUIniFile::Loader {
  public:
   static constexpr bool kCountsLines = false;
@@ -145,24 +149,68 @@ class C_CUIniFile::Loader {
   explicit Loader(C_CUIniFile& file) : file_(file), store_(file.store_) {}
 
   void OnSection(char* name, size_t length, int /*line*/) {
-    file_.current_section_ = file_.AddSection(name, length);
+    Settle();
+    pending_name_ = name;
+    pending_length_ = length;
+    pending_hash_ = IniSectionNameHash(name, length);
+    store_.PrefetchSection(pending_hash_);
+    keys_since_header_ = false;
   }
   MALVIREX_INI_HOT_PATH void OnKey(char* key, size_t /*key_length*/, const char* value,
                                    int /*line*/) {
-    if (file_.current_section_ < 0) {
-      file_.SetBadIndexError(file_.current_section_);
-      return;
+    if (pending_name_ == nullptr) {
+      if (file_.current_section_ < 0) {
+        file_.SetBadIndexError(file_.current_section_);
+        return;
+      }
+      file_.error_code_ = kIniNoError;
     }
-    store_.AddKeyLine(file_.current_section_, key, value);
-    file_.error_code_ = kIniNoError;
+    keys_since_header_ = true;
+    SymbolRecord* record = store_.NewLoadRecord(key, value);
+    if (run_count_ != 0 && run_first_ + run_count_ != record) {
+      // A new chunk of records: the lines so far go to their section now.
+      Settle();
+    }
+    if (run_count_ == 0) run_first_ = record;
+    ++run_count_;
   }
   void OnIgnored(const char* /*text*/, size_t /*length*/, int /*line*/) {}
   void OnLongLine(const char* /*line_start*/, int /*line*/) {}
   char* CopyText(const char* text, size_t length) { return store_.CopyText(text, length); }
 
+  // Adds the waiting header's section and gives it the waiting lines. Also
+  // at the end of the load, however it ends.
+  void Settle() {
+    if (pending_name_ != nullptr) {
+      const char* name = pending_name_;
+      pending_name_ = nullptr;
+      bool created = false;
+      file_.current_section_ = store_.AddHashed(name, pending_length_, pending_hash_, &created);
+      if (created) {
+        file_.error_code_ = kIniSectionNotFound;
+        file_.error_section_.assign(name, pending_length_);
+      } else {
+        file_.error_code_ = kIniNoError;
+      }
+      // The key lines after the header leave no error.
+      if (keys_since_header_) file_.error_code_ = kIniNoError;
+    }
+    if (run_count_ != 0) {
+      const uint32_t count = run_count_;
+      run_count_ = 0;
+      store_.AddKeyLines(file_.current_section_, run_first_, count);
+    }
+  }
+
  private:
   C_CUIniFile& file_;
   IniStore& store_;
+  const char* pending_name_ = nullptr;
+  size_t pending_length_ = 0;
+  uint32_t pending_hash_ = 0;
+  bool keys_since_header_ = false;
+  SymbolRecord* run_first_ = nullptr;
+  uint32_t run_count_ = 0;
 };
 
 void C_CUIniFile::ParseFile(void* file) {
@@ -181,37 +229,48 @@ void C_CUIniFile::ParseFile(void* file) {
   const char* carry = nullptr;
   size_t carry_length = 0;
   bool at_end = false;
-  while (!at_end) {
-    // The rest in one block where its size is known (a file under
-    // kMaxReadableFile fits size_t); a byte more, so that a file no longer
-    // than that ends inside the block.
-    size_t capacity = kReadBlock;
-    if (remaining != kUnknownSize) capacity = static_cast<size_t>(remaining) + carry_length + 1;
-    if (capacity < carry_length + kIniPieceLimit + 1) capacity = carry_length + kIniPieceLimit + 1;
-    char* block = store_.NewTextBlock(capacity + kIniBlockPadding);
-    if (carry_length != 0) std::memcpy(block, carry, carry_length);
-    size_t size = carry_length;
-    size_t parsed = 0;
-    while (size < capacity && !at_end) {
-      const size_t read_end = std::min(capacity, size + kReadBlock);
-      while (size < read_end) {
-        const size_t room = read_end - size;
-        const uint32_t got = os.ReadBlock(file, block + size, static_cast<uint32_t>(room));
-        if (got == 0) {
-          at_end = true;
-          break;
+  try {
+    while (!at_end) {
+      // The rest in one block where its size is known (a file under
+      // kMaxReadableFile fits size_t); a byte more, so that a file no longer
+      // than that ends inside the block.
+      size_t capacity = kReadBlock;
+      if (remaining != kUnknownSize) capacity = static_cast<size_t>(remaining) + carry_length + 1;
+      if (capacity < carry_length + kIniPieceLimit + 1)
+        capacity = carry_length + kIniPieceLimit + 1;
+      char* block = store_.NewTextBlock(capacity + kIniBlockPadding);
+      if (carry_length != 0) std::memcpy(block, carry, carry_length);
+      size_t size = carry_length;
+      size_t parsed = 0;
+      while (size < capacity && !at_end) {
+        const size_t read_end = std::min(capacity, size + kReadBlock);
+        while (size < read_end) {
+          const size_t room = read_end - size;
+          const uint32_t got = os.ReadBlock(file, block + size, static_cast<uint32_t>(room));
+          if (got == 0) {
+            at_end = true;
+            break;
+          }
+          size += got;
+          if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
         }
-        size += got;
-        if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
+        // The reader may look at the padding after what is read so far; what
+        // it finds there does not matter, but it must be defined.
+        std::memset(block + size, 0, kIniBlockPadding);
+        parsed += reader.ParseBlock(block + parsed, size - parsed, at_end);
       }
-      // The reader may look at the padding after what is read so far; what
-      // it finds there does not matter, but it must be defined.
-      std::memset(block + size, 0, kIniBlockPadding);
-      parsed += reader.ParseBlock(block + parsed, size - parsed, at_end);
+      carry = block + parsed;
+      carry_length = size - parsed;
     }
-    carry = block + parsed;
-    carry_length = size - parsed;
+  } catch (const std::bad_alloc&) {
+    // What was read before stays loaded, as far as memory allows.
+    try {
+      loader.Settle();
+    } catch (const std::bad_alloc&) {
+    }
+    throw;
   }
+  loader.Settle();
 }
 
 // --- Sections and keys ---------------------------------------------------------

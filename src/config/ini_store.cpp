@@ -141,7 +141,10 @@ IniStore::Section* IniStore::Find(const char* name, size_t length, uint32_t hash
 }
 
 int32_t IniStore::Add(const char* name, size_t length, bool* created) {
-  const uint32_t hash = IniSectionNameHash(name, length);
+  return AddHashed(name, length, IniSectionNameHash(name, length), created);
+}
+
+int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool* created) {
   if (const Section* found = Find(name, length, hash); found != nullptr) {
     *created = false;
     return found->index;
@@ -211,9 +214,9 @@ SymbolRecord* IniStore::NewRecordChunk() {
   return chunk;
 }
 
-void IniStore::AddRun(Section& section, SymbolRecord* first) {
+void IniStore::AddRun(Section& section, SymbolRecord* first, uint32_t count) {
   const auto run = static_cast<int32_t>(runs_.size());
-  runs_.push_back(Run{first, 1, -1});
+  runs_.push_back(Run{first, count, -1});
   if (section.last_run >= 0) {
     runs_[static_cast<size_t>(section.last_run)].next = run;
   } else {

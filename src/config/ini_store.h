@@ -81,24 +81,42 @@ class IniStore {
     return *section.table;
   }
 
-  // Load path: records a key line of the section at `section_index`; the key
-  // and value texts stay where they are, the key followed by at least 16
-  // readable bytes.
-  void AddKeyLine(int32_t section_index, char* key, const char* value) {
+  // Load path. The index of the section of that name (IniSectionNameHash
+  // `hash`), appended when there is none, as Add.
+  int32_t AddHashed(const char* name, size_t length, uint32_t hash, bool* created);
+  // Starts fetching the index cell where a name of that hash is looked for,
+  // so that AddHashed a little later finds it in the cache.
+  void PrefetchSection(uint32_t hash) const {
+#if defined(__GNUC__)
+    if (!name_index_.empty()) __builtin_prefetch(&name_index_[hash & (name_index_.size() - 1)]);
+#else
+    (void)hash;
+#endif
+  }
+  // A record of a key line, not yet given to a section; the key and value
+  // texts stay where they are, the key followed by at least 16 readable
+  // bytes. Consecutive records follow each other in memory except where a
+  // new chunk starts.
+  SymbolRecord* NewLoadRecord(char* key, const char* value) {
     auto* record = static_cast<SymbolRecord*>(record_cursor_);
     if (record == record_end_) record = NewRecordChunk();
     record_cursor_ = record + 1;
     record->key = key;
     record->value = const_cast<char*>(value);
+    return record;
+  }
+  // Gives `count` consecutive records from NewLoadRecord to the section at
+  // `section_index`, after its earlier key lines.
+  void AddKeyLines(int32_t section_index, SymbolRecord* first, uint32_t count) {
     Section& section = At(section_index);
     if (section.last_run >= 0) {
       Run& last = runs_[static_cast<size_t>(section.last_run)];
-      if (last.first + last.count == record) {
-        ++last.count;
+      if (last.first + last.count == first) {
+        last.count += count;
         return;
       }
     }
-    AddRun(section, record);
+    AddRun(section, first, count);
   }
 
   // Write path. A record (key and value copied) in the arena.
@@ -127,7 +145,7 @@ class IniStore {
   void BuildTable(Section& section);
   void Store(Section& section, SymbolRecord* record, uint32_t hash);
   SymbolRecord* NewRecordChunk();
-  void AddRun(Section& section, SymbolRecord* first);
+  void AddRun(Section& section, SymbolRecord* first, uint32_t count);
 
   std::vector<std::unique_ptr<Section>> sections_;
   // Open-addressed index of the sections by name (empty cells are null), at

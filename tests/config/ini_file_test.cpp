@@ -305,6 +305,36 @@ TEST_F(IniFileTest, ErrorCodesAndTexts) {
   EXPECT_EQ(ini.GetErrorCode(), 0);
 }
 
+// The error state a load leaves behind is that of its last header or key
+// line, as if each had been added through the operations in turn.
+TEST_F(IniFileTest, ALoadLeavesTheErrorStateOfItsLastLine) {
+  const struct {
+    const char* text;
+    int32_t code;
+    const char* section;  // in the text of code 1
+  } cases[] = {
+      {"", 0, nullptr},
+      {"[A]\nk=1\n; trailing comment\n\n", 0, nullptr},
+      {"[A]\nk=1\n[B]\n", 1, "B"},
+      {"[A]\nk=1\n[B]", 1, "B"},
+      {"[A]\nk=1\n[B]\n[a]\n", 0, nullptr},  // the last header names a section there is
+      {"[A]\n[B]\nk=1\n", 0, nullptr},
+      {"k=1\n", 1, "Section Index(-1)"},
+      {"k=1\n[A]\n", 1, "A"},
+      {"k=1\n[A]\nj=2\n", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto ini = LoadText(c.text);
+    EXPECT_EQ(ini->GetErrorCode(), c.code);
+    if (c.section != nullptr) {
+      EXPECT_EQ(ini->GetErrorText(), "Unable to locate specified section [" +
+                                         std::string(c.section) + "]\nin file '" +
+                                         ini->GetFileName() + "'");
+    }
+  }
+}
+
 TEST_F(IniFileTest, KeysOfAReopenedSectionAndOfALaterLoadJoinInFileOrder) {
   // The keys of a section come from every header that opens it and from
   // every load, in that order, whenever the section is first read.
