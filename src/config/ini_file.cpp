@@ -185,7 +185,7 @@ class C_CUIniFile::Loader {
       const char* name = pending_name_;
       pending_name_ = nullptr;
       bool created = false;
-      file_.current_section_ = store_.AddHashed(name, pending_length_, pending_hash_, &created);
+      file_.current_section_ = store_.AddKept(name, pending_length_, pending_hash_, &created);
       if (created) {
         file_.error_code_ = kIniSectionNotFound;
         file_.error_section_.assign(name, pending_length_);
@@ -382,7 +382,7 @@ SymbolRecord* C_CUIniFile::FindKey(int32_t section_index, const char* key) {
   auto* record = static_cast<SymbolRecord*>(store_.Keys(section).Lookup(&probe));
   if (record == nullptr) {
     error_code_ = kIniKeyNotFound;
-    error_section_ = section.name;
+    error_section_.assign(section.name, section.name_length);
     error_key_ = key;
     return nullptr;
   }
@@ -399,7 +399,7 @@ int32_t C_CUIniFile::GetSectionCount() { return store_.SectionCount(); }
 
 const char* C_CUIniFile::GetSectionName(int32_t index) {
   if (index < 0 || index >= GetSectionCount()) return nullptr;
-  return store_.At(index).name.c_str();
+  return store_.At(index).name;
 }
 
 int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char* value,

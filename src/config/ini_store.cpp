@@ -23,15 +23,22 @@ inline unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-bool SameName(const std::string& stored, const char* name, size_t length) {
-  if (stored.size() != length) return false;
+bool SameName(const IniStore::Section& stored, const char* name, size_t length) {
+  if (stored.name_length != length) return false;
   for (size_t i = 0; i < length; ++i) {
-    if (UpperAscii(static_cast<unsigned char>(stored[i])) !=
+    if (UpperAscii(static_cast<unsigned char>(stored.name[i])) !=
         UpperAscii(static_cast<unsigned char>(name[i]))) {
       return false;
     }
   }
   return true;
+}
+
+// Room for one more element, so that the push_back after an allocation it
+// would own cannot throw; grows as push_back would.
+template <typename T>
+void ReserveOneMore(std::vector<T>& items) {
+  if (items.size() == items.capacity()) items.reserve(std::max<size_t>(8, items.size() * 2));
 }
 
 char* HeapCopy(const char* text) {
@@ -94,6 +101,7 @@ IniStore::~IniStore() { Clear(); }
 
 void IniStore::Clear() {
   name_index_.clear();
+  for (Section* section : sections_) section->~Section();
   sections_.clear();
   longest_name_ = 0;
   for (const char* value : heap_values_) delete[] value;
@@ -112,7 +120,7 @@ void IniStore::Clear() {
 char* IniStore::NewTextBlock(size_t size) {
   char* block = nullptr;
   if (size >= kLargeBlockMinimum) {
-    large_blocks_.reserve(large_blocks_.size() + 1);
+    ReserveOneMore(large_blocks_);
     block = static_cast<char*>(malvirex::GetOs().AllocateLargeBlock(size));
     if (block == nullptr) throw std::bad_alloc();
     large_blocks_.push_back(LargeBlock{block, size});
@@ -136,27 +144,33 @@ IniStore::Section* IniStore::Find(const char* name, size_t length, uint32_t hash
   for (size_t cell = hash & cap_mask;; cell = (cell + 1) & cap_mask) {
     const NameCell& stored = name_index_[cell];
     if (stored.section == nullptr) return nullptr;
-    if (stored.hash == hash && SameName(stored.section->name, name, length)) return stored.section;
+    if (stored.hash == hash && SameName(*stored.section, name, length)) return stored.section;
   }
 }
 
 int32_t IniStore::Add(const char* name, size_t length, bool* created) {
-  return AddHashed(name, length, IniSectionNameHash(name, length), created);
+  return AddHashed(name, length, IniSectionNameHash(name, length), true, created);
 }
 
-int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool* created) {
+int32_t IniStore::AddKept(const char* name, size_t length, uint32_t hash, bool* created) {
+  return AddHashed(name, length, hash, false, created);
+}
+
+int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool copy,
+                            bool* created) {
   if (const Section* found = Find(name, length, hash); found != nullptr) {
     *created = false;
     return found->index;
   }
   *created = true;
-  auto section = std::make_unique<Section>(name, length, hash);
+  ReserveOneMore(sections_);
+  const char* kept = copy ? CopyText(name, length) : name;
+  auto* section = new (arena_->Allocate(sizeof(Section))) Section(kept, length, hash);
   section->index = static_cast<int32_t>(sections_.size());
-  Section* raw = section.get();
-  sections_.push_back(std::move(section));
+  sections_.push_back(section);
   longest_name_ = std::max(longest_name_, length);
-  IndexSection(raw);
-  return raw->index;
+  IndexSection(section);
+  return section->index;
 }
 
 void IniStore::IndexSection(Section* section) {
@@ -189,10 +203,12 @@ void IniStore::Delete(int32_t index) {
       FreeValue(*static_cast<SymbolRecord*>(entry));
     }
   }
+  // Its memory stays in the arena until Clear.
+  doomed.~Section();
   sections_.erase(sections_.begin() + index);
   // Rare enough to rebuild the index rather than delete from it.
   std::fill(name_index_.begin(), name_index_.end(), NameCell{0, nullptr});
-  for (const auto& held : sections_) PlaceName(NameCell{held->name_hash, held.get()});
+  for (Section* held : sections_) PlaceName(NameCell{held->name_hash, held});
   for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
     sections_[i]->index = static_cast<int32_t>(i);
   }
@@ -201,7 +217,7 @@ void IniStore::Delete(int32_t index) {
 SymbolRecord* IniStore::NewRecordChunk() {
   if (text_bytes_ >= kLargeRecordText) {
     constexpr size_t kRecords = kLargePageSize / sizeof(SymbolRecord);
-    large_blocks_.reserve(large_blocks_.size() + 1);
+    ReserveOneMore(large_blocks_);
     auto* chunk = static_cast<SymbolRecord*>(malvirex::GetOs().AllocateLargeBlock(kLargePageSize));
     if (chunk == nullptr) throw std::bad_alloc();
     large_blocks_.push_back(LargeBlock{chunk, kLargePageSize});

@@ -26,9 +26,12 @@ uint32_t IniSectionNameHash(const char* name, size_t length);
 class IniStore {
  public:
   struct Section {
-    Section(const char* section_name, size_t name_length, uint32_t hash)
-        : name(section_name, name_length), name_hash(hash) {}
-    C_CUString name;  // spelled as first met
+    Section(const char* section_name, size_t length, uint32_t hash)
+        : name(section_name), name_length(length), name_hash(hash) {}
+    // Spelled as first met, zero-terminated: in the file's text for a loaded
+    // section, else a copy in the store.
+    const char* name;
+    size_t name_length;
     uint32_t name_hash;
     int32_t index = 0;
 
@@ -82,8 +85,10 @@ class IniStore {
   }
 
   // Load path. The index of the section of that name (IniSectionNameHash
-  // `hash`), appended when there is none, as Add.
-  int32_t AddHashed(const char* name, size_t length, uint32_t hash, bool* created);
+  // `hash`), appended when there is none, as Add; `name` is zero-terminated
+  // and lives until Clear (file text in a block of the store), so a new
+  // section keeps it without a copy.
+  int32_t AddKept(const char* name, size_t length, uint32_t hash, bool* created);
   // Starts fetching the index cell where a name of that hash is looked for,
   // so that AddHashed a little later finds it in the cache.
   void PrefetchSection(uint32_t hash) const {
@@ -140,6 +145,7 @@ class IniStore {
     int32_t next;  // the section's next run, -1 for its last
   };
 
+  int32_t AddHashed(const char* name, size_t length, uint32_t hash, bool copy, bool* created);
   void IndexSection(Section* section);
   void PlaceName(const NameCell& name);
   void BuildTable(Section& section);
@@ -147,7 +153,8 @@ class IniStore {
   SymbolRecord* NewRecordChunk();
   void AddRun(Section& section, SymbolRecord* first, uint32_t count);
 
-  std::vector<std::unique_ptr<Section>> sections_;
+  // Sections live in the arena; Clear and Delete end them.
+  std::vector<Section*> sections_;
   // Open-addressed index of the sections by name (empty cells are null), at
   // most half full. A cell keeps the name's hash beside the section, so that
   // probing past other names does not read their sections.

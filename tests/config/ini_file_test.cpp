@@ -192,6 +192,19 @@ TEST_F(IniFileTest, SectionNamesKeepTheFirstSpellingAndIgnoreCase) {
   EXPECT_EQ(ini->FindSection("mAiN"), 0);
   EXPECT_EQ(ini->GetKeyCount("main"), 2);
   EXPECT_EQ(ini->GetKeyCount("none"), -1);
+
+  // A name the caller adds is the store's own copy; loaded names stay as the
+  // file spells them when an earlier section goes.
+  std::string added = "Added";
+  EXPECT_EQ(ini->AddSection(added.c_str()), 1);
+  added.assign("Other");
+  EXPECT_STREQ(ini->GetSectionName(1), "Added");
+  EXPECT_EQ(ini->FindSection("ADDED"), 1);
+  auto two = LoadText("[First]\n[Second]\nk=v\n", "b.ini");
+  EXPECT_EQ(two->DeleteSection("First"), 1);
+  EXPECT_STREQ(two->GetSectionName(0), "Second");
+  EXPECT_EQ(two->FindSection("second"), 0);
+  EXPECT_EQ(Value(*two, "Second", "k"), "v");
 }
 
 TEST_F(IniFileTest, CrLfReadsLikeLf) {
