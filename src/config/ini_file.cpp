@@ -138,10 +138,11 @@ bool C_CUIniFile::Load() {
 // The reader's sink while a file loads: sections are added as their headers
 // come and key lines recorded for the tables built on first use, and the
 // error state ends as the operations would leave it. A header's section is
-// looked up only when the next header comes, or the load ends: the index
-// cell it needs, most likely far from the cache in a large file, is fetched
-// while the key lines in between are read. Those lines' records wait in
-// order meanwhile and go to the section once it is known.
+// looked up only a few headers later (or when the load ends), in file
+// order: the index cell it needs, most likely far from the cache in a large
+// file, is fetched while the lines in between are read. The key lines of a
+// waiting header wait with it, their records in order, and go to its
+// section once it is known.
 class C_CUIniFile::Loader {
  public:
   static constexpr bool kCountsLines = false;
@@ -149,66 +150,98 @@ class C_CUIniFile::Loader {
   explicit Loader(C_CUIniFile& file) : file_(file), store_(file.store_) {}
 
   void OnSection(char* name, size_t length, int /*line*/) {
-    Settle();
-    pending_name_ = name;
-    pending_length_ = length;
-    pending_hash_ = IniSectionNameHash(name, length);
-    store_.PrefetchSection(pending_hash_);
-    keys_since_header_ = false;
+    FlushRun();
+    if (waiting_ == kAhead) SettleOldest();
+    Header& header = headers_[(oldest_ + waiting_) % kAhead];
+    ++waiting_;
+    header.name = name;
+    header.length = length;
+    header.hash = IniSectionNameHash(name, length);
+    header.first = nullptr;
+    header.count = 0;
+    store_.PrefetchSection(header.hash);
   }
   MALVIREX_INI_HOT_PATH void OnKey(char* key, size_t /*key_length*/, const char* value,
                                    int /*line*/) {
-    if (pending_name_ == nullptr) {
+    if (waiting_ == 0) {
       if (file_.current_section_ < 0) {
         file_.SetBadIndexError(file_.current_section_);
         return;
       }
       file_.error_code_ = kIniNoError;
+      SymbolRecord* record = store_.NewLoadRecord(key, value);
+      if (run_count_ != 0 && run_first_ + run_count_ != record) FlushRun();
+      if (run_count_ == 0) run_first_ = record;
+      ++run_count_;
+      return;
     }
-    keys_since_header_ = true;
     SymbolRecord* record = store_.NewLoadRecord(key, value);
-    if (run_count_ != 0 && run_first_ + run_count_ != record) {
-      // A new chunk of records: the lines so far go to their section now.
+    Header& header = headers_[(oldest_ + waiting_ - 1) % kAhead];
+    if (header.count != 0 && header.first + header.count != record) {
+      // A new chunk of records: the waiting headers are settled now, and
+      // this line starts a run of the newest one's section.
       Settle();
+      file_.error_code_ = kIniNoError;
+      run_first_ = record;
+      run_count_ = 1;
+      return;
     }
-    if (run_count_ == 0) run_first_ = record;
-    ++run_count_;
+    if (header.count == 0) header.first = record;
+    ++header.count;
   }
   void OnIgnored(const char* /*text*/, size_t /*length*/, int /*line*/) {}
   void OnLongLine(const char* /*line_start*/, int /*line*/) {}
   char* CopyText(const char* text, size_t length) { return store_.CopyText(text, length); }
 
-  // Adds the waiting header's section and gives it the waiting lines. Also
-  // at the end of the load, however it ends.
+  // Adds the waiting headers' sections in file order and gives each its key
+  // lines. At the end of the load, however it ends.
   void Settle() {
-    if (pending_name_ != nullptr) {
-      const char* name = pending_name_;
-      pending_name_ = nullptr;
-      bool created = false;
-      file_.current_section_ = store_.AddKept(name, pending_length_, pending_hash_, &created);
-      if (created) {
-        file_.error_code_ = kIniSectionNotFound;
-        file_.error_section_.assign(name, pending_length_);
-      } else {
-        file_.error_code_ = kIniNoError;
-      }
-      // The key lines after the header leave no error.
-      if (keys_since_header_) file_.error_code_ = kIniNoError;
-    }
-    if (run_count_ != 0) {
-      const uint32_t count = run_count_;
-      run_count_ = 0;
-      store_.AddKeyLines(file_.current_section_, run_first_, count);
-    }
+    FlushRun();
+    while (waiting_ != 0) SettleOldest();
   }
 
  private:
+  // Headers looked up this many headers after they come.
+  static constexpr uint32_t kAhead = 8;
+  struct Header {
+    const char* name;
+    size_t length;
+    uint32_t hash;
+    SymbolRecord* first;
+    uint32_t count;
+  };
+
+  void SettleOldest() {
+    const Header& header = headers_[oldest_];
+    oldest_ = (oldest_ + 1) % kAhead;
+    --waiting_;
+    bool created = false;
+    file_.current_section_ = store_.AddKept(header.name, header.length, header.hash, &created);
+    if (created) {
+      file_.error_code_ = kIniSectionNotFound;
+      file_.error_section_.assign(header.name, header.length);
+    } else {
+      file_.error_code_ = kIniNoError;
+    }
+    if (header.count != 0) {
+      // Key lines after the header leave no error.
+      store_.AddKeyLines(file_.current_section_, header.first, header.count);
+      file_.error_code_ = kIniNoError;
+    }
+  }
+  // The key lines of the current section since the last header was settled.
+  void FlushRun() {
+    if (run_count_ == 0) return;
+    const uint32_t count = run_count_;
+    run_count_ = 0;
+    store_.AddKeyLines(file_.current_section_, run_first_, count);
+  }
+
   C_CUIniFile& file_;
   IniStore& store_;
-  const char* pending_name_ = nullptr;
-  size_t pending_length_ = 0;
-  uint32_t pending_hash_ = 0;
-  bool keys_since_header_ = false;
+  Header headers_[kAhead] = {};
+  uint32_t oldest_ = 0;
+  uint32_t waiting_ = 0;
   SymbolRecord* run_first_ = nullptr;
   uint32_t run_count_ = 0;
 };
