@@ -1,6 +1,7 @@
 #include "config/ini_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,13 @@ constexpr size_t kLargeBlockMinimum = kLargePageSize;
 // own, one large page each: the part of the last one not yet used is small
 // beside the file.
 constexpr size_t kLargeRecordText = 4 * kLargePageSize;
+// About the text of a section in a chip database: its header and a dozen
+// or more key lines.
+constexpr size_t kTextPerSection = 512;
+// Text from which the section lists are made that large up front and the
+// arena goes on in large pages: below it, a wrong guess or a chunk hardly
+// used would cost more memory beside the file than the faults it saves.
+constexpr size_t kPresizedText = 8 * kLargePageSize;
 
 inline unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -34,10 +42,34 @@ bool SameName(const IniStore::Section& stored, const char* name, size_t length) 
   return true;
 }
 
+}  // namespace
+
+template <typename T>
+T* LargeListAllocator<T>::allocate(size_t count) {
+  if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+  const size_t bytes = count * sizeof(T);
+  if (bytes < kLargeBlockMinimum) return static_cast<T*>(::operator new(bytes));
+  void* block = malvirex::GetOs().AllocateLargeBlock(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(block);
+}
+
+template <typename T>
+void LargeListAllocator<T>::deallocate(T* items, size_t count) {
+  const size_t bytes = count * sizeof(T);
+  if (bytes < kLargeBlockMinimum) {
+    ::operator delete(items);
+  } else {
+    malvirex::GetOs().FreeLargeBlock(items, bytes);
+  }
+}
+
+namespace {
+
 // Room for one more element, so that the push_back after an allocation it
 // would own cannot throw; grows as push_back would.
-template <typename T>
-void ReserveOneMore(std::vector<T>& items) {
+template <typename List>
+void ReserveOneMore(List& items) {
   if (items.size() == items.capacity()) items.reserve(std::max<size_t>(8, items.size() * 2));
 }
 
@@ -65,6 +97,21 @@ uint32_t IniSectionNameHash(const char* name, size_t length) {
 // more memory than the text itself.
 class IniStore::Arena {
  public:
+  // Null when the current chunk has no room for `size` bytes.
+  char* TryAllocate(size_t size) {
+    size = (size + 7) & ~size_t{7};
+    if (size > remaining_) return nullptr;
+    char* result = cursor_;
+    cursor_ += size;
+    remaining_ -= size;
+    return result;
+  }
+  // Goes on in a chunk that someone else keeps.
+  void Refill(char* chunk, size_t size) {
+    cursor_ = chunk;
+    remaining_ = size;
+  }
+
   char* Allocate(size_t size) {
     size = (size + 7) & ~size_t{7};
     if (size > remaining_) {
@@ -100,15 +147,16 @@ IniStore::IniStore() : arena_(std::make_unique<Arena>()) {}
 IniStore::~IniStore() { Clear(); }
 
 void IniStore::Clear() {
-  name_index_.clear();
+  // The lists given back too: a large file's are large.
+  decltype(name_index_)().swap(name_index_);
   for (Section* section : sections_) section->~Section();
-  sections_.clear();
+  decltype(sections_)().swap(sections_);
   longest_name_ = 0;
   for (const char* value : heap_values_) delete[] value;
   heap_values_.clear();
   arena_->Release();
   record_cursor_ = record_end_ = nullptr;
-  runs_.clear();
+  decltype(runs_)().swap(runs_);
   // Through the backend in place now: a test's wrapper that handed a block
   // out passes it on to the native backend, whose block it is.
   malvirex::Os& os = malvirex::GetOs();
@@ -117,22 +165,44 @@ void IniStore::Clear() {
   text_bytes_ = 0;
 }
 
-char* IniStore::NewTextBlock(size_t size) {
-  char* block = nullptr;
-  if (size >= kLargeBlockMinimum) {
-    ReserveOneMore(large_blocks_);
-    block = static_cast<char*>(malvirex::GetOs().AllocateLargeBlock(size));
-    if (block == nullptr) throw std::bad_alloc();
-    large_blocks_.push_back(LargeBlock{block, size});
-  } else {
-    block = arena_->Allocate(size);
+void* IniStore::NewLargeBlock(size_t size) {
+  ReserveOneMore(large_blocks_);
+  void* block = malvirex::GetOs().AllocateLargeBlock(size);
+  if (block == nullptr) throw std::bad_alloc();
+  large_blocks_.push_back(LargeBlock{block, size});
+  return block;
+}
+
+char* IniStore::ArenaAllocate(size_t size) {
+  if (char* room = arena_->TryAllocate(size); room != nullptr) return room;
+  // A large file's sections and copied texts go on in large pages too.
+  if (text_bytes_ >= kPresizedText && size <= kLargePageSize / 4) {
+    arena_->Refill(static_cast<char*>(NewLargeBlock(kLargePageSize)), kLargePageSize);
+    return arena_->TryAllocate(size);
   }
+  return arena_->Allocate(size);
+}
+
+char* IniStore::NewTextBlock(size_t size) {
+  char* block =
+      size >= kLargeBlockMinimum ? static_cast<char*>(NewLargeBlock(size)) : ArenaAllocate(size);
   text_bytes_ += size;
+  if (size >= kPresizedText) {
+    // Room for as many sections as a chip database has in that much text,
+    // so that the lists do not move (and fault in fresh memory) as they
+    // grow; what is not used is never touched.
+    const size_t sections = sections_.size() + size / kTextPerSection;
+    sections_.reserve(sections);
+    runs_.reserve(runs_.size() + size / kTextPerSection);
+    size_t cells = name_index_.empty() ? 64 : name_index_.size();
+    while (cells < 2 * sections) cells *= 2;
+    if (cells > name_index_.size()) GrowIndex(cells);
+  }
   return block;
 }
 
 char* IniStore::CopyText(const char* text, size_t length) {
-  char* copy = arena_->Allocate(length + 1);
+  char* copy = ArenaAllocate(length + 1);
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
@@ -165,7 +235,7 @@ int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool
   *created = true;
   ReserveOneMore(sections_);
   const char* kept = copy ? CopyText(name, length) : name;
-  auto* section = new (arena_->Allocate(sizeof(Section))) Section(kept, length, hash);
+  auto* section = new (ArenaAllocate(sizeof(Section))) Section(kept, length, hash);
   section->index = static_cast<int32_t>(sections_.size());
   sections_.push_back(section);
   longest_name_ = std::max(longest_name_, length);
@@ -177,14 +247,17 @@ void IniStore::IndexSection(Section* section) {
   // Linear probing, at most half full. The larger index is filled from the
   // cells, which hold every hash, without reading the sections.
   if ((sections_.size() + 1) * 2 > name_index_.size()) {
-    std::vector<NameCell> larger(name_index_.empty() ? 64 : name_index_.size() * 2,
-                                 NameCell{0, nullptr});
-    name_index_.swap(larger);
-    for (const NameCell& cell : larger) {
-      if (cell.section != nullptr) PlaceName(cell);
-    }
+    GrowIndex(name_index_.empty() ? 64 : name_index_.size() * 2);
   }
   PlaceName(NameCell{section->name_hash, section});
+}
+
+void IniStore::GrowIndex(size_t cells) {
+  decltype(name_index_) larger(cells, NameCell{0, nullptr});
+  name_index_.swap(larger);
+  for (const NameCell& cell : larger) {
+    if (cell.section != nullptr) PlaceName(cell);
+  }
 }
 
 void IniStore::PlaceName(const NameCell& name) {
@@ -217,15 +290,12 @@ void IniStore::Delete(int32_t index) {
 SymbolRecord* IniStore::NewRecordChunk() {
   if (text_bytes_ >= kLargeRecordText) {
     constexpr size_t kRecords = kLargePageSize / sizeof(SymbolRecord);
-    ReserveOneMore(large_blocks_);
-    auto* chunk = static_cast<SymbolRecord*>(malvirex::GetOs().AllocateLargeBlock(kLargePageSize));
-    if (chunk == nullptr) throw std::bad_alloc();
-    large_blocks_.push_back(LargeBlock{chunk, kLargePageSize});
+    auto* chunk = static_cast<SymbolRecord*>(NewLargeBlock(kLargePageSize));
     record_end_ = chunk + kRecords;
     return chunk;
   }
   constexpr size_t kRecords = 4096;
-  auto* chunk = reinterpret_cast<SymbolRecord*>(arena_->Allocate(kRecords * sizeof(SymbolRecord)));
+  auto* chunk = reinterpret_cast<SymbolRecord*>(ArenaAllocate(kRecords * sizeof(SymbolRecord)));
   record_end_ = chunk + kRecords;
   return chunk;
 }
@@ -285,7 +355,7 @@ void IniStore::Store(Section& section, SymbolRecord* record, uint32_t hash) {
 
 SymbolRecord* IniStore::NewRecord(const char* key, size_t key_length, const char* value,
                                   size_t value_length) {
-  char* block = arena_->Allocate(sizeof(SymbolRecord) + key_length + value_length + 2);
+  char* block = ArenaAllocate(sizeof(SymbolRecord) + key_length + value_length + 2);
   auto* record = reinterpret_cast<SymbolRecord*>(block);
   char* key_copy = block + sizeof(SymbolRecord);
   std::memcpy(key_copy, key, key_length);

@@ -19,6 +19,22 @@
 
 namespace malvirex {
 
+// Allocates lists that grow with a file the way the store's other large
+// blocks are: from the system when large, else from the heap.
+template <typename T>
+struct LargeListAllocator {
+  using value_type = T;
+  LargeListAllocator() = default;
+  template <typename U>
+  LargeListAllocator(const LargeListAllocator<U>&) {}  // NOLINT(google-explicit-constructor)
+  T* allocate(size_t count);
+  void deallocate(T* items, size_t count);
+  template <typename U>
+  bool operator==(const LargeListAllocator<U>&) const {
+    return true;
+  }
+};
+
 // The hash under which section names are indexed: equal for names equal
 // ignoring ASCII case.
 uint32_t IniSectionNameHash(const char* name, size_t length);
@@ -146,7 +162,11 @@ class IniStore {
   };
 
   int32_t AddHashed(const char* name, size_t length, uint32_t hash, bool copy, bool* created);
+  // A large block kept until Clear; throws std::bad_alloc when refused.
+  void* NewLargeBlock(size_t size);
+  char* ArenaAllocate(size_t size);
   void IndexSection(Section* section);
+  void GrowIndex(size_t cells);
   void PlaceName(const NameCell& name);
   void BuildTable(Section& section);
   void Store(Section& section, SymbolRecord* record, uint32_t hash);
@@ -154,11 +174,11 @@ class IniStore {
   void AddRun(Section& section, SymbolRecord* first, uint32_t count);
 
   // Sections live in the arena; Clear and Delete end them.
-  std::vector<Section*> sections_;
+  std::vector<Section*, LargeListAllocator<Section*>> sections_;
   // Open-addressed index of the sections by name (empty cells are null), at
   // most half full. A cell keeps the name's hash beside the section, so that
   // probing past other names does not read their sections.
-  std::vector<NameCell> name_index_;
+  std::vector<NameCell, LargeListAllocator<NameCell>> name_index_;
   size_t longest_name_ = 0;
   // Records and texts of every key. Values that the Set operations store are
   // allocated one by one instead (heap_values_), so that rewriting a key
@@ -169,7 +189,7 @@ class IniStore {
   // consecutive lines make one run.
   void* record_cursor_ = nullptr;
   void* record_end_ = nullptr;
-  std::vector<Run> runs_;
+  std::vector<Run, LargeListAllocator<Run>> runs_;
   // Blocks from the system's large blocks (text, and the record chunks of a
   // large file), given back by Clear.
   struct LargeBlock {
