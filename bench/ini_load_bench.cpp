@@ -5,8 +5,9 @@
 // file it names is loaded too, as MB:0.
 //
 // Counters: bytes_per_second is the file's size over the load time; peak_x is
-// the peak of the bytes held through operator new during one load (the
-// loaded file still alive), over the file's size on disk.
+// the peak of the bytes held through operator new and in the engine's large
+// blocks during one load (the loaded file still alive), over the file's size
+// on disk.
 // Byte strings as they are: the engine does no conversion either.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "os/os.h"
 
 using malvirex::C_CUIniFile;
 using malvirex::C_EncryptNewPC1;
@@ -39,13 +42,17 @@ namespace {
 std::atomic<size_t> g_live_bytes{0};
 std::atomic<size_t> g_peak_bytes{0};
 
-void* CountedAlloc(size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  const size_t live = g_live_bytes += malloc_usable_size(p);
+void CountLive(size_t bytes) {
+  const size_t live = g_live_bytes += bytes;
   size_t peak = g_peak_bytes.load();
   while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
   }
+}
+
+void* CountedAlloc(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  CountLive(malloc_usable_size(p));
   return p;
 }
 
@@ -55,6 +62,21 @@ void CountedFree(void* p) {
   std::free(p);
 }
 }  // namespace
+
+// The large blocks that the engine takes from the system count at their
+// whole size, touched or not.
+class CountingOs : public malvirex::OsWrapper {
+ public:
+  void* AllocateLargeBlock(size_t size) override {
+    void* block = OsWrapper::AllocateLargeBlock(size);
+    if (block != nullptr) CountLive(size);
+    return block;
+  }
+  void FreeLargeBlock(void* block, size_t size) override {
+    if (block != nullptr) g_live_bytes -= size;
+    OsWrapper::FreeLargeBlock(block, size);
+  }
+};
 
 void* operator new(size_t size) { return CountedAlloc(size); }
 void* operator new[](size_t size) { return CountedAlloc(size); }
@@ -244,34 +266,36 @@ void BM_SimpleIni(benchmark::State& state) {
   });
 }
 
-void BM_MemchrFloor(benchmark::State& state) {
-  RunLoad(state, [](const std::string& path) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    static char buffer[1 << 18];
-    size_t lines = 0;
-    size_t equals = 0;
-    size_t carry = 0;
+// Reads the file in 256 KB blocks and finds each line and its first "=".
+void MemchrPass(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) std::abort();
+  static char buffer[1 << 18];
+  size_t lines = 0;
+  size_t equals = 0;
+  size_t carry = 0;
+  for (;;) {
+    const size_t got = std::fread(buffer + carry, 1, sizeof(buffer) - carry, in);
+    const size_t end = carry + got;
+    if (end == 0) break;
+    size_t begin = 0;
     for (;;) {
-      const size_t got = std::fread(buffer + carry, 1, sizeof(buffer) - carry, in);
-      const size_t end = carry + got;
-      if (end == 0) break;
-      size_t begin = 0;
-      for (;;) {
-        const auto* lf = static_cast<const char*>(std::memchr(buffer + begin, '\n', end - begin));
-        if (lf == nullptr) break;
-        const size_t stop = static_cast<size_t>(lf - buffer);
-        if (std::memchr(buffer + begin, '=', stop - begin) != nullptr) ++equals;
-        ++lines;
-        begin = stop + 1;
-      }
-      carry = end - begin;
-      std::memmove(buffer, buffer + begin, carry);
-      if (got == 0) break;
+      const auto* lf = static_cast<const char*>(std::memchr(buffer + begin, '\n', end - begin));
+      if (lf == nullptr) break;
+      const size_t stop = static_cast<size_t>(lf - buffer);
+      if (std::memchr(buffer + begin, '=', stop - begin) != nullptr) ++equals;
+      ++lines;
+      begin = stop + 1;
     }
-    std::fclose(in);
-    benchmark::DoNotOptimize(lines + equals);
-  });
+    carry = end - begin;
+    std::memmove(buffer, buffer + begin, carry);
+    if (got == 0) break;
+  }
+  std::fclose(in);
+  benchmark::DoNotOptimize(lines + equals);
 }
+
+void BM_MemchrFloor(benchmark::State& state) { RunLoad(state, MemchrPass); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t mb : {1, 8, 64}) {
@@ -287,6 +311,61 @@ BENCHMARK(BM_Inih)->Apply(Sizes);
 BENCHMARK(BM_SimpleIni)->Apply(Sizes);
 BENCHMARK(BM_MemchrFloor)->Apply(Sizes);
 
+// Resident bytes of the process, in kB: the current ones and the high-water
+// mark.
+void ReadResident(long* current_kb, long* peak_kb) {
+  *current_kb = *peak_kb = 0;
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return;
+  char line[256];
+  while (std::fgets(line, sizeof(line), status) != nullptr) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) *current_kb = std::atol(line + 6);
+    if (std::strncmp(line, "VmHWM:", 6) == 0) *peak_kb = std::atol(line + 6);
+  }
+  std::fclose(status);
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// --fresh-load FILE: one memchr pass over the file, then one load of it, in
+// this process's fresh heap, as a host's first load meets it. The resident
+// peak counts every page the load touched, whoever allocated it.
+int FreshLoad(const char* path) {
+  const auto file_size = static_cast<double>(fs::file_size(path));
+  auto start = std::chrono::steady_clock::now();
+  MemchrPass(path);
+  const double memchr_ms = MillisecondsSince(start);
+  long resident_kb = 0;
+  long peak_kb = 0;
+  ReadResident(&resident_kb, &peak_kb);
+  start = std::chrono::steady_clock::now();
+  auto* ini = new C_CUIniFile(path);
+  if (!ini->Load()) {
+    std::fprintf(stderr, "%s: not loaded\n", path);
+    return 1;
+  }
+  const double load_ms = MillisecondsSince(start);
+  long after_kb = 0;
+  ReadResident(&after_kb, &peak_kb);
+  std::printf("memchr_ms=%.3f\nload_ms=%.3f\nratio=%.2f\nsections=%d\npeak_rss_x=%.2f\n", memchr_ms,
+              load_ms, load_ms / memchr_ms, ini->GetSectionCount(),
+              static_cast<double>(peak_kb - resident_kb) * 1024.0 / file_size);
+  delete ini;
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  CountingOs counting_os;
+  malvirex::ScopedOsOverride counted(counting_os);
+  if (argc == 3 && std::strcmp(argv[1], "--fresh-load") == 0) return FreshLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

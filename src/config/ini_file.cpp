@@ -137,7 +137,12 @@ bool C_CUIniFile::Load() {
 
 // The reader's sink while a file loads: sections are added as their headers
 // come and key lines recorded for the tables built on first use, and the
-// error state follows each step as the operations would leave it.
+// error state ends as the operations would leave it. A header's section is
+// looked up only a few headers later (or when the load ends), in file
+// order: the index cell it needs, most likely far from the cache in a large
+// file, is fetched while the lines in between are read. The key lines of a
+// waiting header wait with it, their records in order, and go to its
+// section once it is known.
 class C_CUIniFile::Loader {
  public:
   static constexpr bool kCountsLines = false;
@@ -145,33 +150,111 @@ class C_CUIniFile::Loader {
   explicit Loader(C_CUIniFile& file) : file_(file), store_(file.store_) {}
 
   void OnSection(char* name, size_t length, int /*line*/) {
-    file_.current_section_ = file_.AddSection(name, length);
+    FlushRun();
+    if (waiting_ == kAhead) SettleOldest();
+    Header& header = headers_[(oldest_ + waiting_) % kAhead];
+    ++waiting_;
+    header.name = name;
+    header.length = length;
+    header.hash = IniSectionNameHash(name, length);
+    header.first = nullptr;
+    header.count = 0;
+    store_.PrefetchSection(header.hash);
   }
   MALVIREX_INI_HOT_PATH void OnKey(char* key, size_t /*key_length*/, const char* value,
                                    int /*line*/) {
-    if (file_.current_section_ < 0) {
-      file_.SetBadIndexError(file_.current_section_);
+    if (waiting_ == 0) {
+      if (file_.current_section_ < 0) {
+        file_.SetBadIndexError(file_.current_section_);
+        return;
+      }
+      file_.error_code_ = kIniNoError;
+      SymbolRecord* record = store_.NewLoadRecord(key, value);
+      if (run_count_ != 0 && run_first_ + run_count_ != record) FlushRun();
+      if (run_count_ == 0) run_first_ = record;
+      ++run_count_;
       return;
     }
-    store_.AddKeyLine(file_.current_section_, key, value);
-    file_.error_code_ = kIniNoError;
+    SymbolRecord* record = store_.NewLoadRecord(key, value);
+    Header& header = headers_[(oldest_ + waiting_ - 1) % kAhead];
+    if (header.count != 0 && header.first + header.count != record) {
+      // A new chunk of records: the waiting headers are settled now, and
+      // this line starts a run of the newest one's section.
+      Settle();
+      file_.error_code_ = kIniNoError;
+      run_first_ = record;
+      run_count_ = 1;
+      return;
+    }
+    if (header.count == 0) header.first = record;
+    ++header.count;
   }
   void OnIgnored(const char* /*text*/, size_t /*length*/, int /*line*/) {}
   void OnLongLine(const char* /*line_start*/, int /*line*/) {}
   char* CopyText(const char* text, size_t length) { return store_.CopyText(text, length); }
 
+  // Adds the waiting headers' sections in file order and gives each its key
+  // lines. At the end of the load, however it ends.
+  void Settle() {
+    FlushRun();
+    while (waiting_ != 0) SettleOldest();
+  }
+
  private:
+  // Headers looked up this many headers after they come.
+  static constexpr uint32_t kAhead = 8;
+  struct Header {
+    const char* name;
+    size_t length;
+    uint32_t hash;
+    SymbolRecord* first;
+    uint32_t count;
+  };
+
+  void SettleOldest() {
+    const Header& header = headers_[oldest_];
+    oldest_ = (oldest_ + 1) % kAhead;
+    --waiting_;
+    bool created = false;
+    file_.current_section_ = store_.AddKept(header.name, header.length, header.hash, &created);
+    if (created) {
+      file_.error_code_ = kIniSectionNotFound;
+      file_.error_section_.assign(header.name, header.length);
+    } else {
+      file_.error_code_ = kIniNoError;
+    }
+    if (header.count != 0) {
+      // Key lines after the header leave no error.
+      store_.AddKeyLines(file_.current_section_, header.first, header.count);
+      file_.error_code_ = kIniNoError;
+    }
+  }
+  // The key lines of the current section since the last header was settled.
+  void FlushRun() {
+    if (run_count_ == 0) return;
+    const uint32_t count = run_count_;
+    run_count_ = 0;
+    store_.AddKeyLines(file_.current_section_, run_first_, count);
+  }
+
   C_CUIniFile& file_;
   IniStore& store_;
+  Header headers_[kAhead] = {};
+  uint32_t oldest_ = 0;
+  uint32_t waiting_ = 0;
+  SymbolRecord* run_first_ = nullptr;
+  uint32_t run_count_ = 0;
 };
 
 void C_CUIniFile::ParseFile(void* file) {
-  // The file is read in blocks that outlive the parse: keys and values are
+  // The file is read into blocks that outlive the parse: keys and values are
   // terminated in place and the records point into them, so a key costs one
-  // small record and no copy. Each block is parsed while it is still in the
-  // cache; the start of a line that a block cuts off is copied into the
-  // next. The file's size only guesses at the last block's size: a
-  // text-mode read may deliver fewer bytes and a growing file more.
+  // small record and no copy. When the file's size is known, one block holds
+  // all of it; it is still read and parsed kReadBlock bytes at a time, so
+  // that each part is parsed while it is in the cache. The file's size only
+  // guesses at the block's size: a text-mode read may deliver fewer bytes,
+  // and the rest of a growing file goes into further blocks, each starting
+  // with a copy of the line that the one before cut off.
   Loader loader(*this);
   IniReader<Loader> reader(loader);
   malvirex::Os& os = malvirex::GetOs();
@@ -179,33 +262,48 @@ void C_CUIniFile::ParseFile(void* file) {
   const char* carry = nullptr;
   size_t carry_length = 0;
   bool at_end = false;
-  while (!at_end) {
-    size_t capacity = kReadBlock;
-    if (remaining != kUnknownSize && remaining + carry_length + 1 < capacity) {
-      capacity = static_cast<size_t>(remaining) + carry_length + 1;
-    }
-    if (capacity < carry_length + kIniPieceLimit + 1) capacity = carry_length + kIniPieceLimit + 1;
-    std::unique_ptr<char[]> block(new char[capacity + kIniBlockPadding]);
-    if (carry_length != 0) std::memcpy(block.get(), carry, carry_length);
-    size_t size = carry_length;
-    while (size < capacity) {
-      const size_t room = capacity - size;
-      const uint32_t got = os.ReadBlock(
-          file, block.get() + size, room > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(room));
-      if (got == 0) {
-        at_end = true;
-        break;
+  try {
+    while (!at_end) {
+      // The rest in one block where its size is known (a file under
+      // kMaxReadableFile fits size_t); a byte more, so that a file no longer
+      // than that ends inside the block.
+      size_t capacity = kReadBlock;
+      if (remaining != kUnknownSize) capacity = static_cast<size_t>(remaining) + carry_length + 1;
+      if (capacity < carry_length + kIniPieceLimit + 1)
+        capacity = carry_length + kIniPieceLimit + 1;
+      char* block = store_.NewTextBlock(capacity + kIniBlockPadding);
+      if (carry_length != 0) std::memcpy(block, carry, carry_length);
+      size_t size = carry_length;
+      size_t parsed = 0;
+      while (size < capacity && !at_end) {
+        const size_t read_end = std::min(capacity, size + kReadBlock);
+        while (size < read_end) {
+          const size_t room = read_end - size;
+          const uint32_t got = os.ReadBlock(file, block + size, static_cast<uint32_t>(room));
+          if (got == 0) {
+            at_end = true;
+            break;
+          }
+          size += got;
+          if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
+        }
+        // The reader may look at the padding after what is read so far; what
+        // it finds there does not matter, but it must be defined.
+        std::memset(block + size, 0, kIniBlockPadding);
+        parsed += reader.ParseBlock(block + parsed, size - parsed, at_end);
       }
-      size += got;
-      if (remaining != kUnknownSize) remaining = remaining > got ? remaining - got : 0;
+      carry = block + parsed;
+      carry_length = size - parsed;
     }
-    std::memset(block.get() + size, 0, kIniBlockPadding);
-    char* data = block.get();
-    store_.AdoptBlock(std::move(block));
-    const size_t parsed = reader.ParseBlock(data, size, at_end);
-    carry = data + parsed;
-    carry_length = size - parsed;
+  } catch (const std::bad_alloc&) {
+    // What was read before stays loaded, as far as memory allows.
+    try {
+      loader.Settle();
+    } catch (const std::bad_alloc&) {
+    }
+    throw;
   }
+  loader.Settle();
 }
 
 // --- Sections and keys ---------------------------------------------------------
@@ -317,7 +415,7 @@ SymbolRecord* C_CUIniFile::FindKey(int32_t section_index, const char* key) {
   auto* record = static_cast<SymbolRecord*>(store_.Keys(section).Lookup(&probe));
   if (record == nullptr) {
     error_code_ = kIniKeyNotFound;
-    error_section_ = section.name;
+    error_section_.assign(section.name, section.name_length);
     error_key_ = key;
     return nullptr;
   }
@@ -334,7 +432,7 @@ int32_t C_CUIniFile::GetSectionCount() { return store_.SectionCount(); }
 
 const char* C_CUIniFile::GetSectionName(int32_t index) {
   if (index < 0 || index >= GetSectionCount()) return nullptr;
-  return store_.At(index).name.c_str();
+  return store_.At(index).name;
 }
 
 int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char* value,

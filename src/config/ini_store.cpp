@@ -1,27 +1,76 @@
 #include "config/ini_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "config/symbol_hash.h"
+#include "os/os.h"
 
 namespace malvirex {
 
 namespace {
 
+// Blocks of this size and more come from the system's large blocks, which a
+// first touch faults in by large pages; smaller ones from the heap.
+constexpr size_t kLargeBlockMinimum = kLargePageSize;
+// Once this much text is kept the records come in large blocks of their
+// own, one large page each: the part of the last one not yet used is small
+// beside the file.
+constexpr size_t kLargeRecordText = 4 * kLargePageSize;
+// About the text of a section in a chip database: its header and a dozen
+// or more key lines.
+constexpr size_t kTextPerSection = 512;
+// Text from which the section lists are made that large up front and the
+// arena goes on in large pages: below it, a wrong guess or a chunk hardly
+// used would cost more memory beside the file than the faults it saves.
+constexpr size_t kPresizedText = 8 * kLargePageSize;
+
 inline unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-bool SameName(const std::string& stored, const char* name, size_t length) {
-  if (stored.size() != length) return false;
+bool SameName(const IniStore::Section& stored, const char* name, size_t length) {
+  if (stored.name_length != length) return false;
   for (size_t i = 0; i < length; ++i) {
-    if (UpperAscii(static_cast<unsigned char>(stored[i])) !=
+    if (UpperAscii(static_cast<unsigned char>(stored.name[i])) !=
         UpperAscii(static_cast<unsigned char>(name[i]))) {
       return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+template <typename T>
+T* LargeListAllocator<T>::allocate(size_t count) {
+  if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+  const size_t bytes = count * sizeof(T);
+  if (bytes < kLargeBlockMinimum) return static_cast<T*>(::operator new(bytes));
+  void* block = malvirex::GetOs().AllocateLargeBlock(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(block);
+}
+
+template <typename T>
+void LargeListAllocator<T>::deallocate(T* items, size_t count) {
+  const size_t bytes = count * sizeof(T);
+  if (bytes < kLargeBlockMinimum) {
+    ::operator delete(items);
+  } else {
+    malvirex::GetOs().FreeLargeBlock(items, bytes);
+  }
+}
+
+namespace {
+
+// Room for one more element, so that the push_back after an allocation it
+// would own cannot throw; grows as push_back would.
+template <typename List>
+void ReserveOneMore(List& items) {
+  if (items.size() == items.capacity()) items.reserve(std::max<size_t>(8, items.size() * 2));
 }
 
 char* HeapCopy(const char* text) {
@@ -48,6 +97,21 @@ uint32_t IniSectionNameHash(const char* name, size_t length) {
 // more memory than the text itself.
 class IniStore::Arena {
  public:
+  // Null when the current chunk has no room for `size` bytes.
+  char* TryAllocate(size_t size) {
+    size = (size + 7) & ~size_t{7};
+    if (size > remaining_) return nullptr;
+    char* result = cursor_;
+    cursor_ += size;
+    remaining_ -= size;
+    return result;
+  }
+  // Goes on in a chunk that someone else keeps.
+  void Refill(char* chunk, size_t size) {
+    cursor_ = chunk;
+    remaining_ = size;
+  }
+
   char* Allocate(size_t size) {
     size = (size + 7) & ~size_t{7};
     if (size > remaining_) {
@@ -64,8 +128,6 @@ class IniStore::Arena {
     remaining_ -= size;
     return result;
   }
-
-  void Adopt(std::unique_ptr<char[]> block) { chunks_.push_back(std::move(block)); }
 
   void Release() {
     chunks_.clear();
@@ -85,20 +147,62 @@ IniStore::IniStore() : arena_(std::make_unique<Arena>()) {}
 IniStore::~IniStore() { Clear(); }
 
 void IniStore::Clear() {
-  name_index_.clear();
-  sections_.clear();
+  // The lists given back too: a large file's are large.
+  decltype(name_index_)().swap(name_index_);
+  for (Section* section : sections_) section->~Section();
+  decltype(sections_)().swap(sections_);
   longest_name_ = 0;
   for (const char* value : heap_values_) delete[] value;
   heap_values_.clear();
   arena_->Release();
   record_cursor_ = record_end_ = nullptr;
-  runs_.clear();
+  decltype(runs_)().swap(runs_);
+  // Through the backend in place now: a test's wrapper that handed a block
+  // out passes it on to the native backend, whose block it is.
+  malvirex::Os& os = malvirex::GetOs();
+  for (const LargeBlock& held : large_blocks_) os.FreeLargeBlock(held.block, held.size);
+  large_blocks_.clear();
+  text_bytes_ = 0;
 }
 
-void IniStore::AdoptBlock(std::unique_ptr<char[]> block) { arena_->Adopt(std::move(block)); }
+void* IniStore::NewLargeBlock(size_t size) {
+  ReserveOneMore(large_blocks_);
+  void* block = malvirex::GetOs().AllocateLargeBlock(size);
+  if (block == nullptr) throw std::bad_alloc();
+  large_blocks_.push_back(LargeBlock{block, size});
+  return block;
+}
+
+char* IniStore::ArenaAllocate(size_t size) {
+  if (char* room = arena_->TryAllocate(size); room != nullptr) return room;
+  // A large file's sections and copied texts go on in large pages too.
+  if (text_bytes_ >= kPresizedText && size <= kLargePageSize / 4) {
+    arena_->Refill(static_cast<char*>(NewLargeBlock(kLargePageSize)), kLargePageSize);
+    return arena_->TryAllocate(size);
+  }
+  return arena_->Allocate(size);
+}
+
+char* IniStore::NewTextBlock(size_t size) {
+  char* block =
+      size >= kLargeBlockMinimum ? static_cast<char*>(NewLargeBlock(size)) : ArenaAllocate(size);
+  text_bytes_ += size;
+  if (size >= kPresizedText) {
+    // Room for as many sections as a chip database has in that much text,
+    // so that the lists do not move (and fault in fresh memory) as they
+    // grow; what is not used is never touched.
+    const size_t sections = sections_.size() + size / kTextPerSection;
+    sections_.reserve(sections);
+    runs_.reserve(runs_.size() + size / kTextPerSection);
+    size_t cells = name_index_.empty() ? 64 : name_index_.size();
+    while (cells < 2 * sections) cells *= 2;
+    if (cells > name_index_.size()) GrowIndex(cells);
+  }
+  return block;
+}
 
 char* IniStore::CopyText(const char* text, size_t length) {
-  char* copy = arena_->Allocate(length + 1);
+  char* copy = ArenaAllocate(length + 1);
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
@@ -110,38 +214,50 @@ IniStore::Section* IniStore::Find(const char* name, size_t length, uint32_t hash
   for (size_t cell = hash & cap_mask;; cell = (cell + 1) & cap_mask) {
     const NameCell& stored = name_index_[cell];
     if (stored.section == nullptr) return nullptr;
-    if (stored.hash == hash && SameName(stored.section->name, name, length)) return stored.section;
+    if (stored.hash == hash && SameName(*stored.section, name, length)) return stored.section;
   }
 }
 
 int32_t IniStore::Add(const char* name, size_t length, bool* created) {
-  const uint32_t hash = IniSectionNameHash(name, length);
+  return AddHashed(name, length, IniSectionNameHash(name, length), true, created);
+}
+
+int32_t IniStore::AddKept(const char* name, size_t length, uint32_t hash, bool* created) {
+  return AddHashed(name, length, hash, false, created);
+}
+
+int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool copy,
+                            bool* created) {
   if (const Section* found = Find(name, length, hash); found != nullptr) {
     *created = false;
     return found->index;
   }
   *created = true;
-  auto section = std::make_unique<Section>(name, length, hash);
+  ReserveOneMore(sections_);
+  const char* kept = copy ? CopyText(name, length) : name;
+  auto* section = new (ArenaAllocate(sizeof(Section))) Section(kept, length, hash);
   section->index = static_cast<int32_t>(sections_.size());
-  Section* raw = section.get();
-  sections_.push_back(std::move(section));
+  sections_.push_back(section);
   longest_name_ = std::max(longest_name_, length);
-  IndexSection(raw);
-  return raw->index;
+  IndexSection(section);
+  return section->index;
 }
 
 void IniStore::IndexSection(Section* section) {
   // Linear probing, at most half full. The larger index is filled from the
   // cells, which hold every hash, without reading the sections.
   if ((sections_.size() + 1) * 2 > name_index_.size()) {
-    std::vector<NameCell> larger(name_index_.empty() ? 64 : name_index_.size() * 2,
-                                 NameCell{0, nullptr});
-    name_index_.swap(larger);
-    for (const NameCell& cell : larger) {
-      if (cell.section != nullptr) PlaceName(cell);
-    }
+    GrowIndex(name_index_.empty() ? 64 : name_index_.size() * 2);
   }
   PlaceName(NameCell{section->name_hash, section});
+}
+
+void IniStore::GrowIndex(size_t cells) {
+  decltype(name_index_) larger(cells, NameCell{0, nullptr});
+  name_index_.swap(larger);
+  for (const NameCell& cell : larger) {
+    if (cell.section != nullptr) PlaceName(cell);
+  }
 }
 
 void IniStore::PlaceName(const NameCell& name) {
@@ -160,25 +276,33 @@ void IniStore::Delete(int32_t index) {
       FreeValue(*static_cast<SymbolRecord*>(entry));
     }
   }
+  // Its memory stays in the arena until Clear.
+  doomed.~Section();
   sections_.erase(sections_.begin() + index);
   // Rare enough to rebuild the index rather than delete from it.
   std::fill(name_index_.begin(), name_index_.end(), NameCell{0, nullptr});
-  for (const auto& held : sections_) PlaceName(NameCell{held->name_hash, held.get()});
+  for (Section* held : sections_) PlaceName(NameCell{held->name_hash, held});
   for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
     sections_[i]->index = static_cast<int32_t>(i);
   }
 }
 
 SymbolRecord* IniStore::NewRecordChunk() {
+  if (text_bytes_ >= kLargeRecordText) {
+    constexpr size_t kRecords = kLargePageSize / sizeof(SymbolRecord);
+    auto* chunk = static_cast<SymbolRecord*>(NewLargeBlock(kLargePageSize));
+    record_end_ = chunk + kRecords;
+    return chunk;
+  }
   constexpr size_t kRecords = 4096;
-  auto* chunk = reinterpret_cast<SymbolRecord*>(arena_->Allocate(kRecords * sizeof(SymbolRecord)));
+  auto* chunk = reinterpret_cast<SymbolRecord*>(ArenaAllocate(kRecords * sizeof(SymbolRecord)));
   record_end_ = chunk + kRecords;
   return chunk;
 }
 
-void IniStore::AddRun(Section& section, SymbolRecord* first) {
+void IniStore::AddRun(Section& section, SymbolRecord* first, uint32_t count) {
   const auto run = static_cast<int32_t>(runs_.size());
-  runs_.push_back(Run{first, 1, -1});
+  runs_.push_back(Run{first, count, -1});
   if (section.last_run >= 0) {
     runs_[static_cast<size_t>(section.last_run)].next = run;
   } else {
@@ -231,7 +355,7 @@ void IniStore::Store(Section& section, SymbolRecord* record, uint32_t hash) {
 
 SymbolRecord* IniStore::NewRecord(const char* key, size_t key_length, const char* value,
                                   size_t value_length) {
-  char* block = arena_->Allocate(sizeof(SymbolRecord) + key_length + value_length + 2);
+  char* block = ArenaAllocate(sizeof(SymbolRecord) + key_length + value_length + 2);
   auto* record = reinterpret_cast<SymbolRecord*>(block);
   char* key_copy = block + sizeof(SymbolRecord);
   std::memcpy(key_copy, key, key_length);

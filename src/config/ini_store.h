@@ -19,6 +19,22 @@
 
 namespace malvirex {
 
+// Allocates lists that grow with a file the way the store's other large
+// blocks are: from the system when large, else from the heap.
+template <typename T>
+struct LargeListAllocator {
+  using value_type = T;
+  LargeListAllocator() = default;
+  template <typename U>
+  LargeListAllocator(const LargeListAllocator<U>&) {}  // NOLINT(google-explicit-constructor)
+  T* allocate(size_t count);
+  void deallocate(T* items, size_t count);
+  template <typename U>
+  bool operator==(const LargeListAllocator<U>&) const {
+    return true;
+  }
+};
+
 // The hash under which section names are indexed: equal for names equal
 // ignoring ASCII case.
 uint32_t IniSectionNameHash(const char* name, size_t length);
@@ -26,9 +42,12 @@ uint32_t IniSectionNameHash(const char* name, size_t length);
 class IniStore {
  public:
   struct Section {
-    Section(const char* section_name, size_t name_length, uint32_t hash)
-        : name(section_name, name_length), name_hash(hash) {}
-    C_CUString name;  // spelled as first met
+    Section(const char* section_name, size_t length, uint32_t hash)
+        : name(section_name), name_length(length), name_hash(hash) {}
+    // Spelled as first met, zero-terminated: in the file's text for a loaded
+    // section, else a copy in the store.
+    const char* name;
+    size_t name_length;
     uint32_t name_hash;
     int32_t index = 0;
 
@@ -65,8 +84,11 @@ class IniStore {
   // Drops every section, record, text and block.
   void Clear();
 
-  // Keeps a file block that records point into until Clear.
-  void AdoptBlock(std::unique_ptr<char[]> block);
+  // A block of `size` bytes for file text that records point into, kept
+  // until Clear: a large one straight from the system (zero-filled), a small
+  // one from the heap (not cleared). Throws std::bad_alloc when there is no
+  // memory for it, like any allocation of the load.
+  char* NewTextBlock(size_t size);
   // A zero-terminated copy of text[0, length) that lives until Clear.
   char* CopyText(const char* text, size_t length);
 
@@ -78,24 +100,44 @@ class IniStore {
     return *section.table;
   }
 
-  // Load path: records a key line of the section at `section_index`; the key
-  // and value texts stay where they are, the key followed by at least 16
-  // readable bytes.
-  void AddKeyLine(int32_t section_index, char* key, const char* value) {
+  // Load path. The index of the section of that name (IniSectionNameHash
+  // `hash`), appended when there is none, as Add; `name` is zero-terminated
+  // and lives until Clear (file text in a block of the store), so a new
+  // section keeps it without a copy.
+  int32_t AddKept(const char* name, size_t length, uint32_t hash, bool* created);
+  // Starts fetching the index cell where a name of that hash is looked for,
+  // so that AddHashed a little later finds it in the cache.
+  void PrefetchSection(uint32_t hash) const {
+#if defined(__GNUC__)
+    if (!name_index_.empty()) __builtin_prefetch(&name_index_[hash & (name_index_.size() - 1)]);
+#else
+    (void)hash;
+#endif
+  }
+  // A record of a key line, not yet given to a section; the key and value
+  // texts stay where they are, the key followed by at least 16 readable
+  // bytes. Consecutive records follow each other in memory except where a
+  // new chunk starts.
+  SymbolRecord* NewLoadRecord(char* key, const char* value) {
     auto* record = static_cast<SymbolRecord*>(record_cursor_);
     if (record == record_end_) record = NewRecordChunk();
     record_cursor_ = record + 1;
     record->key = key;
     record->value = const_cast<char*>(value);
+    return record;
+  }
+  // Gives `count` consecutive records from NewLoadRecord to the section at
+  // `section_index`, after its earlier key lines.
+  void AddKeyLines(int32_t section_index, SymbolRecord* first, uint32_t count) {
     Section& section = At(section_index);
     if (section.last_run >= 0) {
       Run& last = runs_[static_cast<size_t>(section.last_run)];
-      if (last.first + last.count == record) {
-        ++last.count;
+      if (last.first + last.count == first) {
+        last.count += count;
         return;
       }
     }
-    AddRun(section, record);
+    AddRun(section, first, count);
   }
 
   // Write path. A record (key and value copied) in the arena.
@@ -119,18 +161,24 @@ class IniStore {
     int32_t next;  // the section's next run, -1 for its last
   };
 
+  int32_t AddHashed(const char* name, size_t length, uint32_t hash, bool copy, bool* created);
+  // A large block kept until Clear; throws std::bad_alloc when refused.
+  void* NewLargeBlock(size_t size);
+  char* ArenaAllocate(size_t size);
   void IndexSection(Section* section);
+  void GrowIndex(size_t cells);
   void PlaceName(const NameCell& name);
   void BuildTable(Section& section);
   void Store(Section& section, SymbolRecord* record, uint32_t hash);
   SymbolRecord* NewRecordChunk();
-  void AddRun(Section& section, SymbolRecord* first);
+  void AddRun(Section& section, SymbolRecord* first, uint32_t count);
 
-  std::vector<std::unique_ptr<Section>> sections_;
+  // Sections live in the arena; Clear and Delete end them.
+  std::vector<Section*, LargeListAllocator<Section*>> sections_;
   // Open-addressed index of the sections by name (empty cells are null), at
   // most half full. A cell keeps the name's hash beside the section, so that
   // probing past other names does not read their sections.
-  std::vector<NameCell> name_index_;
+  std::vector<NameCell, LargeListAllocator<NameCell>> name_index_;
   size_t longest_name_ = 0;
   // Records and texts of every key. Values that the Set operations store are
   // allocated one by one instead (heap_values_), so that rewriting a key
@@ -141,7 +189,15 @@ class IniStore {
   // consecutive lines make one run.
   void* record_cursor_ = nullptr;
   void* record_end_ = nullptr;
-  std::vector<Run> runs_;
+  std::vector<Run, LargeListAllocator<Run>> runs_;
+  // Blocks from the system's large blocks (text, and the record chunks of a
+  // large file), given back by Clear.
+  struct LargeBlock {
+    void* block;
+    size_t size;
+  };
+  std::vector<LargeBlock> large_blocks_;
+  size_t text_bytes_ = 0;
 };
 
 }  // namespace malvirex

@@ -53,6 +53,9 @@ struct FileInfo {
 // attribute queries can report.
 inline constexpr int64_t kMaxReadableFile = int64_t{1} << 31;
 
+// The large page of the blocks that AllocateLargeBlock aligns.
+inline constexpr size_t kLargePageSize = size_t{2} << 20;
+
 // Platform identifiers of the version information.
 inline constexpr uint32_t kPlatformWin32s = 0;
 inline constexpr uint32_t kPlatformWindows9x = 1;
@@ -193,6 +196,19 @@ class Os {
   virtual void CloseSharedBlock(void* block) = 0;
   virtual uint32_t ProcessId() = 0;
 
+  // --- Large blocks of memory ----------------------------------------------
+
+  // A block of `size` bytes straight from the system, zero-filled, for the
+  // buffers that grow with a file's size (small ones come from the normal
+  // allocator). Where the system backs memory with large pages on request,
+  // a block of at least kLargePageSize bytes starts on such a boundary and
+  // its whole large pages get them, so that its first touch faults once per
+  // large page instead of once per page. Null on failure and for size 0.
+  // Given back with FreeLargeBlock and the same size; a null block is
+  // ignored.
+  virtual void* AllocateLargeBlock(size_t size) = 0;
+  virtual void FreeLargeBlock(void* block, size_t size) = 0;
+
   // --- Messages and system information --------------------------------------
 
   // Shows a modal message box; returns the button pressed (kMessageBoxResultOk
@@ -298,6 +314,8 @@ class OsWrapper : public Os {
   }
   void CloseSharedBlock(void* block) override { target_.CloseSharedBlock(block); }
   uint32_t ProcessId() override { return target_.ProcessId(); }
+  void* AllocateLargeBlock(size_t size) override { return target_.AllocateLargeBlock(size); }
+  void FreeLargeBlock(void* block, size_t size) override { target_.FreeLargeBlock(block, size); }
   int32_t ShowMessageBox(void* owner, const char* text, const char* title,
                          uint32_t style) override {
     return target_.ShowMessageBox(owner, text, title, style);

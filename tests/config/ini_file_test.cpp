@@ -43,8 +43,21 @@ class RecordingOs : public malvirex::OsWrapper {
   bool RewindForReading(void* file, malvirex::FileMode mode) override {
     return !fail_text_open && OsWrapper::RewindForReading(file, mode);
   }
+  void* AllocateLargeBlock(size_t size) override {
+    if (++large_block_calls == fail_large_block_call) return nullptr;
+    void* block = OsWrapper::AllocateLargeBlock(size);
+    if (block != nullptr) large_bytes_held += size;
+    return block;
+  }
+  void FreeLargeBlock(void* block, size_t size) override {
+    if (block != nullptr) large_bytes_held -= size;
+    OsWrapper::FreeLargeBlock(block, size);
+  }
 
   std::vector<std::string> boxes;
+  int large_block_calls = 0;
+  int fail_large_block_call = 0;  // the call that fails, counting from 1
+  size_t large_bytes_held = 0;
   bool fail_text_open = false;
   int opens = 0;
   std::string temp_folder;
@@ -179,6 +192,19 @@ TEST_F(IniFileTest, SectionNamesKeepTheFirstSpellingAndIgnoreCase) {
   EXPECT_EQ(ini->FindSection("mAiN"), 0);
   EXPECT_EQ(ini->GetKeyCount("main"), 2);
   EXPECT_EQ(ini->GetKeyCount("none"), -1);
+
+  // A name the caller adds is the store's own copy; loaded names stay as the
+  // file spells them when an earlier section goes.
+  std::string added = "Added";
+  EXPECT_EQ(ini->AddSection(added.c_str()), 1);
+  added.assign("Other");
+  EXPECT_STREQ(ini->GetSectionName(1), "Added");
+  EXPECT_EQ(ini->FindSection("ADDED"), 1);
+  auto two = LoadText("[First]\n[Second]\nk=v\n", "b.ini");
+  EXPECT_EQ(two->DeleteSection("First"), 1);
+  EXPECT_STREQ(two->GetSectionName(0), "Second");
+  EXPECT_EQ(two->FindSection("second"), 0);
+  EXPECT_EQ(Value(*two, "Second", "k"), "v");
 }
 
 TEST_F(IniFileTest, CrLfReadsLikeLf) {
@@ -290,6 +316,36 @@ TEST_F(IniFileTest, ErrorCodesAndTexts) {
   EXPECT_EQ(ini.SetValue(0, "k", "v", 1, 0), 1);
   EXPECT_NE(ini.FindKey(0, "k"), nullptr);
   EXPECT_EQ(ini.GetErrorCode(), 0);
+}
+
+// The error state a load leaves behind is that of its last header or key
+// line, as if each had been added through the operations in turn.
+TEST_F(IniFileTest, ALoadLeavesTheErrorStateOfItsLastLine) {
+  const struct {
+    const char* text;
+    int32_t code;
+    const char* section;  // in the text of code 1
+  } cases[] = {
+      {"", 0, nullptr},
+      {"[A]\nk=1\n; trailing comment\n\n", 0, nullptr},
+      {"[A]\nk=1\n[B]\n", 1, "B"},
+      {"[A]\nk=1\n[B]", 1, "B"},
+      {"[A]\nk=1\n[B]\n[a]\n", 0, nullptr},  // the last header names a section there is
+      {"[A]\n[B]\nk=1\n", 0, nullptr},
+      {"k=1\n", 1, "Section Index(-1)"},
+      {"k=1\n[A]\n", 1, "A"},
+      {"k=1\n[A]\nj=2\n", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto ini = LoadText(c.text);
+    EXPECT_EQ(ini->GetErrorCode(), c.code);
+    if (c.section != nullptr) {
+      EXPECT_EQ(ini->GetErrorText(), "Unable to locate specified section [" +
+                                         std::string(c.section) + "]\nin file '" +
+                                         ini->GetFileName() + "'");
+    }
+  }
 }
 
 TEST_F(IniFileTest, KeysOfAReopenedSectionAndOfALaterLoadJoinInFileOrder) {
@@ -524,6 +580,41 @@ TEST_F(IniFileTest, FailedLoadsLeaveNoTemporaryFile) {
   EXPECT_STREQ(unreadable.GetErrorText(), "No error.");  // rebuilt from code 0
   os_.fail_text_open = false;
   EXPECT_EQ(unreadable.GetSectionCount(), 0);
+}
+
+// A file of several megabytes: its text and its key records are held in
+// blocks of the system's own, each given back with its size, and a block
+// the system refuses fails the load like any memory that runs out.
+TEST_F(IniFileTest, LargeFileBlocksAreGivenBackAndARefusedOneFailsTheLoad) {
+  std::string text;
+  int sections = 0;
+  for (; text.size() < (size_t{9} << 20); ++sections) {
+    const int s = sections;
+    text += "[Chip_" + std::to_string(s) + "]\n";
+    for (int k = 0; k < 40; ++k)
+      text += "Key" + std::to_string(k) + " = v" + std::to_string(s) + "\n";
+  }
+  const std::string path = Write("large.ini", text);
+  {
+    C_CUIniFile ini(path.c_str());
+    ASSERT_TRUE(ini.Load());
+    EXPECT_GE(os_.large_block_calls, 2);  // the text, then key records
+    ASSERT_EQ(ini.GetSectionCount(), sections);
+    const int32_t last = ini.GetSectionCount() - 1;
+    const std::string name = ini.GetSectionName(last);
+    EXPECT_EQ(Value(ini, name.c_str(), "Key39"), "v" + std::to_string(last));
+    EXPECT_EQ(Value(ini, "Chip_0", "Key0"), "v0");
+  }
+  EXPECT_EQ(os_.large_bytes_held, 0u);
+  for (const int refused : {1, 2}) {
+    SCOPED_TRACE(refused);
+    os_.large_block_calls = 0;
+    os_.fail_large_block_call = refused;
+    C_CUIniFile ini(path.c_str());
+    EXPECT_FALSE(ini.Load());
+  }
+  os_.fail_large_block_call = 0;
+  EXPECT_EQ(os_.large_bytes_held, 0u);
 }
 
 TEST_F(IniFileTest, EncryptedFileLoadsLikeItsPlainCopy) {

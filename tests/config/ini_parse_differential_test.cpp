@@ -3,6 +3,7 @@
 // piece splitting, and both must agree with the plain reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "config/ini_file.h"
 #include "config/symbol_table.h"
+#include "os/os.h"
 
 namespace malvirex {
 
@@ -142,38 +144,78 @@ std::string RandomText(std::mt19937& rng) {
   return text;
 }
 
+// Reads files as a C runtime may deliver them: in short pieces, or (files
+// opened as text, as the engine opens them) without their size being known
+// before the reading starts.
+class ReadingOs : public OsWrapper {
+ public:
+  void* OpenFile(const char* path, FileMode mode) override {
+    void* file = OsWrapper::OpenFile(path, mode);
+    text_file = mode == FileMode::kReadText ? file : nullptr;
+    return file;
+  }
+  int64_t Tell(void* file) override {
+    return unknown_size && file == text_file ? -1 : OsWrapper::Tell(file);
+  }
+  uint32_t ReadBlock(void* file, void* buffer, uint32_t size) override {
+    return OsWrapper::ReadBlock(file, buffer, short_reads ? std::min<uint32_t>(size, 4093) : size);
+  }
+
+  bool unknown_size = false;
+  bool short_reads = false;
+  void* text_file = nullptr;
+};
+
+void ExpectLoadedAs(const std::string& path, const Parsed& expected) {
+  C_CUIniFile ini(path.c_str());
+  ASSERT_TRUE(ini.Load());
+  ASSERT_EQ(ini.GetSectionCount(), static_cast<int32_t>(expected.section_names.size()));
+  for (size_t s = 0; s < expected.section_names.size(); ++s) {
+    const std::string& name = expected.section_names[s];
+    EXPECT_EQ(ini.GetSectionName(static_cast<int32_t>(s)), name);
+    EXPECT_EQ(ini.GetKeyCount(name.c_str()), static_cast<int32_t>(expected.keys[s].size()))
+        << "section [" << name << "]";
+    for (const auto& [key, value] : expected.keys[s]) {
+      const char* read = ini.GetString(name.c_str(), key.c_str(), 0, 0);
+      ASSERT_NE(read, nullptr) << "[" << name << "] " << key;
+      EXPECT_EQ(read, value) << "[" << name << "] " << key;
+    }
+  }
+}
+
 TEST(IniParseDifferentialTest, RandomFilesReadAsThePlainLineReadingDoes) {
   const fs::path dir = fs::temp_directory_path() /
                        ("ini_parse_differential_" +
                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
   const std::string path = (dir / "random.ini").string();
+  ReadingOs os;
+  ScopedOsOverride override(os);
   std::mt19937 rng(2024);
-  for (int round = 0; round < 306; ++round) {
+  for (int round = 0; round < 308; ++round) {
     std::string text = RandomText(rng);
-    // The last rounds are large enough to be read in several blocks, with
-    // lines and pieces cut at the blocks' ends.
-    while (round >= 300 && text.size() < (size_t{900} << 10)) text += RandomText(rng);
+    // The last rounds are large enough to be read in several parts, with
+    // lines and pieces cut at their ends; the last two are held in blocks
+    // of the system's own.
+    const size_t large = round >= 306 ? size_t{2300} << 10 : size_t{900} << 10;
+    while (round >= 300 && text.size() < large) text += RandomText(rng);
     {
       std::ofstream file(path, std::ios::binary);
       file << text;
     }
     SCOPED_TRACE("round " + std::to_string(round));
     const Parsed expected = ParseReference(text);
-    C_CUIniFile ini(path.c_str());
-    ASSERT_TRUE(ini.Load());
-    ASSERT_EQ(ini.GetSectionCount(), static_cast<int32_t>(expected.section_names.size()));
-    for (size_t s = 0; s < expected.section_names.size(); ++s) {
-      const std::string& name = expected.section_names[s];
-      EXPECT_EQ(ini.GetSectionName(static_cast<int32_t>(s)), name);
-      EXPECT_EQ(ini.GetKeyCount(name.c_str()), static_cast<int32_t>(expected.keys[s].size()))
-          << "section [" << name << "]";
-      for (const auto& [key, value] : expected.keys[s]) {
-        const char* read = ini.GetString(name.c_str(), key.c_str(), 0, 0);
-        ASSERT_NE(read, nullptr) << "[" << name << "] " << key;
-        EXPECT_EQ(read, value) << "[" << name << "] " << key;
-      }
+    ExpectLoadedAs(path, expected);
+    if (round < 300) continue;
+    // The same file read in short pieces, then in blocks of a guessed size
+    // that each start with the line the one before cut off.
+    for (const bool unknown_size : {false, true}) {
+      SCOPED_TRACE(unknown_size ? "size unknown" : "short reads");
+      os.unknown_size = unknown_size;
+      os.short_reads = !unknown_size;
+      ExpectLoadedAs(path, expected);
     }
+    os.unknown_size = os.short_reads = false;
   }
   fs::remove_all(dir);
 }

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "os/os.h"
 #include "support/temp_folder.h"
@@ -213,6 +215,33 @@ TEST_F(PosixOsTest, TempFolderFollowsTmpdir) {
   unsetenv("TMPDIR");
   EXPECT_EQ(os_.TempFolder(), "/tmp/");
   if (saved != nullptr) setenv("TMPDIR", saved_value.c_str(), 1);
+}
+
+// Zero-filled and writable to the last byte; a large one on a large page's
+// boundary; each mapping gone once given back.
+TEST_F(PosixOsTest, LargeBlocksAreZeroedAlignedAndUnmapped) {
+  const long page = sysconf(_SC_PAGESIZE);
+  ASSERT_GT(page, 0);
+  const auto mapped = [page](const void* start, size_t length) {
+    std::vector<unsigned char> pages(length / static_cast<size_t>(page) + 1);
+    return mincore(const_cast<void*>(start), length, pages.data()) == 0;
+  };
+  for (const size_t size : {size_t{1}, size_t{4097}, kLargePageSize, 3 * kLargePageSize + 5}) {
+    SCOPED_TRACE(size);
+    auto* block = static_cast<unsigned char*>(os_.AllocateLargeBlock(size));
+    ASSERT_NE(block, nullptr);
+    if (size >= kLargePageSize) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePageSize, 0u);
+    }
+    EXPECT_EQ(block[0] | block[size / 2] | block[size - 1], 0);
+    std::memset(block, 0xA5, size);
+    os_.FreeLargeBlock(block, size);
+    EXPECT_FALSE(mapped(block, size));
+  }
+  EXPECT_EQ(os_.AllocateLargeBlock(0), nullptr);
+  EXPECT_EQ(os_.AllocateLargeBlock(SIZE_MAX / 2), nullptr);
+  EXPECT_EQ(os_.AllocateLargeBlock(SIZE_MAX), nullptr);
+  os_.FreeLargeBlock(nullptr, 4096);
 }
 
 TEST_F(PosixOsTest, MissingSharedBlockReadsAsZerosAndLeavesNothing) {

@@ -186,6 +186,24 @@ TEST_F(Win32OsTest, CurrentFolder) {
   EXPECT_TRUE(relative_opens);
 }
 
+TEST_F(Win32OsTest, LargeBlocksAreZeroedWritableAndReleased) {
+  for (const size_t size : {size_t{1}, size_t{4097}, 3 * kLargePageSize + 5}) {
+    SCOPED_TRACE(size);
+    auto* block = static_cast<unsigned char*>(os_.AllocateLargeBlock(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0] | block[size / 2] | block[size - 1], 0);
+    std::memset(block, 0xA5, size);
+    os_.FreeLargeBlock(block, size);
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_NE(VirtualQuery(block, &info, sizeof info), 0u);
+    EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
+  }
+  EXPECT_EQ(os_.AllocateLargeBlock(0), nullptr);
+  // More than a 32-bit process can hold.
+  EXPECT_EQ(os_.AllocateLargeBlock(SIZE_MAX - 4096), nullptr);
+  os_.FreeLargeBlock(nullptr, 4096);
+}
+
 TEST_F(Win32OsTest, SharedBlockOfNobodyReadsAsZerosAndGoesWithItsHandle) {
   const std::string name = "MalvirexTestBlock-" + std::to_string(GetCurrentProcessId());
   void* block = os_.OpenSharedBlock(name.c_str(), 24);

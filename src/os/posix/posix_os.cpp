@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,25 @@ using posix::PathUse;
 using posix::RecordErrno;
 using posix::RecordError;
 using posix::ToNativePath;
+
+// The page size every supported POSIX system uses at least; mappings are
+// rounded to it.
+constexpr size_t kPageSize = 4096;
+
+template <typename T>
+T RoundUp(T value, T unit) {
+  return (value + unit - 1) & ~(unit - 1);
+}
+
+// Fresh zero-filled private memory; null (the error recorded) on failure.
+void* MapAnonymous(size_t length) {
+  void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    RecordErrno();
+    return nullptr;
+  }
+  return block;
+}
 
 // Any function of this library: dladdr on its address finds our own file.
 void OwnModuleAnchor() {}
@@ -615,6 +635,39 @@ class PosixOs final : public StdioFileOs {
   }
 
   uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
+
+  void* AllocateLargeBlock(size_t size) override {
+    if (size == 0) {
+      RecordError(EINVAL);
+      return nullptr;
+    }
+    if (size < kLargePageSize) return MapAnonymous(size);
+    // Mapped a large page longer, then trimmed to the aligned part.
+    if (size > SIZE_MAX - 2 * kLargePageSize) {
+      RecordError(ENOMEM);
+      return nullptr;
+    }
+    const size_t length = RoundUp(size, kPageSize);
+    auto* raw = static_cast<char*>(MapAnonymous(length + kLargePageSize));
+    if (raw == nullptr) return nullptr;
+    char* block = reinterpret_cast<char*>(
+        RoundUp(reinterpret_cast<uintptr_t>(raw), uintptr_t{kLargePageSize}));
+    if (block != raw) munmap(raw, static_cast<size_t>(block - raw));
+    char* const raw_end = raw + length + kLargePageSize;
+    if (raw_end != block + length)
+      munmap(block + length, static_cast<size_t>(raw_end - (block + length)));
+#ifdef MADV_HUGEPAGE
+    // Only the whole large pages: a partly used one would cost its full
+    // size as soon as it is touched. Without large pages the block simply
+    // faults in page by page.
+    madvise(block, size & ~(kLargePageSize - 1), MADV_HUGEPAGE);
+#endif
+    return block;
+  }
+
+  void FreeLargeBlock(void* block, size_t size) override {
+    if (block != nullptr) munmap(block, RoundUp(size, kPageSize));
+  }
 
   int32_t ShowMessageBox(void* /*owner*/, const char* text, const char* title,
                          uint32_t /*style*/) override {

@@ -547,6 +547,22 @@ class Win32Os final : public StdioFileOs {
 
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
 
+  // Large pages need a privilege that a host rarely has: plain committed
+  // pages, aligned to the allocation granularity.
+  void* AllocateLargeBlock(size_t size) override {
+    if (size == 0) {
+      RecordError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    void* block = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (block == nullptr) RecordLastError();
+    return block;
+  }
+
+  void FreeLargeBlock(void* block, size_t /*size*/) override {
+    if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
+  }
+
   int32_t ShowMessageBox(void* owner, const char* text, const char* title,
                          uint32_t style) override {
     return MessageBoxA(static_cast<HWND>(owner), text != nullptr ? text : "",
