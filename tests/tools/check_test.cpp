@@ -305,6 +305,41 @@ TEST(CheckTest, FindingsAreSortedByFileThenLine) {
   EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2:5: error dangling-isa"));
 }
 
+// Where several items of a property tree lead to a finding, the items are
+// taken in the order of their names, not of their sections: the sections
+// here come in the other order.
+TEST(CheckTest, PropertyFindingsFollowTheItemNames) {
+  struct Tree {
+    const char* file;
+    const char* text;
+    std::vector<std::string> findings;  // "line: severity code: message", in order
+  };
+  const std::vector<Tree> cases = {
+      // The cycle is told from the first of its items.
+      {"ChipProperty.cfg",
+       "[B]\nISA=[A]\n[A]\nISA=[B]\n",
+       {"2: error isa-cycle: ISA of [B] is part of an inheritance cycle (A -> B -> A)",
+        "4: error isa-cycle: ISA of [A] is part of an inheritance cycle (A -> B -> A)"}},
+      // C reads the SFR2 of its parent P before P's own table is looked at.
+      {"ChipSFR.cfg",
+       "[P]\nSFR2={X, 0G}\n[C]\nISA=[P]\nSFR1={A, 00H}\n",
+       {"2:10: error bad-number: SFR2: address '0G'", "2: warning list-gap: SFR2 of [P]"}},
+  };
+  for (const Tree& row : cases) {
+    SCOPED_TRACE(row.file);
+    TempFolder folder;
+    folder.WriteCompanions();
+    folder.Write(row.file, row.text);
+    const std::vector<std::string> lines =
+        Findings(Check(folder.Write("ChipInfo.ini", MainText({}, ""))).out);
+    ASSERT_EQ(lines.size(), row.findings.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+      EXPECT_THAT(lines[n], ::testing::StartsWith((folder.path() / row.file).string() + ":" +
+                                                  row.findings[n]));
+    }
+  }
+}
+
 // Copies the sample database into the folder.
 void CopySample(const TempFolder& folder) {
   for (const auto& entry : fs::directory_iterator(MALVIREX_SAMPLE_DB)) {
