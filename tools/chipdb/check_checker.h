@@ -46,6 +46,12 @@ struct ItemHome {
   const ScannedKey* key = nullptr;    // the ChipItem line that lists the item
 };
 
+// Findings by their index in the checker's list: [begin, end).
+struct FindingRange {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
 struct SeriesBanks {
   uint32_t bank_type = 0;
   uint32_t common_size = 0;
@@ -203,7 +209,9 @@ class Checker {
   void CheckItemList(const ScannedSection& section, ItemList* list);
   void CheckSeries(const ScannedSection& series);
   SeriesBanks CheckSeriesBanks(const ScannedSection& series);
-  void CheckChipItem(const ScannedSection& item, const ItemHome& home);
+  // Returns the findings of the check of the item's pin section, null when
+  // it names none that exists.
+  const FindingRange* CheckChipItem(const ScannedSection& item, const ItemHome& home);
   void CheckPins(const ScannedSection& pins);
   void CheckProgramInfo(const ScannedSection& info);
   void CheckModules();
@@ -248,7 +256,7 @@ class Checker {
   IndexTable item_index_;
   const ItemHome* FindItem(std::string_view name) const;
   std::unordered_map<const ScannedSection*, SeriesBanks> banks_;
-  std::unordered_set<const ScannedSection*> checked_pins_;
+  std::unordered_map<const ScannedSection*, FindingRange> checked_pins_;
   std::unordered_set<const ScannedSection*> checked_program_info_;
 };
 

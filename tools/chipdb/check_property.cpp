@@ -136,12 +136,8 @@ size_t TreeItems::LineOf(const Winner& winner) const {
 }
 
 std::vector<uint32_t> TreeItems::SortedByName() const {
-  std::vector<uint32_t> sorted(size());
-  for (uint32_t n = 0; n < sorted.size(); ++n) sorted[n] = n;
-  std::sort(sorted.begin(), sorted.end(), [this](uint32_t a, uint32_t b) {
-    return LessIgnoringCase(spellings_[a], spellings_[b]);
-  });
-  return sorted;
+  return SortedIndices(
+      size(), [this](uint32_t item) { return spellings_[item]; }, true);
 }
 
 void Checker::CheckPropertyTree(const ScannedFile& root, bool registers) {

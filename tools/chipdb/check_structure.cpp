@@ -78,13 +78,28 @@ void Checker::CheckIndex() {
     CheckSeries(*series);
   }
 
-  // Each chip item in byte order of its name: two spellings of one name
-  // check one section twice, the series of each in that order.
-  std::vector<uint32_t> by_name(items_.size());
-  for (uint32_t n = 0; n < by_name.size(); ++n) by_name[n] = n;
-  std::sort(by_name.begin(), by_name.end(),
-            [this](uint32_t a, uint32_t b) { return items_[a].first < items_[b].first; });
-  for (uint32_t at : by_name) {
+  // The chip items are checked in the order the series list them, which
+  // keeps to the order of the file, and their findings are then put in the
+  // order of the items' names: two spellings of one name check one section
+  // twice, the series of each in that order, and a pin section is checked
+  // for the first item by name that reaches it. Each finding of the loops
+  // below has a tag that gives that order.
+  const size_t first = findings_.size();
+  std::vector<uint64_t> tags;  // of findings_[first + n]
+  auto check = [&](const ScannedSection& item, const ItemHome& home, uint64_t tag) {
+    Mark(main, &item, KeySection::kChipItem);
+    const FindingRange* pins = CheckChipItem(item, home);
+    tags.resize(findings_.size() - first, tag);
+    if (pins == nullptr) return;
+    for (size_t n = pins->begin; n < pins->end; ++n) {
+      tags[n - first] = std::min(tags[n - first], tag);
+    }
+  };
+  const std::vector<uint32_t> by_name = SortedIndices(
+      items_.size(), [this](uint32_t at) { return items_[at].first; }, false);
+  std::vector<uint32_t> rank(items_.size());
+  for (size_t n = 0; n < by_name.size(); ++n) rank[by_name[n]] = static_cast<uint32_t>(n);
+  for (size_t at = 0; at < items_.size(); ++at) {
     const std::string_view name = items_[at].first;
     const ItemHome& home = items_[at].second;
     const ScannedSection* item = main.Find(name);
@@ -92,26 +107,37 @@ void Checker::CheckIndex() {
       Report(*home.file, *home.key, Severity::kError, "missing-section",
              "chip item " + std::string(name) + " of series " + Bracket(home.series->name) +
                  " has no section " + Bracket(name) + ": it loads with every default");
+      tags.resize(findings_.size() - first, rank[at]);
       continue;
     }
-    Mark(main, item, KeySection::kChipItem);
-    CheckChipItem(*item, home);
+    check(*item, home, rank[at]);
   }
   // Chip items of lists that no series names still reach the host through
-  // modules and groups; the lists in byte order of their upper-cased names.
-  std::vector<uint32_t> lists(lists_.size());
-  for (uint32_t n = 0; n < lists.size(); ++n) lists[n] = n;
-  std::sort(lists.begin(), lists.end(), [this](uint32_t a, uint32_t b) {
-    return LessIgnoringCase(lists_[a].first, lists_[b].first);
-  });
-  for (uint32_t at : lists) {
-    for (const Listed& entry : lists_[at].second.items) {
-      if (FindItem(entry.value) != nullptr) continue;
-      if (const ScannedSection* item = main.Find(entry.value)) {
-        Mark(main, item, KeySection::kChipItem);
-        CheckChipItem(*item, ItemHome{});
+  // modules and groups; they come after the others, by the upper-cased
+  // names of their lists and then in list order.
+  const std::vector<uint32_t> lists = SortedIndices(
+      lists_.size(), [this](uint32_t at) { return std::string_view(lists_[at].first); }, true);
+  std::vector<uint32_t> list_rank(lists_.size());
+  for (size_t n = 0; n < lists.size(); ++n) list_rank[lists[n]] = static_cast<uint32_t>(n);
+  for (size_t at = 0; at < lists_.size(); ++at) {
+    const std::vector<Listed>& entries = lists_[at].second.items;
+    for (size_t n = 0; n < entries.size(); ++n) {
+      if (FindItem(entries[n].value) != nullptr) continue;
+      if (const ScannedSection* item = main.Find(entries[n].value)) {
+        check(*item, ItemHome{},
+              (uint64_t{1} << 63) | (uint64_t{list_rank[at]} << 31) | static_cast<uint64_t>(n));
       }
     }
+  }
+  if (!std::is_sorted(tags.begin(), tags.end())) {
+    std::vector<uint32_t> order(tags.size());
+    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(),
+                     [&tags](uint32_t a, uint32_t b) { return tags[a] < tags[b]; });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t n : order) sorted.push_back(std::move(findings_[first + n]));
+    std::move(sorted.begin(), sorted.end(), findings_.begin() + static_cast<std::ptrdiff_t>(first));
   }
 }
 
@@ -258,8 +284,9 @@ SeriesBanks Checker::CheckSeriesBanks(const ScannedSection& series) {
   return banks;
 }
 
-void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
+const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
   const ScannedFile& main = *main_;
+  const FindingRange* pins_check = nullptr;
   const ScannedKey* pins = item.Find(KeyName(ChipItemKey::kChipItemProgramInfoSection));
   if (pins == nullptr || pins->value.empty()) {
     Report(main, pins != nullptr ? pins->line : item.line, Severity::kWarning, "missing-key",
@@ -268,7 +295,13 @@ void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
                "not read");
   } else if (const ScannedSection* section = main.Find(pins->value)) {
     Mark(main, section, KeySection::kPin);
-    if (checked_pins_.insert(section).second) CheckPins(*section);
+    auto [check, added] = checked_pins_.try_emplace(section);
+    if (added) {
+      check->second.begin = findings_.size();
+      CheckPins(*section);
+      check->second.end = findings_.size();
+    }
+    pins_check = &check->second;
   } else {
     Report(main, *pins, Severity::kError, "missing-section",
            "pin section " + Bracket(pins->value) + " of chip item " + item.name +
@@ -289,9 +322,9 @@ void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
     }
   }
 
-  if (home.series == nullptr) return;
+  if (home.series == nullptr) return pins_check;
   const SeriesBanks& banks = banks_[home.series];
-  if (!banks.bank_type_valid) return;
+  if (!banks.bank_type_valid) return pins_check;
   const ScannedKey* internal_key = item.Find(KeyName(ChipItemKey::kPhysicalROMSizeInternal));
   const ScannedKey* external_key = item.Find(KeyName(ChipItemKey::kPhysicalROMSizeExternal));
   const uint32_t internal = internal_key == nullptr ? 0 : NumberOr(internal_key->value, 0);
@@ -332,6 +365,7 @@ void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
                  " has no banks: " + why);
     }
   }
+  return pins_check;
 }
 
 void Checker::CheckUnread(const ScannedSection& section, const std::string& prefix, bool numbered,

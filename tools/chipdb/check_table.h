@@ -4,9 +4,11 @@
 #ifndef CHIPDB_CHECK_TABLE_H_
 #define CHIPDB_CHECK_TABLE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace chipdb::check {
@@ -52,6 +54,34 @@ inline bool LessIgnoringCase(std::string_view a, std::string_view b) {
     if (x != y) return x < y;
   }
   return a.size() < b.size();
+}
+
+// The indices 0 to count - 1 in byte order of name_of(index), ASCII
+// upper-cased when `folded`. The first eight bytes of every name are
+// compared as one number, so that most comparisons stay in one array.
+template <typename NameOf>
+std::vector<uint32_t> SortedIndices(size_t count, NameOf name_of, bool folded) {
+  auto less = [folded](std::string_view a, std::string_view b) {
+    return folded ? LessIgnoringCase(a, b) : a < b;
+  };
+  std::vector<std::pair<uint64_t, uint32_t>> keys(count);
+  for (size_t n = 0; n < count; ++n) {
+    const std::string_view name = name_of(static_cast<uint32_t>(n));
+    uint64_t key = 0;
+    for (size_t at = 0; at < 8; ++at) {
+      auto c = static_cast<unsigned char>(at < name.size() ? name[at] : 0);
+      if (folded && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      key = (key << 8) | c;
+    }
+    keys[n] = {key, static_cast<uint32_t>(n)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return less(name_of(a.second), name_of(b.second));
+  });
+  std::vector<uint32_t> sorted(count);
+  for (size_t n = 0; n < count; ++n) sorted[n] = keys[n].second;
+  return sorted;
 }
 
 // Open addressing over (hash, index) pairs. The caller hashes the name and
