@@ -305,6 +305,56 @@ TEST(CheckTest, FindingsAreSortedByFileThenLine) {
   EXPECT_THAT(lines[2], HasSubstr("ChipProperty.cfg:2:5: error dangling-isa"));
 }
 
+// Where several items lead to findings on one line, they come in the order
+// of the items' names, not of their sections or of the lists that name
+// them: each case here has them the other way round.
+TEST(CheckTest, FindingsThatSeveralItemsLeadToFollowTheItemNames) {
+  struct Row {
+    std::map<int, std::string> replaced;  // of the main file
+    std::string appended;
+    const char* file;
+    const char* text;
+    std::vector<std::string> findings;  // "file:line: severity code: message", in order
+  };
+  const std::vector<Row> cases = {
+      // Two spellings of one chip item, in two series: by name, C1 before c1.
+      {{{2, "ChipSeries1=S2\nChipSeries2=S1"}, {4, "List1=L1\nList2=L2"}, {9, "BankType=1"}},
+       "[L2]\nChipItem1=c1\n[S2]\nBankType=1\nChipItemList1=L2\nProgramInfoSection=P1\n",
+       "ChipProperty.cfg",
+       "",
+       {"ChipInfo.ini:17: error no-banks: chip item C1 of series [S1]",
+        "ChipInfo.ini:17: error no-banks: chip item C1 of series [S2]"}},
+      // The cycle is told from the first of its items.
+      {{},
+       "",
+       "ChipProperty.cfg",
+       "[B]\nISA=[A]\n[A]\nISA=[B]\n",
+       {"ChipProperty.cfg:2: error isa-cycle: ISA of [B] is part of an inheritance cycle (A -> B "
+        "-> A)",
+        "ChipProperty.cfg:4: error isa-cycle: ISA of [A] is part of an inheritance cycle (A -> B "
+        "-> A)"}},
+      // C reads the SFR2 of its parent P before P's own table is looked at.
+      {{},
+       "",
+       "ChipSFR.cfg",
+       "[P]\nSFR2={X, 0G}\n[C]\nISA=[P]\nSFR1={A, 00H}\n",
+       {"ChipSFR.cfg:2:10: error bad-number: SFR2: address '0G'",
+        "ChipSFR.cfg:2: warning list-gap: SFR2 of [P]"}},
+  };
+  for (const Row& row : cases) {
+    SCOPED_TRACE(row.findings.front());
+    TempFolder folder;
+    folder.WriteCompanions();
+    folder.Write(row.file, row.text);
+    const std::vector<std::string> lines =
+        Findings(Check(folder.Write("ChipInfo.ini", MainText(row.replaced, row.appended))).out);
+    ASSERT_EQ(lines.size(), row.findings.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+      EXPECT_THAT(lines[n], ::testing::StartsWith((folder.path() / row.findings[n]).string()));
+    }
+  }
+}
+
 // Copies the sample database into the folder.
 void CopySample(const TempFolder& folder) {
   for (const auto& entry : fs::directory_iterator(MALVIREX_SAMPLE_DB)) {

@@ -61,7 +61,7 @@ bool Checker::Run(std::string* fatal) {
   for (const ScannedFile* file : {main_, partno}) {
     if (file == nullptr) continue;
     for (const ScannedSection& section : file->sections) {
-      if (kinds_.count(&section) == 0) {
+      if (KindsOf(*file, section) == 0) {
         Report(*file, section.line, Severity::kWarning, "unused-section",
                "section " + Bracket(section.name) + " is named by nothing the library reads");
         continue;
@@ -72,8 +72,10 @@ bool Checker::Run(std::string* fatal) {
 
   // The property files are checked on their own: the main and part-number
   // files, by far the largest, make room for them first.
-  lists_.clear();
-  items_.clear();
+  items_ = {};
+  item_index_ = {};
+  lists_ = {};
+  list_index_ = {};
   banks_.clear();
   checked_pins_.clear();
   checked_program_info_.clear();

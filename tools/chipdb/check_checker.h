@@ -14,11 +14,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "check.h"
 #include "check_report.h"
 #include "check_scan.h"
+#include "check_table.h"
 #include "chipdb/key_schema.h"
 
 using malvirex::KeySchema;
@@ -41,6 +44,12 @@ struct ItemHome {
   const ScannedSection* series = nullptr;
   const ScannedFile* file = nullptr;  // where `key` is
   const ScannedKey* key = nullptr;    // the ChipItem line that lists the item
+};
+
+// Findings by their index in the checker's list: [begin, end).
+struct FindingRange {
+  size_t begin = 0;
+  size_t end = 0;
 };
 
 struct SeriesBanks {
@@ -68,8 +77,9 @@ class CheckedFile {
   std::string_view Line(size_t n) const;
 
   ScannedFile scan;
-  // The kinds of its sections by index while it is released.
-  std::vector<uint32_t> released_kinds;
+  // The kinds of its sections by index, one bit per KeySection; they stay
+  // while the file is released.
+  std::vector<uint32_t> kinds;
 
  private:
   std::string text_;
@@ -86,6 +96,64 @@ struct PropertyTree {
   // A FileList line that names a file that cannot be read: the cause of
   // every dangling reference of the tree.
   std::string missing_include;
+};
+
+// The items of a property tree: each section name, ignoring case, with the
+// sections of that name in the order the library searches them (at most one
+// a file). Valid while the files of the tree stay loaded.
+class TreeItems {
+ public:
+  static constexpr uint32_t kNone = IndexTable::kNone;
+
+  struct Place {
+    const ScannedFile* file;
+    const ScannedSection* section;
+    uint32_t item;
+  };
+  // A key as a lookup of the item finds it: in the first place that has it.
+  struct Winner {
+    const ScannedFile* file = nullptr;
+    const ScannedKey* key = nullptr;
+    uint32_t place = 0;
+  };
+
+  // The sections of the files, in search order.
+  explicit TreeItems(const std::vector<const ScannedFile*>& order);
+
+  size_t size() const { return spellings_.size(); }
+  // The item of a name, ignoring case, or kNone.
+  uint32_t Find(std::string_view name) const;
+  // The first spelling of the item in search order.
+  std::string_view spelling(uint32_t item) const { return spellings_[item]; }
+  // The places of an item, in search order.
+  const Place* begin(uint32_t item) const { return places_.data() + starts_[item]; }
+  const Place* end(uint32_t item) const { return places_.data() + starts_[item + 1]; }
+  const Place& place(uint32_t at) const { return places_[at]; }
+  // Every place, as `place` numbers them, in the order of the files and
+  // of the sections in each.
+  const std::vector<uint32_t>& search_order() const { return search_order_; }
+  // The key `name` (exact spelling) of the item; false when no place has it.
+  bool Lookup(uint32_t item, std::string_view name, Winner* winner) const;
+  // Every key line of every place has a number below line_count().
+  size_t line_count() const { return line_count_; }
+  size_t LineOf(const Winner& winner) const;
+  // Every item in byte order of its upper-cased name.
+  std::vector<uint32_t> SortedByName() const;
+
+ private:
+  std::vector<std::string_view> spellings_;
+  IndexTable index_;
+  std::vector<Place> places_;     // grouped by item
+  std::vector<uint32_t> starts_;  // places of item n: [starts_[n], starts_[n + 1])
+  std::vector<uint32_t> search_order_;
+  std::vector<size_t> line_starts_;  // of each place
+  size_t line_count_ = 0;
+};
+
+// The parents an item names in its ISA, in their order, by item.
+struct TreeParents {
+  std::vector<uint32_t> starts;  // parents of item n: [starts[n], starts[n + 1])
+  std::vector<uint32_t> parents;
 };
 
 class Checker {
@@ -122,9 +190,10 @@ class Checker {
   bool LoadCompanion(const std::string& given, const std::string& default_path, const char* what,
                      const ScannedFile** file, std::string* fatal);
 
-  void Mark(const ScannedSection* section, KeySection kind) {
-    if (section != nullptr) kinds_[section] |= KindBit(kind);
+  void Mark(const ScannedFile& file, const ScannedSection* section, KeySection kind) {
+    if (section != nullptr) KindsOf(file, *section) |= KindBit(kind);
   }
+  uint32_t& KindsOf(const ScannedFile& file, const ScannedSection& section);
   static uint32_t KindBit(KeySection kind) {
     static_assert(std::size(kKeySections) <= 32, "one bit per kind of section");
     return uint32_t{1} << static_cast<unsigned>(kind);
@@ -140,7 +209,9 @@ class Checker {
   void CheckItemList(const ScannedSection& section, ItemList* list);
   void CheckSeries(const ScannedSection& series);
   SeriesBanks CheckSeriesBanks(const ScannedSection& series);
-  void CheckChipItem(const ScannedSection& item, const ItemHome& home);
+  // Returns the findings of the check of the item's pin section, null when
+  // it names none that exists.
+  const FindingRange* CheckChipItem(const ScannedSection& item, const ItemHome& home);
   void CheckPins(const ScannedSection& pins);
   void CheckProgramInfo(const ScannedSection& info);
   void CheckModules();
@@ -158,39 +229,35 @@ class Checker {
   void CheckPropertyTree(const ScannedFile& root, bool registers);
   void BuildTree(const ScannedFile& file, std::vector<std::string>* chain,
                  std::set<std::string>* visited, PropertyTree* tree);
-  struct Winner {
-    const ScannedFile* file;
-    const ScannedKey* key;
-  };
-  using Winners = std::map<std::pair<std::string, std::string>, Winner>;
-  using Parents = std::map<std::string, std::vector<std::string>>;
-  void CheckShadowedKeys(const PropertyTree& tree, Winners* winners,
-                         std::map<std::string, std::string>* sections);
-  Parents CheckInheritance(const PropertyTree& tree, const Winners& winners,
-                           const std::map<std::string, std::string>& sections);
-  void CheckReferences(const PropertyTree& tree, const Winners& winners,
-                       const std::map<std::string, std::string>& sections);
-  void CheckRegisters(const PropertyTree& tree, const Winners& winners,
-                      const std::map<std::string, std::string>& sections, const Parents& parents);
+  void CheckShadowedKeys(const TreeItems& items);
+  TreeParents CheckInheritance(const PropertyTree& tree, const TreeItems& items,
+                               const std::vector<uint32_t>& sorted);
+  void CheckReferences(const PropertyTree& tree, const TreeItems& items,
+                       const std::vector<uint32_t>& sorted);
+  void CheckRegisters(const TreeItems& items, const std::vector<uint32_t>& sorted,
+                      const TreeParents& parents);
 
   const CheckOptions& options_;
   std::vector<Diagnostic> findings_;
   std::deque<CheckedFile> files_;
   std::map<std::string, CheckedFile*> by_path_;
   std::map<const ScannedFile*, CheckedFile*> by_scan_;
-  // The kinds of each section met, one bit per KeySection.
-  std::map<const ScannedSection*, uint32_t> kinds_;
 
   const ScannedFile* main_ = nullptr;
   std::string partno_path_;
   bool partno_found_ = false;
-  // Upper-cased list name -> the first list of that name, as the library's
-  // lookup finds it.
-  std::map<std::string, ItemList> lists_;
-  std::map<std::string, ItemHome> items_;
-  std::map<const ScannedSection*, SeriesBanks> banks_;
-  std::set<const ScannedSection*> checked_pins_;
-  std::set<const ScannedSection*> checked_program_info_;
+  // The first list of each name, ignoring case, as the library's lookup
+  // finds it, with its name; in the order [Chip_Item_List] names them.
+  std::vector<std::pair<std::string, ItemList>> lists_;
+  IndexTable list_index_;
+  // The series of each chip item name (exact spelling) that a series lists;
+  // the names point into the items of `lists_`.
+  std::vector<std::pair<std::string_view, ItemHome>> items_;
+  IndexTable item_index_;
+  const ItemHome* FindItem(std::string_view name) const;
+  std::unordered_map<const ScannedSection*, SeriesBanks> banks_;
+  std::unordered_map<const ScannedSection*, FindingRange> checked_pins_;
+  std::unordered_set<const ScannedSection*> checked_program_info_;
 };
 
 // Canonical, upper-cased form of a path: two spellings of one file are one.

@@ -182,16 +182,11 @@ void CheckedFile::Release() {
 void Checker::Release(const ScannedFile* file) {
   if (file == nullptr) return;
   CheckedFile& checked = *by_scan_.at(file);
-  if (checked.released()) return;
-  std::vector<uint32_t>& kinds = checked.released_kinds;
-  kinds.assign(file->sections.size(), 0);
-  for (size_t n = 0; n < file->sections.size(); ++n) {
-    auto found = kinds_.find(&file->sections[n]);
-    if (found == kinds_.end()) continue;
-    kinds[n] = found->second;
-    kinds_.erase(found);
-  }
-  checked.Release();
+  if (!checked.released()) checked.Release();
+}
+
+uint32_t& Checker::KindsOf(const ScannedFile& file, const ScannedSection& section) {
+  return by_scan_.at(&file)->kinds[static_cast<size_t>(&section - file.sections.data())];
 }
 
 const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
@@ -207,11 +202,9 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
       std::vector<Finding> ignored;
       if (!ReadAndScan(checked.scan.path, &scan, &text, &marked, &ignored, error)) return nullptr;
       checked.Keep(std::move(scan), std::move(text));
-      const std::vector<uint32_t>& kinds = checked.released_kinds;
-      for (size_t n = 0; n < kinds.size() && n < checked.scan.sections.size(); ++n) {
-        if (kinds[n] != 0) kinds_[&checked.scan.sections[n]] = kinds[n];
-      }
-      checked.released_kinds = {};
+      // The same text gives the same sections; a file changed in between
+      // keeps what fits.
+      checked.kinds.resize(checked.scan.sections.size());
     }
     return &checked.scan;
   }
@@ -222,6 +215,7 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
   if (!ReadAndScan(path, &scan, &text, &marked, &scanned, error)) return nullptr;
   files_.emplace_back(std::move(scan), std::move(text));
   CheckedFile* checked = &files_.back();
+  checked->kinds.assign(checked->scan.sections.size(), 0);
   by_path_[key] = checked;
   by_scan_[&checked->scan] = checked;
 
@@ -311,8 +305,15 @@ std::vector<Listed> Checker::ReadList(const ScannedSection* section, const char*
 }
 
 const ItemList* Checker::FindList(const std::string& name) const {
-  auto found = lists_.find(UpperAscii(name));
-  return found == lists_.end() ? nullptr : &found->second;
+  const uint32_t found = list_index_.Find(
+      FoldedHash(name), [&](uint32_t at) { return EqualIgnoringCase(lists_[at].first, name); });
+  return found == IndexTable::kNone ? nullptr : &lists_[found].second;
+}
+
+const ItemHome* Checker::FindItem(std::string_view name) const {
+  const uint32_t found =
+      item_index_.Find(ExactHash(name), [&](uint32_t at) { return items_[at].first == name; });
+  return found == IndexTable::kNone ? nullptr : &items_[found].second;
 }
 
 }  // namespace chipdb::check

@@ -32,7 +32,7 @@ void Checker::BuildTree(const ScannedFile& file, std::vector<std::string>* chain
   chain->push_back(self);
   const ScannedSection* include = file.Find(kIncludeSection);
   if (include != nullptr) {
-    Mark(include, KeySection::kInclude);
+    Mark(file, include, KeySection::kInclude);
     CheckKeys(file, *include);
   }
   const ScannedKey* list =
@@ -80,37 +80,98 @@ void Checker::BuildTree(const ScannedFile& file, std::vector<std::string>* chain
   tree->order.push_back(&file);
 }
 
+TreeItems::TreeItems(const std::vector<const ScannedFile*>& order) {
+  std::vector<uint32_t> counts;
+  std::vector<Place> added;
+  for (const ScannedFile* file : order) {
+    for (const ScannedSection& section : file->sections) {
+      const auto next = static_cast<uint32_t>(spellings_.size());
+      const uint32_t item = index_.Insert(FoldedHash(section.name), next, [&](uint32_t at) {
+        return EqualIgnoringCase(spellings_[at], section.name);
+      });
+      if (item == next) {
+        spellings_.push_back(section.name);
+        counts.push_back(0);
+      }
+      ++counts[item];
+      added.push_back(Place{file, &section, item});
+    }
+  }
+  // The places of each item together, in search order.
+  starts_.assign(spellings_.size() + 1, 0);
+  for (size_t n = 0; n < counts.size(); ++n) starts_[n + 1] = starts_[n] + counts[n];
+  std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
+  places_.resize(added.size());
+  search_order_.reserve(added.size());
+  for (const Place& place : added) {
+    const uint32_t at = next[place.item]++;
+    places_[at] = place;
+    search_order_.push_back(at);
+  }
+  line_starts_.reserve(places_.size());
+  for (const Place& place : places_) {
+    line_starts_.push_back(line_count_);
+    line_count_ += place.section->lines.size();
+  }
+}
+
+uint32_t TreeItems::Find(std::string_view name) const {
+  return index_.Find(FoldedHash(name),
+                     [&](uint32_t at) { return EqualIgnoringCase(spellings_[at], name); });
+}
+
+bool TreeItems::Lookup(uint32_t item, std::string_view name, Winner* winner) const {
+  for (const Place* place = begin(item); place != end(item); ++place) {
+    if (const ScannedKey* key = place->section->Find(name)) {
+      *winner = Winner{place->file, key, static_cast<uint32_t>(place - places_.data())};
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t TreeItems::LineOf(const Winner& winner) const {
+  const ScannedSection& section = *places_[winner.place].section;
+  return line_starts_[winner.place] + static_cast<size_t>(winner.key - section.lines.data());
+}
+
+std::vector<uint32_t> TreeItems::SortedByName() const {
+  return SortedIndices(
+      size(), [this](uint32_t item) { return spellings_[item]; }, true);
+}
+
 void Checker::CheckPropertyTree(const ScannedFile& root, bool registers) {
   PropertyTree tree;
   std::vector<std::string> chain;
   std::set<std::string> visited;
   BuildTree(root, &chain, &visited, &tree);
 
-  Winners winners;
-  std::map<std::string, std::string> sections;  // upper-cased -> first spelling
-  CheckShadowedKeys(tree, &winners, &sections);
-  const Parents parents = CheckInheritance(tree, winners, sections);
-  CheckReferences(tree, winners, sections);
-  if (registers) CheckRegisters(tree, winners, sections, parents);
+  const TreeItems items(tree.order);
+  // Findings that several items lead to come in the order of the items'
+  // names, whatever the order of the files.
+  const std::vector<uint32_t> sorted = items.SortedByName();
+  CheckShadowedKeys(items);
+  const TreeParents parents = CheckInheritance(tree, items, sorted);
+  CheckReferences(tree, items, sorted);
+  if (registers) CheckRegisters(items, sorted, parents);
 }
 
 // A lookup finds the first file in search order that has the key; the same
 // key in a later file is never read.
-void Checker::CheckShadowedKeys(const PropertyTree& tree, Winners* winners,
-                                std::map<std::string, std::string>* sections) {
-  for (const ScannedFile* file : tree.order) {
-    for (const ScannedSection& section : file->sections) {
-      const std::string upper = UpperAscii(section.name);
-      sections->emplace(upper, section.name);
-      for (const auto& [name, index] : section.keys) {
-        const ScannedKey& key = section.lines[index];
-        auto [it, added] = winners->emplace(std::make_pair(upper, name), Winner{file, &key});
-        if (!added) {
-          Report(*file, key, Severity::kWarning, "shadowed-key",
-                 name + " of " + Bracket(section.name) +
-                     " is never read: " + it->second.file->path + " line " +
-                     std::to_string(it->second.key->line) + " has it too and is searched first");
-        }
+void Checker::CheckShadowedKeys(const TreeItems& items) {
+  for (const uint32_t at : items.search_order()) {
+    const TreeItems::Place& place = items.place(at);
+    const TreeItems::Place* first = items.begin(place.item);
+    if (first == &place) continue;
+    const ScannedSection& section = *place.section;
+    for (const auto& [name, index] : section.keys) {
+      for (const TreeItems::Place* earlier = first; earlier != &place; ++earlier) {
+        const ScannedKey* winner = earlier->section->Find(name);
+        if (winner == nullptr) continue;
+        Report(*place.file, section.lines[index], Severity::kWarning, "shadowed-key",
+               name + " of " + Bracket(section.name) + " is never read: " + earlier->file->path +
+                   " line " + std::to_string(winner->line) + " has it too and is searched first");
+        break;
       }
     }
   }
@@ -118,81 +179,102 @@ void Checker::CheckShadowedKeys(const PropertyTree& tree, Winners* winners,
 
 // The parents of every item, with parents that no section defines and
 // inheritance cycles reported.
-Checker::Parents Checker::CheckInheritance(const PropertyTree& tree, const Winners& winners,
-                                           const std::map<std::string, std::string>& sections) {
-  auto lookup = [&](const std::string& upper, const std::string& key) -> const Winner* {
-    auto found = winners.find(std::make_pair(upper, key));
-    return found == winners.end() ? nullptr : &found->second;
-  };
+TreeParents Checker::CheckInheritance(const PropertyTree& tree, const TreeItems& items,
+                                      const std::vector<uint32_t>& sorted) {
   const std::string isa_key = KeyName(RegisterItemKey::kISA);
-  Parents parents;
-  for (const auto& [upper, spelling] : sections) {
-    const Winner* isa = lookup(upper, isa_key);
-    if (isa == nullptr) continue;
-    for (const std::string& token : Tokens(isa->key->value, ", \t")) {
+  std::vector<std::pair<uint32_t, uint32_t>> named;  // item, parent
+  for (const uint32_t item : sorted) {
+    TreeItems::Winner isa;
+    if (!items.Lookup(item, isa_key, &isa)) continue;
+    for (const std::string& token : Tokens(isa.key->value, ", \t")) {
       if (!IsBracketed(token)) {
-        Report(*isa->file, *isa->key, Severity::kWarning, "bad-reference",
+        Report(*isa.file, *isa.key, Severity::kWarning, "bad-reference",
                "ISA token " + Quote(token) + " is not in brackets [...]: it is ignored")
-            .column = ColumnOf(*isa->file, isa->key->line, token);
+            .column = ColumnOf(*isa.file, isa.key->line, token);
         continue;
       }
       const std::string parent = Inner(token);
-      if (sections.count(UpperAscii(parent)) == 0) {
-        Diagnostic& finding = Report(*isa->file, *isa->key, Severity::kError, "dangling-isa",
+      const uint32_t found = items.Find(parent);
+      if (found == TreeItems::kNone) {
+        Diagnostic& finding = Report(*isa.file, *isa.key, Severity::kError, "dangling-isa",
                                      "ISA names " + Bracket(parent) +
                                          ", which no section of this property file or its "
                                          "includes defines");
-        finding.column = ColumnOf(*isa->file, isa->key->line, token);
+        finding.column = ColumnOf(*isa.file, isa.key->line, token);
         finding.consequence_of = tree.missing_include;
         continue;
       }
-      parents[upper].push_back(UpperAscii(parent));
+      named.emplace_back(item, found);
     }
   }
+  TreeParents parents;
+  parents.starts.assign(items.size() + 1, 0);
+  for (const auto& [item, parent] : named) ++parents.starts[item + 1];
+  for (size_t n = 0; n < items.size(); ++n) parents.starts[n + 1] += parents.starts[n];
+  std::vector<uint32_t> next(parents.starts.begin(), parents.starts.end() - 1);
+  parents.parents.resize(named.size());
+  for (const auto& [item, parent] : named) parents.parents[next[item]++] = parent;
 
-  std::map<std::string, int> state;  // 1 on the current chain, 2 done
-  std::set<const ScannedKey*> reported;
-  auto display = [&](const std::string& upper) { return sections.at(upper); };
-  std::function<void(const std::string&, std::vector<std::string>&)> visit =
-      [&](const std::string& node, std::vector<std::string>& path) {
-        state[node] = 1;
-        path.push_back(node);
-        for (const std::string& parent : parents[node]) {
-          if (state[parent] == 1) {
-            // Every ISA line of the cycle is reported, so that the finding
-            // does not depend on where the walk entered the cycle.
-            const auto first = std::find(path.begin(), path.end(), parent);
-            std::string cycle;
-            for (auto it = first; it != path.end(); ++it) cycle += display(*it) + " -> ";
-            cycle += display(parent);
-            for (auto it = first; it != path.end(); ++it) {
-              const Winner* isa = lookup(*it, isa_key);
-              if (!reported.insert(isa->key).second) continue;
-              Report(*isa->file, *isa->key, Severity::kError, "isa-cycle",
-                     "ISA of " + Bracket(display(*it)) + " is part of an inheritance cycle (" +
-                         cycle + "): lookups along it would never end");
-            }
-          } else if (state[parent] == 0) {
-            visit(parent, path);
-          }
-        }
+  // A walk up the parents from every item that has some, in the order of
+  // their names; an item met again on the current chain closes a cycle.
+  enum : uint8_t { kUnseen, kOnChain, kDone };
+  std::vector<uint8_t> state(items.size(), kUnseen);
+  std::vector<bool> reported(items.size(), false);
+  struct Step {
+    uint32_t item;
+    uint32_t next;  // the next of its parents to follow
+  };
+  std::vector<Step> chain;
+  std::vector<uint32_t> path;  // the items of `chain`
+  for (const uint32_t root : sorted) {
+    if (state[root] != kUnseen || parents.starts[root] == parents.starts[root + 1]) continue;
+    state[root] = kOnChain;
+    chain.push_back(Step{root, parents.starts[root]});
+    path.push_back(root);
+    while (!chain.empty()) {
+      Step& step = chain.back();
+      if (step.next == parents.starts[step.item + 1]) {
+        state[step.item] = kDone;
+        chain.pop_back();
         path.pop_back();
-        state[node] = 2;
-      };
-  for (const auto& [node, list] : parents) {
-    std::vector<std::string> path;
-    if (state[node] == 0) visit(node, path);
+        continue;
+      }
+      const uint32_t parent = parents.parents[step.next++];
+      if (state[parent] == kOnChain) {
+        // Every ISA line of the cycle is reported, so that the finding
+        // does not depend on where the walk entered the cycle.
+        const auto first = std::find(path.begin(), path.end(), parent);
+        std::string cycle;
+        for (auto it = first; it != path.end(); ++it) {
+          cycle += std::string(items.spelling(*it)) + " -> ";
+        }
+        cycle += items.spelling(parent);
+        for (auto it = first; it != path.end(); ++it) {
+          if (reported[*it]) continue;
+          reported[*it] = true;
+          TreeItems::Winner isa;
+          items.Lookup(*it, isa_key, &isa);
+          Report(*isa.file, *isa.key, Severity::kError, "isa-cycle",
+                 "ISA of " + Bracket(items.spelling(*it)) + " is part of an inheritance cycle (" +
+                     cycle + "): lookups along it would never end");
+        }
+      } else if (state[parent] == kUnseen) {
+        state[parent] = kOnChain;
+        chain.push_back(Step{parent, parents.starts[parent]});
+        path.push_back(parent);
+      }
+    }
   }
   return parents;
 }
 
 // Values "[Item]" and "{[Item], ...}" refer to items of the tree.
-void Checker::CheckReferences(const PropertyTree& tree, const Winners& winners,
-                              const std::map<std::string, std::string>& sections) {
+void Checker::CheckReferences(const PropertyTree& tree, const TreeItems& items,
+                              const std::vector<uint32_t>& sorted) {
   const std::string isa_key = KeyName(RegisterItemKey::kISA);
-  for (const auto& [where, winner] : winners) {
-    if (where.second == isa_key) continue;
-    const std::string value = Trim(winner.key->value);
+  auto check = [&](std::string_view name, const ScannedFile& file, const ScannedKey& key) {
+    if (name == isa_key) return;
+    const std::string value = Trim(key.value);
     std::vector<std::string> names;
     if (IsBracketed(value)) {
       names.push_back(Inner(value));
@@ -201,64 +283,107 @@ void Checker::CheckReferences(const PropertyTree& tree, const Winners& winners,
         if (IsBracketed(token)) names.push_back(Inner(token));
       }
     }
-    for (const std::string& name : names) {
-      if (sections.count(UpperAscii(name)) != 0) continue;
+    for (const std::string& target : names) {
+      if (items.Find(target) != TreeItems::kNone) continue;
       Diagnostic& finding =
-          Report(*winner.file, *winner.key, Severity::kError, "dangling-reference",
-                 where.second + " refers to " + Bracket(name) +
+          Report(file, key, Severity::kError, "dangling-reference",
+                 std::string(name) + " refers to " + Bracket(target) +
                      ", which no section of this property file or its includes defines");
-      finding.column = ColumnOf(*winner.file, winner.key->line, Bracket(name));
+      finding.column = ColumnOf(file, key.line, Bracket(target));
       finding.consequence_of = tree.missing_include;
     }
+  };
+  // The keys of each item as a lookup finds them, in byte order of their
+  // names.
+  struct Found {
+    std::string_view name;
+    const ScannedFile* file;
+    const ScannedKey* key;
+  };
+  std::vector<Found> found;
+  for (const uint32_t item : sorted) {
+    const TreeItems::Place* first = items.begin(item);
+    const TreeItems::Place* last = items.end(item);
+    if (last - first == 1) {
+      const ScannedSection& section = *first->section;
+      for (const auto& [name, index] : section.keys)
+        check(name, *first->file, section.lines[index]);
+      continue;
+    }
+    found.clear();
+    for (const TreeItems::Place* place = first; place != last; ++place) {
+      const ScannedSection& section = *place->section;
+      for (const auto& [name, index] : section.keys) {
+        const TreeItems::Place* earlier = first;
+        while (earlier != place && earlier->section->Find(name) == nullptr) ++earlier;
+        if (earlier == place) found.push_back(Found{name, place->file, &section.lines[index]});
+      }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.name < b.name; });
+    for (const Found& key : found) check(key.name, *key.file, *key.key);
   }
 }
 
 // The register table of an item: SFR1, SFR2, ... looked up on the item and
 // then its parents, up to the first number none of them has.
-void Checker::CheckRegisters(const PropertyTree& tree, const Winners& winners,
-                             const std::map<std::string, std::string>& sections,
-                             const Parents& parents) {
-  auto lookup = [&](const std::string& upper, const std::string& key) -> const Winner* {
-    auto found = winners.find(std::make_pair(upper, key));
-    return found == winners.end() ? nullptr : &found->second;
-  };
+void Checker::CheckRegisters(const TreeItems& items, const std::vector<uint32_t>& sorted,
+                             const TreeParents& parents) {
   const std::string prefix = KeyName(RegisterItemKey::kSFR);
-  std::set<const ScannedKey*> checked;
-  std::function<const Winner*(const std::string&, const std::string&, std::set<std::string>&)>
-      resolve = [&](const std::string& item, const std::string& key,
-                    std::set<std::string>& seen) -> const Winner* {
-    if (!seen.insert(item).second) return nullptr;
-    if (const Winner* own = lookup(item, key)) return own;
-    auto found = parents.find(item);
-    if (found == parents.end()) return nullptr;
-    for (const std::string& parent : found->second) {
-      if (const Winner* inherited = resolve(parent, key, seen)) return inherited;
+  // The items a lookup has been to, by the number of the lookup.
+  std::vector<uint32_t> seen(items.size(), 0);
+  uint32_t lookup = 0;
+  std::vector<uint32_t> pending;
+  // Depth first through the parents in their order, each item once: the
+  // first that has the key gives it.
+  auto resolve = [&](uint32_t item, std::string_view key, TreeItems::Winner* winner) {
+    if (++lookup == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      lookup = 1;
     }
-    return nullptr;
+    pending.assign(1, item);
+    while (!pending.empty()) {
+      const uint32_t at = pending.back();
+      pending.pop_back();
+      if (seen[at] == lookup) continue;
+      seen[at] = lookup;
+      if (items.Lookup(at, key, winner)) return true;
+      for (uint32_t n = parents.starts[at + 1]; n-- > parents.starts[at];) {
+        pending.push_back(parents.parents[n]);
+      }
+    }
+    return false;
   };
-  const std::string include_upper = UpperAscii(kIncludeSection);
-  for (const auto& [upper, spelling] : sections) {
-    if (upper == include_upper) continue;
+  // Each table entry is checked once, however many items reach it.
+  enum : uint8_t { kUnchecked, kEndsTable, kChecked };
+  std::vector<uint8_t> entries(items.line_count(), kUnchecked);
+  const uint32_t include = items.Find(kIncludeSection);
+  std::string key = prefix;
+  for (const uint32_t item : sorted) {
+    if (item == include) continue;
     int end = 1;
     for (;; ++end) {
-      std::set<std::string> seen;
-      const Winner* entry = resolve(upper, prefix + std::to_string(end), seen);
-      if (entry == nullptr) break;
-      const std::string value = Trim(entry->key->value);
+      key.resize(prefix.size());
+      key += std::to_string(end);
+      TreeItems::Winner entry;
+      if (!resolve(item, key, &entry)) break;
+      uint8_t& checked = entries[items.LineOf(entry)];
+      if (checked == kEndsTable) break;
+      if (checked == kChecked) continue;
+      const std::string value = Trim(entry.key->value);
       const std::vector<std::string> fields =
           IsBraced(value) ? Tokens(Inner(value), ",") : std::vector<std::string>();
       if (fields.empty()) {
-        if (checked.insert(entry->key).second) {
-          Report(*entry->file, *entry->key, Severity::kError, "bad-value",
-                 entry->key->name + ": " + Quote(value) +
-                     " is no {name, address} list: the register table ends before it");
-        }
+        checked = kEndsTable;
+        Report(*entry.file, *entry.key, Severity::kError, "bad-value",
+               entry.key->name + ": " + Quote(value) +
+                   " is no {name, address} list: the register table ends before it");
         break;
       }
-      if (!checked.insert(entry->key).second) continue;
+      checked = kChecked;
       if (fields.size() < 2 || Trim(fields[1]).empty()) {
-        Report(*entry->file, *entry->key, Severity::kWarning, "bad-number",
-               entry->key->name + ": register " + Quote(Trim(fields[0])) +
+        Report(*entry.file, *entry.key, Severity::kWarning, "bad-number",
+               entry.key->name + ": register " + Quote(Trim(fields[0])) +
                    " has no address; it reads as 0");
         continue;
       }
@@ -270,18 +395,18 @@ void Checker::CheckRegisters(const PropertyTree& tree, const Winners& winners,
       if (address.empty() || !std::all_of(address.begin(), address.end(), [](char c) {
             return std::isxdigit(static_cast<unsigned char>(c)) != 0;
           })) {
-        Report(*entry->file, *entry->key, Severity::kError, "bad-number",
-               entry->key->name + ": address " + Quote(Trim(fields[1])) +
+        Report(*entry.file, *entry.key, Severity::kError, "bad-number",
+               entry.key->name + ": address " + Quote(Trim(fields[1])) +
                    " is not a hexadecimal number such as 3FH")
-            .column = ColumnOf(*entry->file, entry->key->line, Trim(fields[1]));
+            .column = ColumnOf(*entry.file, entry.key->line, Trim(fields[1]));
       }
     }
     // The item's own keys beyond the end of its table are never read.
-    for (const ScannedFile* file : tree.order) {
-      const ScannedSection* section = file->Find(upper);
-      if (section == nullptr) continue;
-      Mark(section, KeySection::kRegisterItem);
-      for (const auto& [name, index] : section->keys) {
+    for (const TreeItems::Place* place = items.begin(item); place != items.end(item); ++place) {
+      const ScannedFile& file = *place->file;
+      const ScannedSection& section = *place->section;
+      Mark(file, &section, KeySection::kRegisterItem);
+      for (const auto& [name, index] : section.keys) {
         const std::string_view digits =
             std::string_view(name).substr(std::min(name.size(), prefix.size()));
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -289,14 +414,14 @@ void Checker::CheckRegisters(const PropertyTree& tree, const Winners& winners,
           continue;
         }
         if (std::stoi(std::string(digits)) > end) {
-          Report(*file, section->lines[index], Severity::kWarning, "list-gap",
-                 name + " of " + Bracket(section->name) +
+          Report(file, section.lines[index], Severity::kWarning, "list-gap",
+                 name + " of " + Bracket(section.name) +
                      " is not read: the register table ends at SFR" + std::to_string(end - 1) +
                      " because SFR" + std::to_string(end) +
                      " is missing here and in every item it inherits from");
         }
       }
-      CheckKeys(*file, *section);
+      CheckKeys(file, section);
     }
   }
 }

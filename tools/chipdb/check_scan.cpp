@@ -19,29 +19,6 @@ namespace chipdb::check {
 
 namespace {
 
-// FNV-1a of the ASCII upper-cased name: every spelling of a key that differs
-// only in letter case falls in one chain of the key table.
-uint64_t FoldedHash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return hash;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t n = 0; n < a.size(); ++n) {
-    char x = a[n];
-    char y = b[n];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The bytes the scanner copies for the reader at once.
 constexpr size_t kScanBlock = size_t{1} << 20;
 
@@ -136,18 +113,19 @@ class Scanner {
   }
 
   void OpenSection(std::string name, int line) {
-    std::string upper = UpperAscii(name);
-    auto found = file_.index.find(upper);
-    if (found != file_.index.end()) {
-      const ScannedSection& section = file_.sections[found->second];
+    const auto next = static_cast<uint32_t>(file_.sections.size());
+    const uint32_t found = file_.index.Insert(FoldedHash(name), next, [&](uint32_t at) {
+      return EqualIgnoringCase(file_.sections[at].name, name);
+    });
+    if (found != next) {
+      const ScannedSection& section = file_.sections[found];
       Report(line, Severity::kWarning, "duplicate-section",
              "section [" + name + "] was opened already at line " + std::to_string(section.line) +
                  "; the keys below continue it");
-      current_ = static_cast<int>(found->second);
+      current_ = static_cast<int>(found);
       return;
     }
-    file_.index.emplace(std::move(upper), file_.sections.size());
-    current_ = static_cast<int>(file_.sections.size());
+    current_ = static_cast<int>(next);
     file_.sections.emplace_back(std::move(name), line);
     tables_.emplace_back();
   }
@@ -271,8 +249,9 @@ const ScannedKey* ScannedSection::Find(std::string_view key) const {
 }
 
 const ScannedSection* ScannedFile::Find(std::string_view name) const {
-  auto found = index.find(UpperAscii(name));
-  return found == index.end() ? nullptr : &sections[found->second];
+  const uint32_t found = index.Find(
+      FoldedHash(name), [&](uint32_t at) { return EqualIgnoringCase(sections[at].name, name); });
+  return found == IndexTable::kNone ? nullptr : &sections[found];
 }
 
 std::string UpperAscii(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "check_table.h"
 #include "config/ini_reader.h"
 
 namespace chipdb::check {
@@ -100,8 +101,8 @@ struct ScannedSection {
 struct ScannedFile {
   std::string path;  // as displayed in findings
   std::vector<ScannedSection> sections;
-  // ASCII upper-cased name -> index in `sections`.
-  std::map<std::string, size_t> index;
+  // The index in `sections` of each name, ignoring ASCII case.
+  IndexTable index;
 
   // Section lookup ignoring ASCII case, as the engine's; null when missing.
   const ScannedSection* Find(std::string_view name) const;

@@ -39,7 +39,7 @@ void Checker::CheckIndex() {
     Report(main, 1, Severity::kError, "missing-section",
            "the main file has no section [Chip_Info]: no chip series can be found");
   }
-  Mark(chip_info, KeySection::kSeriesIndex);
+  Mark(main, chip_info, KeySection::kSeriesIndex);
 
   const ScannedSection* list_index = main.Find(kListIndexSection);
   if (list_index == nullptr) {
@@ -47,7 +47,7 @@ void Checker::CheckIndex() {
            "the main file has no section [Chip_Item_List]: there are no chip item lists, so "
            "no series can load");
   }
-  Mark(list_index, KeySection::kListIndex);
+  Mark(main, list_index, KeySection::kListIndex);
   for (const Listed& entry : ReadList(list_index, KeyName(ListIndexKey::kList))) {
     ItemList list;
     list.section = main.Find(entry.value);
@@ -56,10 +56,14 @@ void Checker::CheckIndex() {
              "chip item list " + Bracket(entry.value) + " named by " + entry.key->name +
                  " has no section: it holds no chip items");
     } else {
-      Mark(list.section, KeySection::kItemList);
+      Mark(main, list.section, KeySection::kItemList);
       CheckItemList(*list.section, &list);
     }
-    lists_.emplace(UpperAscii(entry.value), std::move(list));
+    const auto next = static_cast<uint32_t>(lists_.size());
+    const uint32_t found = list_index_.Insert(FoldedHash(entry.value), next, [&](uint32_t at) {
+      return EqualIgnoringCase(lists_[at].first, entry.value);
+    });
+    if (found == next) lists_.emplace_back(entry.value, std::move(list));
   }
 
   for (const Listed& entry : ReadList(chip_info, KeyName(SeriesIndexKey::kChipSeries))) {
@@ -70,31 +74,70 @@ void Checker::CheckIndex() {
                  " is missing: none of its chip items can be found");
       continue;
     }
-    Mark(series, KeySection::kSeries);
+    Mark(main, series, KeySection::kSeries);
     CheckSeries(*series);
   }
 
-  for (const auto& [name, home] : items_) {
+  // The chip items are checked in the order the series list them, which
+  // keeps to the order of the file, and their findings are then put in the
+  // order of the items' names: two spellings of one name check one section
+  // twice, the series of each in that order, and a pin section is checked
+  // for the first item by name that reaches it. Each finding of the loops
+  // below has a tag that gives that order.
+  const size_t first = findings_.size();
+  std::vector<uint64_t> tags;  // of findings_[first + n]
+  auto check = [&](const ScannedSection& item, const ItemHome& home, uint64_t tag) {
+    Mark(main, &item, KeySection::kChipItem);
+    const FindingRange* pins = CheckChipItem(item, home);
+    tags.resize(findings_.size() - first, tag);
+    if (pins == nullptr) return;
+    for (size_t n = pins->begin; n < pins->end; ++n) {
+      tags[n - first] = std::min(tags[n - first], tag);
+    }
+  };
+  const std::vector<uint32_t> by_name = SortedIndices(
+      items_.size(), [this](uint32_t at) { return items_[at].first; }, false);
+  std::vector<uint32_t> rank(items_.size());
+  for (size_t n = 0; n < by_name.size(); ++n) rank[by_name[n]] = static_cast<uint32_t>(n);
+  for (size_t at = 0; at < items_.size(); ++at) {
+    const std::string_view name = items_[at].first;
+    const ItemHome& home = items_[at].second;
     const ScannedSection* item = main.Find(name);
     if (item == nullptr) {
       Report(*home.file, *home.key, Severity::kError, "missing-section",
-             "chip item " + name + " of series " + Bracket(home.series->name) + " has no section " +
-                 Bracket(name) + ": it loads with every default");
+             "chip item " + std::string(name) + " of series " + Bracket(home.series->name) +
+                 " has no section " + Bracket(name) + ": it loads with every default");
+      tags.resize(findings_.size() - first, rank[at]);
       continue;
     }
-    Mark(item, KeySection::kChipItem);
-    CheckChipItem(*item, home);
+    check(*item, home, rank[at]);
   }
   // Chip items of lists that no series names still reach the host through
-  // modules and groups.
-  for (const auto& [upper, list] : lists_) {
-    for (const Listed& entry : list.items) {
-      if (items_.count(entry.value) != 0) continue;
-      if (const ScannedSection* item = main.Find(entry.value)) {
-        Mark(item, KeySection::kChipItem);
-        CheckChipItem(*item, ItemHome{});
+  // modules and groups; they come after the others, by the upper-cased
+  // names of their lists and then in list order.
+  const std::vector<uint32_t> lists = SortedIndices(
+      lists_.size(), [this](uint32_t at) { return std::string_view(lists_[at].first); }, true);
+  std::vector<uint32_t> list_rank(lists_.size());
+  for (size_t n = 0; n < lists.size(); ++n) list_rank[lists[n]] = static_cast<uint32_t>(n);
+  for (size_t at = 0; at < lists_.size(); ++at) {
+    const std::vector<Listed>& entries = lists_[at].second.items;
+    for (size_t n = 0; n < entries.size(); ++n) {
+      if (FindItem(entries[n].value) != nullptr) continue;
+      if (const ScannedSection* item = main.Find(entries[n].value)) {
+        check(*item, ItemHome{},
+              (uint64_t{1} << 63) | (uint64_t{list_rank[at]} << 31) | static_cast<uint64_t>(n));
       }
     }
+  }
+  if (!std::is_sorted(tags.begin(), tags.end())) {
+    std::vector<uint32_t> order(tags.size());
+    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(),
+                     [&tags](uint32_t a, uint32_t b) { return tags[a] < tags[b]; });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t n : order) sorted.push_back(std::move(findings_[first + n]));
+    std::move(sorted.begin(), sorted.end(), findings_.begin() + static_cast<std::ptrdiff_t>(first));
   }
 }
 
@@ -149,14 +192,17 @@ void Checker::CheckSeries(const ScannedSection& series) {
     }
     for (const Listed& item : list->items) {
       if (item.value.empty()) continue;
-      auto [it, added] = items_.emplace(item.value, ItemHome{&series, main_, item.key});
-      if (!added && it->second.series != &series) {
+      const auto next = static_cast<uint32_t>(items_.size());
+      const uint32_t found = item_index_.Insert(
+          ExactHash(item.value), next, [&](uint32_t at) { return items_[at].first == item.value; });
+      if (found == next) {
+        items_.emplace_back(item.value, ItemHome{&series, main_, item.key});
+      } else if (ItemHome& home = items_[found].second; home.series != &series) {
         Report(main, *item.key, Severity::kError, "item-in-two-series",
-               "chip item " + item.value + " is listed by series " +
-                   Bracket(it->second.series->name) + " (line " +
-                   std::to_string(it->second.key->line) + ") and by series " +
+               "chip item " + item.value + " is listed by series " + Bracket(home.series->name) +
+                   " (line " + std::to_string(home.key->line) + ") and by series " +
                    Bracket(series.name) + "; lookups find it in " + Bracket(series.name));
-        it->second = ItemHome{&series, main_, item.key};
+        home = ItemHome{&series, main_, item.key};
       }
     }
   }
@@ -168,7 +214,7 @@ void Checker::CheckSeries(const ScannedSection& series) {
            "series " + Bracket(series.name) +
                " has no ProgramInfoSection: its program information takes every default");
   } else if (const ScannedSection* info = main.Find(program_info->value)) {
-    Mark(info, KeySection::kProgramInfo);
+    Mark(main, info, KeySection::kProgramInfo);
     if (checked_program_info_.insert(info).second) CheckProgramInfo(*info);
   } else {
     Report(main, *program_info, Severity::kError, "missing-section",
@@ -179,7 +225,7 @@ void Checker::CheckSeries(const ScannedSection& series) {
   const ScannedKey* debugger = series.Find(KeyName(SeriesKey::kDebuggerInfoSection));
   if (debugger != nullptr && !debugger->value.empty()) {
     if (const ScannedSection* info = main.Find(debugger->value)) {
-      Mark(info, KeySection::kDebugger);
+      Mark(main, info, KeySection::kDebugger);
     } else {
       Report(main, *debugger, Severity::kError, "missing-section",
              "debugger information " + Bracket(debugger->value) + " of series " +
@@ -238,8 +284,9 @@ SeriesBanks Checker::CheckSeriesBanks(const ScannedSection& series) {
   return banks;
 }
 
-void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
+const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
   const ScannedFile& main = *main_;
+  const FindingRange* pins_check = nullptr;
   const ScannedKey* pins = item.Find(KeyName(ChipItemKey::kChipItemProgramInfoSection));
   if (pins == nullptr || pins->value.empty()) {
     Report(main, pins != nullptr ? pins->line : item.line, Severity::kWarning, "missing-key",
@@ -247,8 +294,14 @@ void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
                " has no ChipItemProgramInfoSection: its pins, ports and synthesis libraries are "
                "not read");
   } else if (const ScannedSection* section = main.Find(pins->value)) {
-    Mark(section, KeySection::kPin);
-    if (checked_pins_.insert(section).second) CheckPins(*section);
+    Mark(main, section, KeySection::kPin);
+    auto [check, added] = checked_pins_.try_emplace(section);
+    if (added) {
+      check->second.begin = findings_.size();
+      CheckPins(*section);
+      check->second.end = findings_.size();
+    }
+    pins_check = &check->second;
   } else {
     Report(main, *pins, Severity::kError, "missing-section",
            "pin section " + Bracket(pins->value) + " of chip item " + item.name +
@@ -269,9 +322,9 @@ void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
     }
   }
 
-  if (home.series == nullptr) return;
+  if (home.series == nullptr) return pins_check;
   const SeriesBanks& banks = banks_[home.series];
-  if (!banks.bank_type_valid) return;
+  if (!banks.bank_type_valid) return pins_check;
   const ScannedKey* internal_key = item.Find(KeyName(ChipItemKey::kPhysicalROMSizeInternal));
   const ScannedKey* external_key = item.Find(KeyName(ChipItemKey::kPhysicalROMSizeExternal));
   const uint32_t internal = internal_key == nullptr ? 0 : NumberOr(internal_key->value, 0);
@@ -312,6 +365,7 @@ void Checker::CheckChipItem(const ScannedSection& item, const ItemHome& home) {
                  " has no banks: " + why);
     }
   }
+  return pins_check;
 }
 
 void Checker::CheckUnread(const ScannedSection& section, const std::string& prefix, bool numbered,
@@ -350,7 +404,7 @@ void Checker::CheckPins(const ScannedSection& pins) {
   for (const Listed& entry : ReadList(&pins, KeyName(PinKey::kSynthesisLibrary))) {
     const std::string name = kSynthLibSectionPrefix + entry.value;
     if (const ScannedSection* library = main.Find(name)) {
-      Mark(library, KeySection::kSynthLib);
+      Mark(main, library, KeySection::kSynthLib);
     } else {
       Report(main, *entry.key, Severity::kError, "missing-section",
              "synthesis library " + Quote(entry.value) + " of pin section " + Bracket(pins.name) +
@@ -378,7 +432,7 @@ void Checker::CheckProgramInfo(const ScannedSection& info) {
 void Checker::CheckModules() {
   const ScannedFile& main = *main_;
   const ScannedSection* index = main.Find(kModuleListSection);
-  Mark(index, KeySection::kModuleList);
+  Mark(main, index, KeySection::kModuleList);
   for (const Listed& entry : ReadList(index, KeyName(ModuleListKey::kModule))) {
     const ScannedSection* module = main.Find(entry.value);
     if (module == nullptr) {
@@ -387,7 +441,7 @@ void Checker::CheckModules() {
                  " has no section: it has no name and no chip items");
       continue;
     }
-    Mark(module, KeySection::kModule);
+    Mark(main, module, KeySection::kModule);
     const ScannedKey* name = module->Find(KeyName(ModuleKey::kModuleName));
     if (name == nullptr || name->value.empty()) {
       Report(main, name != nullptr ? name->line : module->line, Severity::kWarning, "missing-key",
@@ -410,7 +464,7 @@ void Checker::CheckGroups(const char* name) {
   const ScannedFile& main = *main_;
   const ScannedSection* section = main.Find(name);
   if (section == nullptr) return;
-  Mark(section, KeySection::kGroup);
+  Mark(main, section, KeySection::kGroup);
   // The library's Load ignores how the last group section loaded.
   const bool fails_load = std::string_view(name) == kInterchangeGroupSection;
   const std::string load_too = fails_load ? ", and with it the whole database" : "";
@@ -461,7 +515,7 @@ void Checker::CheckPartNumbers(const ScannedFile& file) {
            "the part-number file has no section [Chip_Info]: it maps no chip item");
     return;
   }
-  Mark(chip_info, KeySection::kPartNoIndex);
+  Mark(file, chip_info, KeySection::kPartNoIndex);
   for (const Listed& entry : ReadList(chip_info, KeyName(PartNoIndexKey::kChipSeries))) {
     const ScannedSection* series = file.Find(entry.value);
     if (series == nullptr) {
@@ -470,13 +524,13 @@ void Checker::CheckPartNumbers(const ScannedFile& file) {
                  " has no section");
       continue;
     }
-    Mark(series, KeySection::kPartNoSeries);
+    Mark(file, series, KeySection::kPartNoSeries);
     for (const Listed& item : ReadList(series, KeyName(PartNoSeriesKey::kChipItem))) {
       const ScannedSection* section = file.Find(item.value);
       if (section == nullptr) continue;  // its own target, without a part number
-      Mark(section, KeySection::kPartNoItem);
+      Mark(file, section, KeySection::kPartNoItem);
       const ScannedKey* map_to = section->Find(KeyName(PartNoItemKey::kMapTo));
-      if (map_to != nullptr && !map_to->value.empty() && items_.count(map_to->value) == 0) {
+      if (map_to != nullptr && !map_to->value.empty() && FindItem(map_to->value) == nullptr) {
         Report(file, *map_to, Severity::kError, "dangling-mapto",
                "MapTo of " + item.value + " names " + Quote(map_to->value) +
                    ", which is no chip item of any series of the main database");

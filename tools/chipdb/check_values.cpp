@@ -23,7 +23,7 @@ namespace chipdb::check {
 void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) {
   std::vector<const KeySchema*> specs;
   std::string label;
-  const uint32_t kinds = kinds_[&section];
+  const uint32_t kinds = KindsOf(file, section);
   for (KeySection kind : kKeySections) {
     if ((kinds & KindBit(kind)) == 0) continue;
     const KeyTable table = KeysOf(kind);
