@@ -1,6 +1,7 @@
 #include "config/ini_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,20 @@ constexpr const char* kSourcePath = "Src/LibProject/Common/FileIO/CUIniFile";
 constexpr int kSourceLine = 302;
 
 inline const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// The key of entry n of a numbered list: the prefix followed by n in decimal,
+// as "%s%d" formats them, cut like every formatted text at
+// C_CUString::kFormatBufferSize - 1 characters.
+void NumberedKey(const char* prefix, int32_t n, C_CUString* key) {
+  constexpr size_t kLimit = C_CUString::kFormatBufferSize - 1;
+  const char* text = OrEmpty(prefix);
+  size_t length = 0;
+  while (length < kLimit && text[length] != '\0') ++length;
+  key->assign(text, length);
+  char digits[16];
+  const char* digits_end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  key->append(digits, std::min(static_cast<size_t>(digits_end - digits), kLimit - key->size()));
+}
 
 // The standard decimal conversions of a text's leading part.
 int32_t LeadingInt(const char* text) {
@@ -470,7 +485,11 @@ int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char
 int32_t C_CUIniFile::ReadValue(const char* section, const char* key, C_CUString& out,
                                int32_t check_kind, int32_t report_mode) {
   out.clear();
-  IniStore::Section* found = SectionByName(section);
+  return ReadValueIn(SectionByName(section), section, key, out, check_kind, report_mode);
+}
+
+int32_t C_CUIniFile::ReadValueIn(IniStore::Section* found, const char* section, const char* key,
+                                 C_CUString& out, int32_t check_kind, int32_t report_mode) {
   if (found == nullptr) {
     // Formatted only where it is shown: a tree of include files meets many
     // missing sections on every read, silently, and section names can be long.
@@ -526,14 +545,19 @@ int32_t C_CUIniFile::ReadList(const char* section, const char* key_prefix, C_CUS
   out.RemoveAll();
   C_CUString key;
   C_CUString value;
+  // The section is looked up once for the whole list, and again after a
+  // report, whose handler may change the file.
+  IniStore::Section* found = SectionByName(section);
   for (int32_t n = 1; n > 0; ++n) {
-    key.Format("%s%d", OrEmpty(key_prefix), n);
-    if (ReadValue(section, key.c_str(), value, check_kind, kReportModeSilent) != 0) {
+    NumberedKey(key_prefix, n, &key);
+    value.clear();
+    if (ReadValueIn(found, section, key.c_str(), value, check_kind, kReportModeSilent) != 0) {
       out.Add(value.c_str());
       continue;
     }
     if (error_code_ == kIniNotAFile || error_code_ == kIniNotAFolder) {
       IniReport(report_mode, GetErrorText());
+      found = SectionByName(section);
       continue;
     }
     break;
@@ -586,11 +610,11 @@ int32_t C_CUIniFile::SetStringList(const char* section, const char* key_prefix,
   int32_t n = 1;
   list->Reset();
   for (const char* text = list->GetNext(); text != nullptr; text = list->GetNext(), ++n) {
-    key.Format("%s%d", OrEmpty(key_prefix), n);
+    NumberedKey(key_prefix, n, &key);
     if (SetString(section, key.c_str(), text, create_flag, path_flag, 0) == 0) return 0;
   }
   for (; n > 0; ++n) {
-    key.Format("%s%d", OrEmpty(key_prefix), n);
+    NumberedKey(key_prefix, n, &key);
     if (ClearKey(section, key.c_str()) == 0) break;
   }
   error_code_ = kIniNoError;

@@ -157,6 +157,10 @@ class C_CUIniFile : public I_CUIniFile {
 
   IniStore::Section* SectionByName(const char* name);
   IniStore::Section* SectionByProbe(IniProbe& probe);
+  // ReadValue in the section already looked up as `found` (null when
+  // missing); `section` is its name as the caller gave it.
+  int32_t ReadValueIn(IniStore::Section* found, const char* section, const char* key,
+                      C_CUString& out, int32_t check_kind, int32_t report_mode);
   int32_t AddSection(const char* name, size_t length);
   void ParseFile(void* file);
   void SetBadIndexError(int32_t section_index);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,11 @@ class BoxOs : public malvirex::OsWrapper {
  public:
   int32_t ShowMessageBox(void*, const char* text, const char* title, uint32_t) override {
     boxes.push_back(std::string(title) + "|" + text);
+    if (on_box) on_box();
     return malvirex::kMessageBoxResultOk;
   }
   std::vector<std::string> boxes;
+  std::function<void()> on_box;  // what the host does while a box is up
 };
 
 class IniConformance : public ::testing::Test {
@@ -271,6 +274,40 @@ TEST_F(IniConformance, NumberedListSkipsFailedChecksAndReportsThem) {
   EXPECT_EQ(Texts(ini->GetStringList("L", "F", 3, 1)).size(), 3u);
   EXPECT_EQ(Texts(ini->GetStringList("L", "F", 5, 0)).size(), 2u);
   EXPECT_THAT(os_.boxes, IsEmpty());
+}
+
+// A report shows a box, and the host may change the file while it is up: the
+// list goes on in the file as it is then.
+TEST_F(IniConformance, NumberedListFollowsChangesMadeWhileAReportIsShown) {
+  fs::create_directories(dir_ / "sub");
+  std::ofstream(dir_ / "sub" / "x.bin") << "x";
+  struct Case {
+    const char* name;
+    std::function<void(C_CUIniFile&)> change;
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"many sections added",
+       [](C_CUIniFile& ini) {
+         for (int i = 0; i < 2000; ++i) ini.AddSection(("New" + std::to_string(i)).c_str());
+       },
+       2},
+      {"the section deleted", [](C_CUIniFile& ini) { ini.DeleteSection("L"); }, 1},
+      {"the section deleted and made again",
+       [](C_CUIniFile& ini) {
+         ini.DeleteSection("L");
+         ini.SetString("L", "F3", "sub/x.bin", 1, 0, 0);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ini = LoadText("[L]\nF1=sub/x.bin\nF2=gone.bin\nF3=sub/x.bin\n");
+    os_.on_box = [&] { c.change(*ini); };
+    EXPECT_EQ(Texts(ini->GetStringList("L", "F", 5, 1)).size(), c.entries);
+    os_.on_box = nullptr;
+  }
+  os_.boxes.clear();
 }
 
 TEST_F(IniConformance, WritesAndTheirFlags) {
