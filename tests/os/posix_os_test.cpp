@@ -286,6 +286,38 @@ TEST_F(PosixOsTest, ExistingSharedBlockIsMappedReadOnly) {
   EXPECT_EQ(os_.ProcessId(), static_cast<uint32_t>(getpid()));
 }
 
+// Misses are remembered, yet a block made or removed at any moment, however
+// soon after the last open, is seen by the next one.
+TEST_F(PosixOsTest, SharedBlockMadeOrRemovedIsSeenAtOnce) {
+  const std::string name = "malvirex_test_toggle_" + std::to_string(getpid());
+  const std::string object = "/" + name;
+  auto first_byte = [&]() -> int {
+    void* block = os_.OpenSharedBlock(name.c_str(), 24);
+    if (block == nullptr) return -1;
+    const void* view = os_.MapSharedView(block);
+    const int byte = view != nullptr ? *static_cast<const unsigned char*>(view) : -1;
+    if (view != nullptr) os_.UnmapSharedView(block, view);
+    os_.CloseSharedBlock(block);
+    return byte;
+  };
+  unsigned char content[24] = {};
+  for (int round = 1; round <= 300; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(first_byte(), 0);
+    ASSERT_EQ(first_byte(), 0);
+    const int fd = shm_open(object.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    content[0] = static_cast<unsigned char>(round);
+    ASSERT_EQ(write(fd, content, sizeof content), static_cast<ssize_t>(sizeof content));
+    close(fd);
+    EXPECT_EQ(first_byte(), round % 256);
+    ASSERT_EQ(shm_unlink(object.c_str()), 0);
+    // Every few rounds the clock gets to move on, so that misses are kept.
+    if (round % 50 == 0) usleep(20000);
+  }
+  EXPECT_EQ(first_byte(), 0);
+}
+
 TEST_F(PosixOsTest, MessageBoxIsOneRecordOnStandardError) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(os_.ShowMessageBox(nullptr, "Load 'x' failed !\r\nError Code 2: gone", "Title", 0x30),

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -221,6 +223,71 @@ struct SharedBlock {
   int fd = -1;
   uint32_t size = 0;
   std::vector<unsigned char> zeros;
+};
+
+// Where no hook is installed, every read of an optional value asks for a
+// block that is not there, and each such open costs microseconds in the
+// kernel. The folder that holds the shared memory objects takes a new
+// modification time whenever an object in it is made or removed, so a name
+// found missing stays missing while the folder keeps the time it had before
+// the open. That time is only relied on once the clock has passed it: an
+// object made later, even in the same clock tick as the miss, then gives the
+// folder a later time.
+class SharedBlockMisses {
+ public:
+  SharedBlockMisses() : folder_(open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~SharedBlockMisses() {
+    if (folder_ >= 0) close(folder_);
+  }
+  SharedBlockMisses(const SharedBlockMisses&) = delete;
+  SharedBlockMisses& operator=(const SharedBlockMisses&) = delete;
+
+  // True when `name` was found missing and the folder has not changed since.
+  bool StillMissing(const std::string& name) {
+    if (folder_ < 0) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!known_ || name != name_) return false;
+    struct stat st;
+    return fstat(folder_, &st) == 0 && Same(st);
+  }
+
+  // The folder's state before an open of `name`; `Missed` with it when the
+  // open found nothing.
+  struct Before {
+    bool usable = false;
+    struct stat st;
+  };
+  Before Take() {
+    Before before;
+    if (folder_ < 0) return before;
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(folder_, &before.st) != 0) {
+      return before;
+    }
+    const struct timespec& changed = before.st.st_mtim;
+    before.usable = changed.tv_sec < now.tv_sec ||
+                    (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+    return before;
+  }
+  void Missed(const std::string& name, const Before& before) {
+    if (!before.usable) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    known_ = true;
+    name_ = name;
+    st_ = before.st;
+  }
+
+ private:
+  bool Same(const struct stat& st) const {
+    return st.st_dev == st_.st_dev && st.st_ino == st_.st_ino &&
+           st.st_mtim.tv_sec == st_.st_mtim.tv_sec && st.st_mtim.tv_nsec == st_.st_mtim.tv_nsec;
+  }
+
+  const int folder_;
+  std::mutex mutex_;
+  bool known_ = false;
+  std::string name_;
+  struct stat st_ {};
 };
 
 class PosixOs final : public StdioFileOs {
@@ -587,9 +654,16 @@ class PosixOs final : public StdioFileOs {
     const std::string object_name = std::string("/") + name;
     auto* block = new SharedBlock;
     block->size = size;
+    if (shared_misses_.StillMissing(object_name)) {
+      RecordError(ENOENT);
+      block->zeros.assign(size, 0);
+      return block;
+    }
+    const SharedBlockMisses::Before before = shared_misses_.Take();
     block->fd = shm_open(object_name.c_str(), O_RDONLY, 0);
     if (block->fd < 0) {
       if (RecordErrno() == ENOENT) {
+        shared_misses_.Missed(object_name, before);
         block->zeros.assign(size, 0);
         return block;
       }
@@ -770,6 +844,7 @@ class PosixOs final : public StdioFileOs {
 
   void* own_module_ = nullptr;
   std::unordered_map<void*, Replacement> replacements_;
+  SharedBlockMisses shared_misses_;
 };
 
 }  // namespace
