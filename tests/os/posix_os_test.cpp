@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -218,7 +219,8 @@ TEST_F(PosixOsTest, TempFolderFollowsTmpdir) {
 }
 
 // Zero-filled and writable to the last byte; a large one on a large page's
-// boundary; each mapping gone once given back.
+// boundary. A small block's mapping goes once it is given back; a large one
+// may be kept for the next request of its size, which gets it cleared.
 TEST_F(PosixOsTest, LargeBlocksAreZeroedAlignedAndUnmapped) {
   const long page = sysconf(_SC_PAGESIZE);
   ASSERT_GT(page, 0);
@@ -236,7 +238,18 @@ TEST_F(PosixOsTest, LargeBlocksAreZeroedAlignedAndUnmapped) {
     EXPECT_EQ(block[0] | block[size / 2] | block[size - 1], 0);
     std::memset(block, 0xA5, size);
     os_.FreeLargeBlock(block, size);
-    EXPECT_FALSE(mapped(block, size));
+    if (size < kLargePageSize) {
+      EXPECT_FALSE(mapped(block, size));
+      continue;
+    }
+    for (int again = 0; again < 2; ++again) {
+      block = static_cast<unsigned char*>(os_.AllocateLargeBlock(size));
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePageSize, 0u);
+      EXPECT_EQ(std::count(block, block + size, 0), static_cast<std::ptrdiff_t>(size));
+      std::memset(block, 0x5A, size);
+      os_.FreeLargeBlock(block, size);
+    }
   }
   EXPECT_EQ(os_.AllocateLargeBlock(0), nullptr);
   EXPECT_EQ(os_.AllocateLargeBlock(SIZE_MAX / 2), nullptr);

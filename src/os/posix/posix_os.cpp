@@ -290,6 +290,63 @@ class SharedBlockMisses {
   struct stat st_ {};
 };
 
+// Large blocks given back, kept for the next request of the same length. A
+// file that is loaded again, or a second file of the same size, would
+// otherwise have the system fault in and clear fresh pages for every block,
+// which on some machines costs far more than the load itself. A kept block's
+// pages are marked free, so the system may take them whenever it needs
+// memory (they come back as zeros then); what the next user gets is cleared
+// here. Only a bounded amount is kept.
+class FreedLargeBlocks {
+ public:
+  ~FreedLargeBlocks() {
+    for (const Kept& kept : kept_) munmap(kept.block, kept.length);
+  }
+
+  // A kept block of `length` bytes, cleared, or null.
+  void* Take(size_t length) {
+    void* block = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t n = 0; n < kept_.size(); ++n) {
+        if (kept_[n].length != length) continue;
+        block = kept_[n].block;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(n));
+        total_ -= length;
+        break;
+      }
+    }
+    if (block != nullptr) std::memset(block, 0, length);
+    return block;
+  }
+
+  // False when the block is not kept (the caller unmaps it).
+  bool Keep(void* block, size_t length) {
+#ifdef MADV_FREE
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (total_ + length > kLimit || madvise(block, length, MADV_FREE) != 0) return false;
+    kept_.push_back({block, length});
+    total_ += length;
+    return true;
+#else
+    (void)block;
+    (void)length;
+    return false;
+#endif
+  }
+
+ private:
+  struct Kept {
+    void* block;
+    size_t length;
+  };
+  static constexpr size_t kLimit = size_t{256} << 20;
+
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+  size_t total_ = 0;
+};
+
 class PosixOs final : public StdioFileOs {
  public:
   void* OwnModule() override {
@@ -722,6 +779,7 @@ class PosixOs final : public StdioFileOs {
       return nullptr;
     }
     const size_t length = RoundUp(size, kPageSize);
+    if (void* kept = freed_blocks_.Take(length)) return kept;
     auto* raw = static_cast<char*>(MapAnonymous(length + kLargePageSize));
     if (raw == nullptr) return nullptr;
     char* block = reinterpret_cast<char*>(
@@ -740,7 +798,9 @@ class PosixOs final : public StdioFileOs {
   }
 
   void FreeLargeBlock(void* block, size_t size) override {
-    if (block != nullptr) munmap(block, RoundUp(size, kPageSize));
+    if (block == nullptr) return;
+    const size_t length = RoundUp(size, kPageSize);
+    if (size < kLargePageSize || !freed_blocks_.Keep(block, length)) munmap(block, length);
   }
 
   int32_t ShowMessageBox(void* /*owner*/, const char* text, const char* title,
@@ -845,6 +905,7 @@ class PosixOs final : public StdioFileOs {
   void* own_module_ = nullptr;
   std::unordered_map<void*, Replacement> replacements_;
   SharedBlockMisses shared_misses_;
+  FreedLargeBlocks freed_blocks_;
 };
 
 }  // namespace
