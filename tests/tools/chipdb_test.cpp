@@ -587,6 +587,31 @@ TEST_F(ChipdbTest, JsonDecodesTextsFromTheCodePage) {
   EXPECT_NE(unknown.err.find("NO-SUCH-CODE-PAGE"), std::string::npos);
 }
 
+// Files the library keeps until the process ends, large enough to be held
+// in large blocks, go cleanly at its end.
+TEST_F(ChipdbTest, LargeFilesKeptForTheProcessGoAtExit) {
+  fs::path db = dir_ / "db";
+  fs::copy(SampleDb(), db);
+  std::string padding = "\n[Padding]\n";
+  for (int i = 0; padding.size() < (size_t{5} << 20); ++i) {
+    padding += "Key" + std::to_string(i) + "=a value long enough to fill the file quickly\n";
+  }
+  for (const char* file : {"ChipInfo.ini", "ChipProperty.cfg"}) {
+    std::ofstream(db / file, std::ios::binary | std::ios::app) << padding;
+  }
+  const std::string main_file = (db / "ChipInfo.ini").string();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "AM5160_EXT"},
+                                               {"prop", "AM5160_EXT", "Package"},
+                                               {"dump", "--json"}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> full = {"--db", main_file};
+    full.insert(full.end(), args.begin(), args.end());
+    Result result = Run(full);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST_F(ChipdbTest, InternalErrorsAreReportedNotThrown) {
   Result result = Run({"internal-error-selftest"});
   EXPECT_EQ(result.status, 2);
