@@ -65,6 +65,17 @@ TEST_F(DiffTest, SameDatabaseHasNoDifference) {
   EXPECT_EQ(summary["layout_changes"], 0);
 }
 
+// Answers that read alike once their separators are gone still differ.
+TEST_F(DiffTest, AnswersDifferingOnlyInWhereTheirPartsSplit) {
+  const char* original = "ICEConfigData=8, 0x51, 0x60, 0x00, 0x00, 0x07, 0x00, 0x00, 0xA5";
+  fs::path old_db = CopySample("split_old") / "ChipInfo.ini";
+  fs::path new_db = CopySample("split_new") / "ChipInfo.ini";
+  Edit(old_db, original, "ICEConfigData=8, 0x51, 0x60, 0x01, 0x17, 0x07, 0x00, 0x00, 0xA5");
+  Edit(new_db, original, "ICEConfigData=8, 0x51, 0x60, 0x0C, 0x03, 0x07, 0x00, 0x00, 0xA5");
+  Json report = DiffJson({old_db.string(), new_db.string()}, 1);
+  EXPECT_NE(report.dump().find("config_data"), std::string::npos) << report.dump(2);
+}
+
 TEST_F(DiffTest, EncryptedCopyAnswersLikeItsPlainOriginal) {
   fs::path db = CopySample("enc");
   fs::path main = db / "ChipInfo.ini";

@@ -189,26 +189,27 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   for (size_t at = 0; at < old_items.size(); ++at) {
     first_of_name[at] = old_names.insert(old_items[at].name).second;
   }
-  // A stretch at a time: the new database's answers for the stretch's items,
-  // kept in their compact binary form, then the old database's, compared as
-  // they come. Each side asks its items right after its own manager loaded,
-  // while the library's chip item lists are its own, and lets it go after:
-  // one manager is alive at a time. The new side's manager of Open serves
-  // the first stretch.
+  // A stretch at a time: the new database's answers for the stretch's items
+  // as text, then the old database's, compared as they come. Each side asks
+  // its items right after its own manager loaded, while the library's chip
+  // item lists are its own, and lets it go after: one manager is alive at a
+  // time. The items whose answers differ are asked once more, as values: the
+  // new side's kept in their compact form, then the old side's compared with
+  // them. The new side's manager of Open serves the first stretch.
   try {
     for (size_t begin = 0, end = 0; begin < old_items.size(); begin = end) {
       end = begin;
       while (end < old_items.size() && old_items[end].stretch == old_items[begin].stretch) ++end;
       if (begin > 0) new_db.Reload();
-      std::vector<std::vector<uint8_t>> pending(end - begin);
+      std::vector<std::string> pending(end - begin);
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
         auto found = new_at.find(old_items[at].name);
-        if (found != new_at.end())
-          pending[at - begin] = Json::to_cbor(new_db.Answers(found->second));
+        if (found != new_at.end()) pending[at - begin] = new_db.AnswerText(found->second);
       }
       new_db.Release();
       old_db.Reload();
+      std::vector<size_t> differing;  // old positions, in order
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
         const ItemEntry& item = old_items[at];
@@ -221,11 +222,26 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
         if (item.series != now.series) {
           report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
         }
-        Json old_answers = old_db.Answers(at);
-        std::vector<uint8_t>& packed = pending[at - begin];
-        if (Json::to_cbor(old_answers) == packed) continue;
-        Json new_answers = Json::from_cbor(packed);
-        std::vector<uint8_t>().swap(packed);
+        std::string& text = pending[at - begin];
+        if (old_db.AnswerText(at) != text) differing.push_back(at);
+        std::string().swap(text);
+      }
+      old_db.Release();
+      if (differing.empty()) continue;
+      new_db.Reload();
+      std::vector<std::vector<uint8_t>> packed(differing.size());
+      for (size_t n = 0; n < differing.size(); ++n) {
+        packed[n] =
+            Json::to_cbor(new_db.Answers(new_at.find(old_items[differing[n]].name)->second));
+      }
+      new_db.Release();
+      old_db.Reload();
+      for (size_t n = 0; n < differing.size(); ++n) {
+        const ItemEntry& item = old_items[differing[n]];
+        const ItemEntry& now = new_items[new_at.find(item.name)->second];
+        Json old_answers = old_db.Answers(differing[n]);
+        Json new_answers = Json::from_cbor(packed[n]);
+        std::vector<uint8_t>().swap(packed[n]);
         if (old_answers == new_answers) continue;
         ItemChange changed{item.name, item.series, now.series, {}};
         CompareTrees(old_answers, new_answers, "", &changed.changes);

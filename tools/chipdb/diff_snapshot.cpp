@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "db_index.h"
 #include "host_lists.h"
 #include "json_output.h"
+#include "report_sink.h"
 
 namespace chipdb {
 namespace {
@@ -496,6 +498,33 @@ Json DatabaseReader::Answers(size_t at) {
   answers["registers"] = Registers(state.library, *state.sfr_tree, state.sfr_path, item);
   DecodeInPlace(&answers, state.decoder);
   return answers;
+}
+
+std::string DatabaseReader::AnswerText(size_t at) {
+  State& state = *state_;
+  const std::string& item = state.names[at];
+  const SeriesEntry* entry = state.series[at];
+  I_ChipInfoMgr* manager = state.database->manager();
+  std::ostringstream text;
+  {
+    ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
+    if (observer.get() == nullptr) {
+      text << Decoded(Json{{"chip_item", item}, {"loaded", false}}, state.decoder).dump();
+    } else {
+      JsonTextSink report(text, state.decoder, 0, JsonTextSink::Layout::kCompact);
+      WriteChipItemReport(item, observer.get(), manager, entry, report);
+    }
+  }
+  // The rest as Answers adds it, each part after a separator no text holds
+  // unescaped.
+  text << '\x01' << Decoded(state.part_numbers->Of(item), state.decoder).dump() << '\x01'
+       << Decoded(Properties(state.library, *state.property_tree, state.property_path, item),
+                  state.decoder)
+              .dump()
+       << '\x01'
+       << Decoded(Registers(state.library, *state.sfr_tree, state.sfr_path, item), state.decoder)
+              .dump();
+  return std::move(text).str();
 }
 
 bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,

@@ -91,6 +91,9 @@ class DatabaseReader {
   void Release();
   // ItemSnapshot::answers of items()[at].
   Json Answers(size_t at);
+  // The same answers as text, written without building them as a value:
+  // two items' texts are equal exactly when their answers are.
+  std::string AnswerText(size_t at);
 
  private:
   struct State;

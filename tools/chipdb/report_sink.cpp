@@ -18,6 +18,10 @@ Json* JsonTreeSink::Place(Json value) {
 }
 
 void JsonTextSink::Separate(Open& open) {
+  if (compact_) {
+    buffer_ += open.members++ == 0 ? open.opener : ',';
+    return;
+  }
   if (open.members++ == 0) {
     buffer_ += open.opener;
     buffer_ += '\n';
@@ -37,7 +41,7 @@ void JsonTextSink::Key(const char* key) {
   Separate(open_.back());
   buffer_ += '"';
   buffer_ += key;
-  buffer_ += "\": ";
+  buffer_ += compact_ ? "\":" : "\": ";
 }
 
 void JsonTextSink::BeginObject() {
@@ -55,7 +59,7 @@ void JsonTextSink::Close(char closer) {
   open_.pop_back();
   if (open.members == 0) {
     buffer_ += open.opener;
-  } else {
+  } else if (!compact_) {
     buffer_ += '\n';
     Indent(open.depth);
   }

@@ -114,8 +114,12 @@ class JsonTreeSink : public ReportSink {
 // out for empty ones.
 class JsonTextSink : public ReportSink {
  public:
-  JsonTextSink(std::ostream& out, const TextDecoder& decoder, int depth)
-      : out_(out), decoder_(decoder), depth_(depth) {
+  // Compact: as Json::dump() without indentation gives it, `depth` unused.
+  enum class Layout { kIndented, kCompact };
+
+  JsonTextSink(std::ostream& out, const TextDecoder& decoder, int depth,
+               Layout layout = Layout::kIndented)
+      : out_(out), decoder_(decoder), depth_(depth), compact_(layout == Layout::kCompact) {
     buffer_.reserve(2 * kFlushSize);
   }
   ~JsonTextSink() override { Flush(); }
@@ -159,6 +163,7 @@ class JsonTextSink : public ReportSink {
   std::ostream& out_;
   const TextDecoder& decoder_;
   int depth_;
+  bool compact_;
   std::vector<Open> open_;
   std::string buffer_;
   std::string decoded_;
