@@ -437,18 +437,6 @@ std::string Hex(uint64_t value) {
   return buffer;
 }
 
-Json InternalBankWindows(I_ChipItemInfoObserver* observer) {
-  JsonTreeSink tree;
-  InternalWindows(tree, observer);
-  return std::move(tree.value());
-}
-
-Json ExternalBankWindows(I_ChipItemInfoObserver* observer) {
-  JsonTreeSink tree;
-  ExternalWindows(tree, observer);
-  return std::move(tree.value());
-}
-
 void WriteChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                          I_ChipInfoMgr* manager, const SeriesEntry* series, ReportSink& out) {
   out.BeginObject();

@@ -50,10 +50,6 @@ void WriteChipItemReport(const std::string& name, I_ChipItemInfoObserver* observ
 Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                     I_ChipInfoMgr* manager, const SeriesEntry* series);
 
-// The bank windows of the observer: {"bank", "start", "end"} per bank.
-Json InternalBankWindows(I_ChipItemInfoObserver* observer);
-Json ExternalBankWindows(I_ChipItemInfoObserver* observer);
-
 // An address or size as the reports print it: "0x" and at least four
 // hexadecimal digits.
 std::string Hex(uint64_t value);

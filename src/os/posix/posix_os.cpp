@@ -235,7 +235,7 @@ struct SharedBlock {
 // folder a later time.
 class SharedBlockMisses {
  public:
-  SharedBlockMisses() : folder_(open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  SharedBlockMisses() = default;
   ~SharedBlockMisses() {
     if (folder_ >= 0) close(folder_);
   }
@@ -244,7 +244,6 @@ class SharedBlockMisses {
 
   // True when `name` was found missing and the folder has not changed since.
   bool StillMissing(const std::string& name) {
-    if (folder_ < 0) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!known_ || name != name_) return false;
     struct stat st;
@@ -259,7 +258,7 @@ class SharedBlockMisses {
   };
   Before Take() {
     Before before;
-    if (folder_ < 0) return before;
+    if (Folder() < 0) return before;
     struct timespec now;
     if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(folder_, &before.st) != 0) {
       return before;
@@ -283,7 +282,15 @@ class SharedBlockMisses {
            st.st_mtim.tv_sec == st_.st_mtim.tv_sec && st.st_mtim.tv_nsec == st_.st_mtim.tv_nsec;
   }
 
-  const int folder_;
+  // The folder, opened on the first open of a block; -1 when it cannot be.
+  int Folder() {
+    std::call_once(opened_,
+                   [this] { folder_ = open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    return folder_;
+  }
+
+  std::once_flag opened_;
+  int folder_ = -1;
   std::mutex mutex_;
   bool known_ = false;
   std::string name_;
