@@ -4,8 +4,11 @@
     taskset -c 13,14 bench/scaling.py [--ks 10,100,1000] [--repeat 3]
         [--build build/bench] [--workdir build/scaling]
 
-For each K, writes the database with make_scaled_db.py into WORKDIR/kK and
-runs, each REPEAT times (the median time is kept, the largest peak):
+Writes the database of each K with make_scaled_db.py into WORKDIR/kK, then
+runs REPEAT rounds; a round runs every operation once on every K, so that
+the sizes compared meet the same state of the machine (on a shared VM its
+speed drifts by a factor of two over minutes). The median time of each
+operation and K is kept, and the largest peak:
 
   list       chipdb list
   show       chipdb show of the last copy's last chip item
@@ -20,9 +23,10 @@ runs, each REPEAT times (the median time is kept, the largest peak):
 Times of the tool's commands are whole runs of the process, output to
 /dev/null; peak memory is GNU time's maximum resident set size. The table
 gives the exponent between the two largest K (log(t_b/t_a)/log(K_b/K_a)),
-the peak (in MiB) against 4x the database size on disk plus 50 MB (for diff,
-which reads two databases, 4x both), and dump against check at the largest
-K. Needs /usr/bin/time (Debian package "time").
+the range of the exponents of the single rounds, the peak (in MiB) against
+4x the database size on disk plus 50 MB (for diff, which reads two
+databases, 4x both), and dump against check at the largest K. Needs
+/usr/bin/time (Debian package "time").
 """
 
 import argparse
@@ -68,6 +72,11 @@ def own_seconds(key):
     return pick
 
 
+def growth_exponent(t_a, t_b, ratio):
+    """The exponent of t_b over t_a for sizes `ratio` apart."""
+    return math.log(t_b / t_a) / math.log(ratio) if t_a > 0 and t_b > 0 else float("nan")
+
+
 def tool_has(chipdb, command):
     listed = subprocess.run([chipdb, "--help"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL).stdout.decode(errors="replace")
@@ -96,7 +105,7 @@ def main():
         operations.remove("diff")
         print("chipdb has no diff command: skipped")
 
-    results = {}  # (operation, K) -> (seconds, peak KB)
+    runs = {}  # K -> operation -> (command, timing)
     sizes = {}
     for k in ks:
         folder = os.path.join(args.workdir, "k%d" % k)
@@ -105,7 +114,7 @@ def main():
         main_file = os.path.join(folder, "ChipInfo.ini")
         sizes[k] = sum(os.path.getsize(os.path.join(folder, f)) for f in DB_FILES)
         last_item = ("R%dAM3040" % (k - 1)) if k > 1 else "AM3040"
-        runs = {
+        runs[k] = {
             "list": ([chipdb, "--db", main_file, "list"], None),
             "show": ([chipdb, "--db", main_file, "show", last_item], None),
             "dump": ([chipdb, "--db", main_file, "dump", "--json"], None),
@@ -114,16 +123,20 @@ def main():
             "load": ([walker, "load", main_file], own_seconds("load_seconds")),
             "walk": ([walker, "walk", main_file], own_seconds("walk_seconds")),
         }
+
+    times = {}  # (operation, K) -> the time of each round
+    peaks = {}  # (operation, K) -> the largest peak in KB
+    for round_number in range(args.repeat):
         for operation in operations:
-            command, timing = runs[operation]
-            times, peaks = [], []
-            for _ in range(args.repeat):
+            for k in ks:
+                command, timing = runs[k][operation]
                 seconds, peak, stdout = measure(command, timing is not None)
-                times.append(timing(stdout) if timing else seconds)
-                peaks.append(peak)
-            results[(operation, k)] = (statistics.median(times), max(peaks))
-            print("K=%d %-6s %9.4f s %8.1f MiB" % (k, operation, results[(operation, k)][0],
-                                                  max(peaks) / 1024.0), flush=True)
+                times.setdefault((operation, k), []).append(timing(stdout) if timing else seconds)
+                peaks[(operation, k)] = max(peaks.get((operation, k), 0), peak)
+                print("round %d K=%d %-6s %9.4f s %8.1f MiB" % (
+                    round_number + 1, k, operation, times[(operation, k)][-1], peak / 1024.0),
+                    flush=True)
+    results = {key: (statistics.median(values), peaks[key]) for key, values in times.items()}
 
     a, b = ks[-2], ks[-1]
     print()
@@ -131,7 +144,7 @@ def main():
           ", ".join("K=%d %.1f MB" % (k, sizes[k] / 1e6) for k in ks))
     print()
     header = ["operation"] + ["t K=%d (s)" % k for k in ks] + [
-        "exponent %d->%d" % (a, b), "peak K=%d (MiB)" % b, "peak limit (MiB)"]
+        "exponent %d->%d" % (a, b), "rounds", "peak K=%d (MiB)" % b, "peak limit (MiB)"]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for operation in operations:
@@ -139,10 +152,13 @@ def main():
         read = 2 * sizes[b] if operation == "diff" else sizes[b]
         limit = (4 * read + 50e6) / 2**20
         t_a, t_b = results[(operation, a)][0], results[(operation, b)][0]
-        exponent = math.log(t_b / t_a) / math.log(b / a) if t_a > 0 and t_b > 0 else float("nan")
+        exponent = growth_exponent(t_a, t_b, b / a)
+        rounds = [growth_exponent(x, y, b / a)
+                  for x, y in zip(times[(operation, a)], times[(operation, b)])]
         peak = results[(operation, b)][1] / 1024.0
         cells = [operation] + ["%.4g" % results[(operation, k)][0] for k in ks] + [
             "%.2f%s" % (exponent, "" if exponent <= 1.05 else " (over 1.05)"),
+            "%.2f to %.2f" % (min(rounds), max(rounds)),
             "%.1f%s" % (peak, "" if peak <= limit else " (over)"), "%.0f" % limit]
         print("| " + " | ".join(cells) + " |")
     if "dump" in operations and "check" in operations:
