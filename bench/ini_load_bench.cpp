@@ -357,12 +357,39 @@ int FreshLoad(const char* path) {
   return 0;
 }
 
+// --first-touch BYTES: the first write of BYTES of fresh memory, taken as a
+// load takes it (one large block from the system), with nothing else done.
+// Run beside --fresh-load, with the load's peak, it tells what the machine
+// charges for memory from what the loader does with it. On a VM whose host
+// takes back free guest memory, the first touch after a pause of a few
+// seconds costs many times more than the next.
+int FirstTouch(const char* bytes_text) {
+  const auto size = static_cast<size_t>(std::strtoull(bytes_text, nullptr, 10));
+  if (size == 0) {
+    std::fprintf(stderr, "--first-touch: a size in bytes\n");
+    return 1;
+  }
+  malvirex::Os& os = malvirex::GetOs();
+  const auto start = std::chrono::steady_clock::now();
+  auto* block = static_cast<char*>(os.AllocateLargeBlock(size));
+  if (block == nullptr) {
+    std::fprintf(stderr, "--first-touch: no block of %zu bytes\n", size);
+    return 1;
+  }
+  for (size_t at = 0; at < size; at += 4096) block[at] = 1;
+  const double touch_ms = MillisecondsSince(start);
+  os.FreeLargeBlock(block, size);
+  std::printf("first_touch_ms=%.3f\nbytes=%zu\n", touch_ms, size);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CountingOs counting_os;
   malvirex::ScopedOsOverride counted(counting_os);
   if (argc == 3 && std::strcmp(argv[1], "--fresh-load") == 0) return FreshLoad(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--first-touch") == 0) return FirstTouch(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
