@@ -61,7 +61,7 @@ std::vector<std::string> ChipItemNames(const DatabaseIndex& index);
 // parses the main file again, so their number is bounded (at most
 // `managers`), which keeps the walk linear in the size of the database; small
 // databases use one. The number of series one manager serves:
-size_t SeriesPerManager(size_t series_count, size_t managers = 8);
+size_t SeriesPerManager(size_t series_count, size_t managers);
 
 // "*" any run of characters, "?" one character; case-sensitive unless
 // `ignore_case` (ASCII letters).

@@ -371,6 +371,14 @@ struct DatabaseReader::State {
   size_t series_per_manager = 0;
 };
 
+// Each side loads one manager per stretch, and twice more for a stretch with
+// differences, so the number of stretches is what the main file's parses
+// cost; it stays the same at every size above the smallest. Fewer stretches
+// hold more of each database at once: with four, `diff` of a database
+// against itself took 300 MiB where six take 265 MiB (the 1000-copy scaled
+// database, 4 x both databases + 50 MB being 308 MiB).
+constexpr size_t kDiffManagers = 6;
+
 DatabaseReader::DatabaseReader(const HostLibrary& library, const TextDecoder& decoder)
     : state_(std::make_unique<State>(library, decoder)) {}
 
@@ -401,7 +409,7 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   I_CUIniFile* ini = state.database->ini();
   state.index = ReadDatabaseIndex(ini, state.database->manager());
   const DatabaseIndex& index = state.index;
-  state.series_per_manager = SeriesPerManager(index.series.size());
+  state.series_per_manager = SeriesPerManager(index.series.size(), kDiffManagers);
 
   // Lists in the order series and then modules first name them.
   std::vector<ChipItemList> lists;
