@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -81,6 +80,14 @@ class FileTree {
 
   bool empty() const { return files_.empty(); }
 
+  // Whether any file of the tree gives the section a key.
+  bool HasKeys(const std::string& section) const {
+    for (I_CUIniFile* file : files_) {
+      if (file->GetKeyName(section.c_str(), 0) != nullptr) return true;
+    }
+    return false;
+  }
+
   std::optional<std::string> Value(const std::string& section, const char* key) const {
     for (I_CUIniFile* file : files_) {
       if (std::optional<std::string> value = Read(file, section, key)) return value;
@@ -91,7 +98,7 @@ class FileTree {
   // The section's keys over every file, each once, in search order.
   std::vector<std::string> Keys(const std::string& section) const {
     std::vector<std::string> keys;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (I_CUIniFile* file : files_) {
       for (int32_t i = 0;; ++i) {
         const char* key = file->GetKeyName(section.c_str(), i);
@@ -143,7 +150,7 @@ std::vector<std::string> Parents(const FileTree& tree, const std::string& sectio
 // already on the chain is left out, so an inheritance cycle ends.
 void CollectKeys(const FileTree& tree, const std::string& section, std::vector<std::string>* chain,
                  std::vector<std::pair<std::string, std::string>>* keys,
-                 std::set<std::string>* seen) {
+                 std::unordered_set<std::string>* seen) {
   if (std::find(chain->begin(), chain->end(), section) != chain->end()) return;
   if (chain->size() > 64) return;
   chain->push_back(section);
@@ -165,7 +172,7 @@ class ItemPropertyCopy {
  public:
   ItemPropertyCopy(const HostLibrary& library, const FileTree& tree, const std::string& path,
                    const std::string& item) {
-    if (tree.empty() || tree.Keys(item).empty()) return;
+    if (tree.empty() || !tree.HasKeys(item)) return;
     if (I_ItemProperty* kept = library.GetItemProperty(path, item)) property_ = kept->Clone();
   }
   ItemPropertyCopy(const ItemPropertyCopy&) = delete;
@@ -179,23 +186,33 @@ class ItemPropertyCopy {
   I_ItemProperty* property_ = nullptr;
 };
 
-Json Properties(const HostLibrary& library, const FileTree& tree, const std::string& path,
-                const std::string& item) {
+// The item's properties: null without a property object, else every key it
+// has, each once, with its value and the section it is inherited from (null
+// for the item's own).
+void WriteProperties(ReportSink& sink, const HostLibrary& library, const FileTree& tree,
+                     const std::string& path, const std::string& item) {
   ItemPropertyCopy copy(library, tree, path, item);
   I_ItemProperty* property = copy.get();
-  if (property == nullptr) return nullptr;
+  if (property == nullptr) {
+    sink.Null();
+    return;
+  }
   std::vector<std::string> chain;
   std::vector<std::pair<std::string, std::string>> keys;
-  std::set<std::string> seen;
+  std::unordered_set<std::string> seen;
   CollectKeys(tree, item, &chain, &keys, &seen);
-  Json properties = Json::array();
+  sink.BeginArray();
   for (const auto& [key, section] : keys) {
     const char* value = property->GetValue(key.c_str());
     if (value == nullptr) continue;
-    properties.push_back(Json{
-        {"key", key}, {"value", value}, {"from", section == item ? Json(nullptr) : Json(section)}});
+    sink.BeginObject();
+    sink.Field("key", key);
+    sink.Field("value", value);
+    sink.Key("from");
+    section == item ? sink.Null() : sink.Put(section);
+    sink.EndObject();
   }
-  return properties;
+  sink.EndArray();
 }
 
 // Register addresses read the way the register table reads them: blanks and
@@ -216,28 +233,39 @@ uint32_t RegisterAddress(const std::string& text) {
 // The register table is cached by the library under the chip item name
 // alone, so two register files cannot both be asked through it; the
 // registers are read from the item property of this file instead.
-Json Registers(const HostLibrary& library, const FileTree& tree, const std::string& path,
-               const std::string& item) {
+void WriteRegisters(ReportSink& sink, const HostLibrary& library, const FileTree& tree,
+                    const std::string& path, const std::string& item) {
   ItemPropertyCopy copy(library, tree, path, item);
   I_ItemProperty* property = copy.get();
-  if (property == nullptr) return nullptr;
-  std::vector<std::string> order;
-  std::map<std::string, uint32_t> addresses;
+  if (property == nullptr) {
+    sink.Null();
+    return;
+  }
+  // Each name once, where it first comes, with the last address given.
+  std::vector<std::pair<std::string, uint32_t>> registers;
+  std::unordered_map<std::string, size_t> at;
   for (int n = 1;; ++n) {
-    std::string key = "SFR" + std::to_string(n);
+    const std::string key = "SFR" + std::to_string(n);
     int32_t count = 0;
     const char* const* fields = property->GetListValue(key.c_str(), &count);
     if (fields == nullptr || count <= 0) break;
     std::string name = fields[0] != nullptr ? fields[0] : "";
-    uint32_t address = count > 1 && fields[1] != nullptr ? RegisterAddress(fields[1]) : 0;
-    if (addresses.count(name) == 0) order.push_back(name);
-    addresses[name] = address;
+    const uint32_t address = count > 1 && fields[1] != nullptr ? RegisterAddress(fields[1]) : 0;
+    auto [found, added] = at.try_emplace(name, registers.size());
+    if (added) {
+      registers.emplace_back(std::move(name), address);
+    } else {
+      registers[found->second].second = address;
+    }
   }
-  Json registers = Json::array();
-  for (const std::string& name : order) {
-    registers.push_back(Json{{"name", name}, {"address", addresses[name]}});
+  sink.BeginArray();
+  for (const auto& [name, address] : registers) {
+    sink.BeginObject();
+    sink.Field("name", name);
+    sink.Field("address", address);
+    sink.EndObject();
   }
-  return registers;
+  sink.EndArray();
 }
 
 // The part-number file read as the part-number manager reads the one beside
@@ -261,21 +289,31 @@ class PartNumbers {
     }
   }
 
-  Json Of(const std::string& item) const {
-    if (ini_ == nullptr) return nullptr;
+  void Write(ReportSink& sink, const std::string& item) const {
+    if (ini_ == nullptr) {
+      sink.Null();
+      return;
+    }
     const bool listed = listed_.count(item) != 0;
     std::string target = listed ? Target(item) : item;
-    Json variants = Json::array();
-    auto group = variants_.find(item);
-    if (group != variants_.end()) {
+    sink.BeginObject();
+    sink.Field("listed", listed);
+    sink.Key("map_to");
+    target != item ? sink.Put(target) : sink.Null();
+    sink.Key("production_name");
+    listed ? PutProduction(sink, item) : sink.Null();
+    sink.Array("variants", [&] {
+      auto group = variants_.find(item);
+      if (group == variants_.end()) return;
       for (const std::string& variant : group->second) {
-        variants.push_back(Json{{"name", variant}, {"production_name", Production(variant)}});
+        sink.BeginObject();
+        sink.Field("name", variant);
+        sink.Key("production_name");
+        PutProduction(sink, variant);
+        sink.EndObject();
       }
-    }
-    return Json{{"listed", listed},
-                {"map_to", target != item ? Json(target) : Json(nullptr)},
-                {"production_name", listed ? Production(item) : Json(nullptr)},
-                {"variants", variants}};
+    });
+    sink.EndObject();
   }
 
  private:
@@ -285,13 +323,13 @@ class PartNumbers {
   }
 
   // Of a listed item.
-  Json Production(const std::string& item) const {
+  void PutProduction(ReportSink& sink, const std::string& item) const {
     std::string map_to = Read(ini_, item, "MapTo").value_or("");
     std::string production = Read(ini_, item, "ProductionName").value_or("");
     if (production.empty() && !map_to.empty()) {
       production = Read(ini_, map_to, "ProductionName").value_or("");
     }
-    return production.empty() ? Json(nullptr) : Json(production);
+    production.empty() ? sink.Null() : sink.Put(production);
   }
 
   I_CUIniFile* ini_ = nullptr;
@@ -349,6 +387,14 @@ Json Groups(I_CUIniFile* ini, const char* section) {
              {"chip_item_lists", lists}});
   }
   return groups;
+}
+
+// The value a writer gives, gathered through the tree sink.
+template <typename Writer>
+Json Gathered(Writer write) {
+  JsonTreeSink sink;
+  write(sink);
+  return std::move(sink.value());
 }
 
 }  // namespace
@@ -500,10 +546,14 @@ Json DatabaseReader::Answers(size_t at) {
       answers = ChipItemReport(item, observer.get(), manager, entry);
     }
   }
-  answers["part_numbers"] = state.part_numbers->Of(item);
-  answers["properties"] =
-      Properties(state.library, *state.property_tree, state.property_path, item);
-  answers["registers"] = Registers(state.library, *state.sfr_tree, state.sfr_path, item);
+  answers["part_numbers"] =
+      Gathered([&](ReportSink& sink) { state.part_numbers->Write(sink, item); });
+  answers["properties"] = Gathered([&](ReportSink& sink) {
+    WriteProperties(sink, state.library, *state.property_tree, state.property_path, item);
+  });
+  answers["registers"] = Gathered([&](ReportSink& sink) {
+    WriteRegisters(sink, state.library, *state.sfr_tree, state.sfr_path, item);
+  });
   DecodeInPlace(&answers, state.decoder);
   return answers;
 }
@@ -514,24 +564,37 @@ std::string DatabaseReader::AnswerText(size_t at) {
   const SeriesEntry* entry = state.series[at];
   I_ChipInfoMgr* manager = state.database->manager();
   std::ostringstream text;
+  // Each part through a sink of its own, which has written all of it when it
+  // goes.
+  auto part = [&](auto write) {
+    JsonTextSink sink(text, state.decoder, 0, JsonTextSink::Layout::kCompact);
+    write(sink);
+  };
   {
     ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
-    if (observer.get() == nullptr) {
-      text << Decoded(Json{{"chip_item", item}, {"loaded", false}}, state.decoder).dump();
-    } else {
-      JsonTextSink report(text, state.decoder, 0, JsonTextSink::Layout::kCompact);
-      WriteChipItemReport(item, observer.get(), manager, entry, report);
-    }
+    part([&](ReportSink& sink) {
+      if (observer.get() == nullptr) {
+        sink.BeginObject();
+        sink.Field("chip_item", item);
+        sink.Field("loaded", false);
+        sink.EndObject();
+      } else {
+        WriteChipItemReport(item, observer.get(), manager, entry, sink);
+      }
+    });
   }
   // The rest as Answers adds it, each part after a separator no text holds
   // unescaped.
-  text << '\x01' << Decoded(state.part_numbers->Of(item), state.decoder).dump() << '\x01'
-       << Decoded(Properties(state.library, *state.property_tree, state.property_path, item),
-                  state.decoder)
-              .dump()
-       << '\x01'
-       << Decoded(Registers(state.library, *state.sfr_tree, state.sfr_path, item), state.decoder)
-              .dump();
+  text << '\x01';
+  part([&](ReportSink& sink) { state.part_numbers->Write(sink, item); });
+  text << '\x01';
+  part([&](ReportSink& sink) {
+    WriteProperties(sink, state.library, *state.property_tree, state.property_path, item);
+  });
+  text << '\x01';
+  part([&](ReportSink& sink) {
+    WriteRegisters(sink, state.library, *state.sfr_tree, state.sfr_path, item);
+  });
   return std::move(text).str();
 }
 
