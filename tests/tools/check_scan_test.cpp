@@ -198,7 +198,7 @@ TEST(CheckScanTest, StoredTextsStayInPlaceAndTerminated) {
   }
 }
 
-TEST(CheckScanTest, KeysOutliveTheTextAndMoveWithTheScan) {
+TEST(CheckScanTest, SectionsAndKeysOutliveTheTextAndMoveWithTheScan) {
   // Short texts, a key that repeats, and a value that fills the first piece
   // of its line, which the reader hands over as a copy: "split=" and the
   // value are one piece, "more" the next.
@@ -227,6 +227,7 @@ TEST(CheckScanTest, KeysOutliveTheTextAndMoveWithTheScan) {
     SCOPED_TRACE(std::string(e.section) + " " + e.key);
     const auto* section = target.Find(e.section);
     ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->name, e.section);
     const auto* key = section->Find(e.key);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->name, e.key);

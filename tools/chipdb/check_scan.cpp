@@ -66,7 +66,8 @@ class Scanner {
     // past the end of a block: it reads the text through a window of its
     // own, a block at a time, as the engine reads a file.
     text_ = text;
-    // The names and values take at most about the text's bytes.
+    // The names of sections and keys and the values take at most about the
+    // text's bytes.
     file_.texts.Expect(text.size() + text.size() / 16);
     std::string window(std::min(text.size(), kScanBlock) + kIniBlockPadding, '\0');
     IniReader<Scanner> reader(*this);
@@ -86,7 +87,9 @@ class Scanner {
     return std::move(file_);
   }
 
-  void OnSection(char* name, size_t length, int line) { OpenSection(std::string(name, length), line); }
+  void OnSection(char* name, size_t length, int line) {
+    OpenSection(std::string_view(name, length), line);
+  }
 
   void OnKey(char* key, size_t key_length, const char* value, int line) {
     if (current_ < 0) {
@@ -142,7 +145,8 @@ class Scanner {
     findings_->push_back(Finding{file_.path, line, severity, code, std::move(message)});
   }
 
-  void OpenSection(std::string name, int line) {
+  // `name` is in the reader's window: it is stored when it opens a section.
+  void OpenSection(std::string_view name, int line) {
     const auto next = static_cast<uint32_t>(file_.sections.size());
     const uint32_t found = file_.index.Insert(FoldedHash(name), next, [&](uint32_t at) {
       return EqualIgnoringCase(file_.sections[at].name, name);
@@ -150,13 +154,13 @@ class Scanner {
     if (found != next) {
       const ScannedSection& section = file_.sections[found];
       Report(line, Severity::kWarning, "duplicate-section",
-             "section [" + name + "] was opened already at line " + std::to_string(section.line) +
-                 "; the keys below continue it");
+             "section [" + std::string(name) + "] was opened already at line " +
+                 std::to_string(section.line) + "; the keys below continue it");
       current_ = static_cast<int>(found);
       return;
     }
     current_ = static_cast<int>(next);
-    file_.sections.emplace_back(std::move(name), line);
+    file_.sections.emplace_back(file_.texts.Add(name), line);
     tables_.emplace_back();
   }
 
@@ -221,15 +225,17 @@ class Scanner {
     }
     if (same != nullptr) {
       Report(line, Severity::kWarning, "duplicate-key",
-             "key '" + std::string(key) + "' of section [" + section.name + "] repeats line " +
-                 std::to_string(section.lines[same->winner].line) + "; the last value wins");
+             "key '" + std::string(key) + "' of section [" + std::string(section.name) +
+                 "] repeats line " + std::to_string(section.lines[same->winner].line) +
+                 "; the last value wins");
       same->winner = index;
     } else {
       if (folded != nullptr) {
         const ScannedKey& first = section.lines[folded->first];
         Report(line, Severity::kWarning, "duplicate-key",
-               "key '" + std::string(key) + "' of section [" + section.name + "] differs from '" +
-                   std::string(first.name) + "' (line " + std::to_string(first.line) +
+               "key '" + std::string(key) + "' of section [" + std::string(section.name) +
+                   "] differs from '" + std::string(first.name) + "' (line " +
+                   std::to_string(first.line) +
                    ") only in letter case; which one a lookup finds is not defined");
       }
       table.slots[at] = Slot{index, index, true};

@@ -62,7 +62,8 @@ class TextStore {
   size_t block_size_ = 4096;
 };
 
-// A key line. The texts belong to the TextStore of the scanned file.
+// A key line. Its texts, like the names of sections, belong to the
+// TextStore of the scanned file.
 struct ScannedKey {
   std::string_view name;
   std::string_view value;
@@ -103,14 +104,14 @@ class SectionKeys {
 
 struct ScannedSection {
   ScannedSection() = default;
-  ScannedSection(std::string name_, int line_) : name(std::move(name_)), line(line_) {}
+  ScannedSection(std::string_view name_, int line_) : name(name_), line(line_) {}
   // The keys refer to the lines of their own section, whose texts belong to
   // the file: a section moves with its file, and is never copied.
   ScannedSection(const ScannedSection&) = delete;
   ScannedSection& operator=(const ScannedSection&) = delete;
   ScannedSection(ScannedSection&& other) noexcept { *this = std::move(other); }
   ScannedSection& operator=(ScannedSection&& other) noexcept {
-    name = std::move(other.name);
+    name = other.name;
     line = other.line;
     lines = std::move(other.lines);
     keys.winners_ = std::move(other.keys.winners_);
@@ -118,8 +119,8 @@ struct ScannedSection {
     return *this;
   }
 
-  std::string name;  // spelled as in the header that opened it
-  int line = 0;      // that header's line
+  std::string_view name;  // spelled as in the header that opened it
+  int line = 0;           // that header's line
   // Every key line in file order, repeats included.
   std::vector<ScannedKey> lines;
   SectionKeys keys;
@@ -140,7 +141,7 @@ struct ScannedFile {
   std::vector<ScannedSection> sections;
   // The index in `sections` of each name, ignoring ASCII case.
   IndexTable index;
-  // The names and values of the keys of `sections`.
+  // The names of `sections`, and of their keys with the values.
   TextStore texts;
 
   // Section lookup ignoring ASCII case, as the engine's; null when missing.

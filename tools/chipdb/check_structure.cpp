@@ -294,7 +294,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
   const ScannedKey* pins = item.Find(KeyName(ChipItemKey::kChipItemProgramInfoSection));
   if (pins == nullptr || pins->value.empty()) {
     Report(main, pins != nullptr ? pins->line : item.line, Severity::kWarning, "missing-key",
-           "chip item " + item.name +
+           "chip item " + std::string(item.name) +
                " has no ChipItemProgramInfoSection: its pins, ports and synthesis libraries are "
                "not read");
   } else if (const ScannedSection* section = main.Find(pins->value)) {
@@ -308,7 +308,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     pins_check = &check->second;
   } else {
     Report(main, *pins, Severity::kError, "missing-section",
-           "pin section " + Bracket(pins->value) + " of chip item " + item.name +
+           "pin section " + Bracket(pins->value) + " of chip item " + std::string(item.name) +
                " is missing: the item has no pins, ports or synthesis libraries");
   }
 
@@ -321,8 +321,8 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     end = NumberOr(Field(entry.value, 2), end);
     if (end < start) {
       Report(main, *entry.key, Severity::kError, "end-before-start",
-             "chip item " + item.name + ": " + std::string(entry.key->name) + " ends at " +
-                 Hex(end) + ", below its start " + Hex(start));
+             "chip item " + std::string(item.name) + ": " + std::string(entry.key->name) +
+                 " ends at " + Hex(end) + ", below its start " + Hex(start));
     }
   }
 
@@ -350,8 +350,8 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     if (!why.empty()) {
       Report(main, internal_key != nullptr ? internal_key->line : item.line, Severity::kError,
              "no-banks",
-             "chip item " + item.name + " of series " + series + ": internal ROM " + Hex(internal) +
-                 " has no banks: " + why);
+             "chip item " + std::string(item.name) + " of series " + series + ": internal ROM " +
+                 Hex(internal) + " has no banks: " + why);
     }
   }
   if (external != 0) {
@@ -365,8 +365,8 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     }
     if (!why.empty()) {
       Report(main, *external_key, Severity::kError, "no-banks",
-             "chip item " + item.name + " of series " + series + ": external ROM " + Hex(external) +
-                 " has no banks: " + why);
+             "chip item " + std::string(item.name) + " of series " + series + ": external ROM " +
+                 Hex(external) + " has no banks: " + why);
     }
   }
   return pins_check;
