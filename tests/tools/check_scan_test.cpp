@@ -4,22 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "config/ini_file.h"
 #include "../support/temp_folder.h"
+#include "config/ini_file.h"
 
 using malvirex::C_CUIniFile;
 
 namespace {
 
 using chipdb::check::Finding;
-using chipdb::check::ScannedFile;
 using chipdb::check::ScanIniText;
+using chipdb::check::ScannedFile;
+using chipdb::check::TextStore;
 
 struct Shape {
   const char* name;
@@ -170,6 +173,67 @@ TEST(CheckScanTest, ReportsALongLineOnceWithItsLength) {
     if (!last) {
       EXPECT_EQ(scanned.sections.at(0).Find("after")->line, c.lead + 3);
     }
+  }
+}
+
+TEST(CheckScanTest, StoredTextsStayInPlaceAndTerminated) {
+  // Small blocks, so that texts fill several, and some are larger than one.
+  TextStore store;
+  store.Expect(300);
+  std::vector<std::pair<std::string, std::string_view>> added;
+  for (int n = 0; n < 2000; ++n) {
+    const std::string text(n % 97 == 0 ? 1000 : n % 40, static_cast<char>('a' + n % 26));
+    added.emplace_back(text, store.Add(text));
+  }
+  // Both go on adding after a move: the store moved from starts afresh
+  // instead of writing into the blocks it gave away.
+  TextStore moved = std::move(store);
+  for (int n = 0; n < 50; ++n) {
+    const std::string text(10 + n % 7, static_cast<char>('A' + n % 26));
+    added.emplace_back(text, (n % 2 == 0 ? moved : store).Add(text));
+  }
+  for (const auto& [text, view] : added) {
+    ASSERT_EQ(view, text);
+    ASSERT_EQ(view.data()[view.size()], '\0');
+  }
+}
+
+TEST(CheckScanTest, SectionsAndKeysOutliveTheTextAndMoveWithTheScan) {
+  // Short texts, a key that repeats, and a value that fills the first piece
+  // of its line, which the reader hands over as a copy: "split=" and the
+  // value are one piece, "more" the next.
+  const std::string split_value(chipdb::check::kIniPieceLimit - 6, 'w');
+  std::string text = "[S]\nk=v\nlong=" + std::string(20, 'x') + "\nsplit=" + split_value +
+                     "more\nk=last\n[T]\na = b ; note\n";
+  std::vector<Finding> findings;
+  ScannedFile scanned = ScanIniText("f", text, &findings);
+  std::fill(text.begin(), text.end(), '#');
+  text = {};
+  ScannedFile moved = std::move(scanned);
+  ScannedFile target = ScanIniText("g", "[Other]\nx=1\n", &findings);
+  target = std::move(moved);
+
+  struct Expected {
+    const char* section;
+    const char* key;
+    std::string value;
+    int line;
+  };
+  const Expected expected[] = {{"S", "k", "last", 5},
+                               {"S", "long", std::string(20, 'x'), 3},
+                               {"S", "split", split_value, 4},
+                               {"T", "a", "b", 7}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(std::string(e.section) + " " + e.key);
+    const auto* section = target.Find(e.section);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->name, e.section);
+    const auto* key = section->Find(e.key);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->name, e.key);
+    EXPECT_EQ(key->value, e.value);
+    EXPECT_EQ(key->value.data()[key->value.size()], '\0');
+    EXPECT_EQ(key->line, e.line);
   }
 }
 

@@ -31,7 +31,7 @@ using malvirex::kKeySections;
 namespace chipdb::check {
 
 struct Listed {
-  std::string value;
+  std::string_view value;  // of `key`
   const ScannedKey* key;
 };
 
@@ -199,7 +199,7 @@ class Checker {
     return uint32_t{1} << static_cast<unsigned>(kind);
   }
   std::vector<Listed> ReadList(const ScannedSection* section, const char* prefix) const;
-  const ItemList* FindList(const std::string& name) const;
+  const ItemList* FindList(std::string_view name) const;
   static const ScannedKey* Find(const ScannedSection& section, const char* key) {
     return section.Find(key);
   }

@@ -172,8 +172,9 @@ void CheckedFile::Keep(ScannedFile scanned, std::string text) {
 }
 
 void CheckedFile::Release() {
-  scan.sections = {};
+  scan.sections = std::vector<ScannedSection>();
   scan.index = {};
+  scan.texts = {};
   text_ = {};
   starts_ = {};
   released_ = true;
@@ -304,7 +305,7 @@ std::vector<Listed> Checker::ReadList(const ScannedSection* section, const char*
   return values;
 }
 
-const ItemList* Checker::FindList(const std::string& name) const {
+const ItemList* Checker::FindList(std::string_view name) const {
   const uint32_t found = list_index_.Find(
       FoldedHash(name), [&](uint32_t at) { return EqualIgnoringCase(lists_[at].first, name); });
   return found == IndexTable::kNone ? nullptr : &lists_[found].second;

@@ -169,8 +169,9 @@ void Checker::CheckShadowedKeys(const TreeItems& items) {
         const ScannedKey* winner = earlier->section->Find(name);
         if (winner == nullptr) continue;
         Report(*place.file, section.lines[index], Severity::kWarning, "shadowed-key",
-               name + " of " + Bracket(section.name) + " is never read: " + earlier->file->path +
-                   " line " + std::to_string(winner->line) + " has it too and is searched first");
+               std::string(name) + " of " + Bracket(section.name) +
+                   " is never read: " + earlier->file->path + " line " +
+                   std::to_string(winner->line) + " has it too and is searched first");
         break;
       }
     }
@@ -376,14 +377,14 @@ void Checker::CheckRegisters(const TreeItems& items, const std::vector<uint32_t>
       if (fields.empty()) {
         checked = kEndsTable;
         Report(*entry.file, *entry.key, Severity::kError, "bad-value",
-               entry.key->name + ": " + Quote(value) +
+               std::string(entry.key->name) + ": " + Quote(value) +
                    " is no {name, address} list: the register table ends before it");
         break;
       }
       checked = kChecked;
       if (fields.size() < 2 || Trim(fields[1]).empty()) {
         Report(*entry.file, *entry.key, Severity::kWarning, "bad-number",
-               entry.key->name + ": register " + Quote(Trim(fields[0])) +
+               std::string(entry.key->name) + ": register " + Quote(Trim(fields[0])) +
                    " has no address; it reads as 0");
         continue;
       }
@@ -396,7 +397,7 @@ void Checker::CheckRegisters(const TreeItems& items, const std::vector<uint32_t>
             return std::isxdigit(static_cast<unsigned char>(c)) != 0;
           })) {
         Report(*entry.file, *entry.key, Severity::kError, "bad-number",
-               entry.key->name + ": address " + Quote(Trim(fields[1])) +
+               std::string(entry.key->name) + ": address " + Quote(Trim(fields[1])) +
                    " is not a hexadecimal number such as 3FH")
             .column = ColumnOf(*entry.file, entry.key->line, Trim(fields[1]));
       }
@@ -415,7 +416,7 @@ void Checker::CheckRegisters(const TreeItems& items, const std::vector<uint32_t>
         }
         if (std::stoi(std::string(digits)) > end) {
           Report(file, section.lines[index], Severity::kWarning, "list-gap",
-                 name + " of " + Bracket(section.name) +
+                 std::string(name) + " of " + Bracket(section.name) +
                      " is not read: the register table ends at SFR" + std::to_string(end - 1) +
                      " because SFR" + std::to_string(end) +
                      " is missing here and in every item it inherits from");

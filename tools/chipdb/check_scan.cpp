@@ -22,7 +22,34 @@ namespace {
 // The bytes the scanner copies for the reader at once.
 constexpr size_t kScanBlock = size_t{1} << 20;
 
+// The largest block of a text store, and the smallest.
+constexpr size_t kLargestTextBlock = size_t{1} << 20;
+constexpr size_t kSmallestTextBlock = 256;
+
 }  // namespace
+
+void TextStore::Expect(size_t bytes) {
+  block_size_ = std::clamp(bytes, kSmallestTextBlock, kLargestTextBlock);
+}
+
+std::string_view TextStore::Add(std::string_view text) {
+  const size_t size = text.size() + 1;
+  if (size > left_) {
+    // The rest of the current block is given up: texts are at most a piece
+    // of a line long, so little is lost. A text larger than a block gets
+    // one of its own.
+    const size_t block = std::max(size, block_size_);
+    blocks_.emplace_back(new char[block]);
+    next_ = blocks_.back().get();
+    left_ = block;
+  }
+  char* copy = next_;
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  next_ += size;
+  left_ -= size;
+  return std::string_view(copy, text.size());
+}
 
 // The checker's sink of the engine's own reader: what it is handed are the
 // sections and keys the engine stores, with their lines.
@@ -39,6 +66,9 @@ class Scanner {
     // past the end of a block: it reads the text through a window of its
     // own, a block at a time, as the engine reads a file.
     text_ = text;
+    // The names of sections and keys and the values take at most about the
+    // text's bytes.
+    file_.texts.Expect(text.size() + text.size() / 16);
     std::string window(std::min(text.size(), kScanBlock) + kIniBlockPadding, '\0');
     IniReader<Scanner> reader(*this);
     for (size_t done = 0;;) {
@@ -57,7 +87,9 @@ class Scanner {
     return std::move(file_);
   }
 
-  void OnSection(char* name, size_t length, int line) { OpenSection(std::string(name, length), line); }
+  void OnSection(char* name, size_t length, int line) {
+    OpenSection(std::string_view(name, length), line);
+  }
 
   void OnKey(char* key, size_t key_length, const char* value, int line) {
     if (current_ < 0) {
@@ -66,7 +98,8 @@ class Scanner {
                  "' comes before the first section header; the line is dropped");
       return;
     }
-    AddKey(std::string(key, key_length), std::string(value), line);
+    const std::string_view name = file_.texts.Add(std::string_view(key, key_length));
+    AddKey(name, file_.texts.Add(value), line);
   }
 
   void OnIgnored(const char* text, size_t length, int line) {
@@ -112,7 +145,8 @@ class Scanner {
     findings_->push_back(Finding{file_.path, line, severity, code, std::move(message)});
   }
 
-  void OpenSection(std::string name, int line) {
+  // `name` is in the reader's window: it is stored when it opens a section.
+  void OpenSection(std::string_view name, int line) {
     const auto next = static_cast<uint32_t>(file_.sections.size());
     const uint32_t found = file_.index.Insert(FoldedHash(name), next, [&](uint32_t at) {
       return EqualIgnoringCase(file_.sections[at].name, name);
@@ -120,13 +154,13 @@ class Scanner {
     if (found != next) {
       const ScannedSection& section = file_.sections[found];
       Report(line, Severity::kWarning, "duplicate-section",
-             "section [" + name + "] was opened already at line " + std::to_string(section.line) +
-                 "; the keys below continue it");
+             "section [" + std::string(name) + "] was opened already at line " +
+                 std::to_string(section.line) + "; the keys below continue it");
       current_ = static_cast<int>(found);
       return;
     }
     current_ = static_cast<int>(next);
-    file_.sections.emplace_back(std::move(name), line);
+    file_.sections.emplace_back(file_.texts.Add(name), line);
     tables_.emplace_back();
   }
 
@@ -167,7 +201,7 @@ class Scanner {
     return static_cast<size_t>(hash >> 32) & (table.slots.size() - 1);
   }
 
-  void AddKey(std::string key, std::string value, int line) {
+  void AddKey(std::string_view key, std::string_view value, int line) {
     ScannedSection& section = file_.sections[static_cast<size_t>(current_)];
     KeyTable& table = tables_[static_cast<size_t>(current_)];
     if ((table.used + 1) * 3 > table.slots.size() * 2) Grow(table, section.lines);
@@ -180,7 +214,7 @@ class Scanner {
     const Slot* folded = nullptr;
     for (; table.slots[at].used; at = (at + 1) & mask) {
       Slot& slot = table.slots[at];
-      const std::string& name = section.lines[slot.first].name;
+      const std::string_view name = section.lines[slot.first].name;
       if (name == key) {
         same = &slot;
         break;
@@ -191,21 +225,23 @@ class Scanner {
     }
     if (same != nullptr) {
       Report(line, Severity::kWarning, "duplicate-key",
-             "key '" + key + "' of section [" + section.name + "] repeats line " +
-                 std::to_string(section.lines[same->winner].line) + "; the last value wins");
+             "key '" + std::string(key) + "' of section [" + std::string(section.name) +
+                 "] repeats line " + std::to_string(section.lines[same->winner].line) +
+                 "; the last value wins");
       same->winner = index;
     } else {
       if (folded != nullptr) {
         const ScannedKey& first = section.lines[folded->first];
         Report(line, Severity::kWarning, "duplicate-key",
-               "key '" + key + "' of section [" + section.name + "] differs from '" + first.name +
-                   "' (line " + std::to_string(first.line) +
+               "key '" + std::string(key) + "' of section [" + std::string(section.name) +
+                   "] differs from '" + std::string(first.name) + "' (line " +
+                   std::to_string(first.line) +
                    ") only in letter case; which one a lookup finds is not defined");
       }
       table.slots[at] = Slot{index, index, true};
       ++table.used;
     }
-    section.lines.push_back(ScannedKey{std::move(key), std::move(value), line});
+    section.lines.push_back(ScannedKey{key, value, line});
   }
 
   // The winners of each section, in byte order of their names as a lookup
@@ -242,9 +278,9 @@ class Scanner {
 
 const ScannedKey* ScannedSection::Find(std::string_view key) const {
   const std::vector<uint32_t>& winners = keys.winners_;
-  auto found = std::lower_bound(winners.begin(), winners.end(), key, [this](uint32_t at, std::string_view wanted) {
-    return std::string_view(lines[at].name) < wanted;
-  });
+  auto found = std::lower_bound(
+      winners.begin(), winners.end(), key,
+      [this](uint32_t at, std::string_view wanted) { return lines[at].name < wanted; });
   return found == winners.end() || lines[*found].name != key ? nullptr : &lines[*found];
 }
 

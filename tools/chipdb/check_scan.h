@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,9 +28,45 @@ struct Finding {
   std::string message;
 };
 
+// The texts of one scan, each copied once into a few large blocks instead of
+// a heap block or two a key line. Every text is followed by a NUL byte, so
+// the data() of a view it gives is a C text as well. Blocks never move: the
+// views stay valid when the store is moved, until it is destroyed or
+// cleared.
+class TextStore {
+ public:
+  TextStore() = default;
+  // A store moved from is empty.
+  TextStore(TextStore&& other) noexcept { *this = std::move(other); }
+  TextStore& operator=(TextStore&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    other.blocks_.clear();
+    next_ = std::exchange(other.next_, nullptr);
+    left_ = std::exchange(other.left_, 0);
+    block_size_ = other.block_size_;
+    return *this;
+  }
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+
+  // Blocks sized for about `bytes` of texts to come: a small file takes one
+  // block no larger than it needs, a large one a few of at most a megabyte.
+  void Expect(size_t bytes);
+  // A copy of the text.
+  std::string_view Add(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+  size_t block_size_ = 4096;
+};
+
+// A key line. Its texts, like the names of sections, belong to the
+// TextStore of the scanned file.
 struct ScannedKey {
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
   int line = 0;
 };
 
@@ -37,7 +74,7 @@ struct ScannedKey {
 // in the section's lines of the line that wins (the last one).
 class SectionKeys {
  public:
-  using Entry = std::pair<const std::string&, size_t>;
+  using Entry = std::pair<std::string_view, size_t>;
 
   class Iterator {
    public:
@@ -67,20 +104,14 @@ class SectionKeys {
 
 struct ScannedSection {
   ScannedSection() = default;
-  ScannedSection(std::string name_, int line_) : name(std::move(name_)), line(line_) {}
-  // The keys refer to the lines of their own section.
-  ScannedSection(const ScannedSection& other) { *this = other; }
+  ScannedSection(std::string_view name_, int line_) : name(name_), line(line_) {}
+  // The keys refer to the lines of their own section, whose texts belong to
+  // the file: a section moves with its file, and is never copied.
+  ScannedSection(const ScannedSection&) = delete;
+  ScannedSection& operator=(const ScannedSection&) = delete;
   ScannedSection(ScannedSection&& other) noexcept { *this = std::move(other); }
-  ScannedSection& operator=(const ScannedSection& other) {
-    name = other.name;
-    line = other.line;
-    lines = other.lines;
-    keys.winners_ = other.keys.winners_;
-    keys.lines_ = &lines;
-    return *this;
-  }
   ScannedSection& operator=(ScannedSection&& other) noexcept {
-    name = std::move(other.name);
+    name = other.name;
     line = other.line;
     lines = std::move(other.lines);
     keys.winners_ = std::move(other.keys.winners_);
@@ -88,8 +119,8 @@ struct ScannedSection {
     return *this;
   }
 
-  std::string name;  // spelled as in the header that opened it
-  int line = 0;      // that header's line
+  std::string_view name;  // spelled as in the header that opened it
+  int line = 0;           // that header's line
   // Every key line in file order, repeats included.
   std::vector<ScannedKey> lines;
   SectionKeys keys;
@@ -98,11 +129,20 @@ struct ScannedSection {
   const ScannedKey* Find(std::string_view key) const;
 };
 
+// Moved, never copied: its keys refer to its own text store.
 struct ScannedFile {
+  ScannedFile() = default;
+  ScannedFile(ScannedFile&&) noexcept = default;
+  ScannedFile& operator=(ScannedFile&&) noexcept = default;
+  ScannedFile(const ScannedFile&) = delete;
+  ScannedFile& operator=(const ScannedFile&) = delete;
+
   std::string path;  // as displayed in findings
   std::vector<ScannedSection> sections;
   // The index in `sections` of each name, ignoring ASCII case.
   IndexTable index;
+  // The names of `sections`, and of their keys with the values.
+  TextStore texts;
 
   // Section lookup ignoring ASCII case, as the engine's; null when missing.
   const ScannedSection* Find(std::string_view name) const;

@@ -53,8 +53,8 @@ void Checker::CheckIndex() {
     list.section = main.Find(entry.value);
     if (list.section == nullptr) {
       Report(main, *entry.key, Severity::kError, "missing-section",
-             "chip item list " + Bracket(entry.value) + " named by " + entry.key->name +
-                 " has no section: it holds no chip items");
+             "chip item list " + Bracket(entry.value) + " named by " +
+                 std::string(entry.key->name) + " has no section: it holds no chip items");
     } else {
       Mark(main, list.section, KeySection::kItemList);
       CheckItemList(*list.section, &list);
@@ -70,8 +70,8 @@ void Checker::CheckIndex() {
     const ScannedSection* series = main.Find(entry.value);
     if (series == nullptr) {
       Report(main, *entry.key, Severity::kError, "missing-section",
-             "series section " + Bracket(entry.value) + " named by " + entry.key->name +
-                 " is missing: none of its chip items can be found");
+             "series section " + Bracket(entry.value) + " named by " +
+                 std::string(entry.key->name) + " is missing: none of its chip items can be found");
       continue;
     }
     Mark(main, series, KeySection::kSeries);
@@ -149,15 +149,16 @@ void Checker::CheckItemList(const ScannedSection& section, ItemList* list) {
       const char* what = n == 1 ? "kind" : "variant";
       if (field.empty()) {
         Report(main, *entry.key, Severity::kError, "empty-project-type",
-               entry.key->name + " of list " + Bracket(section.name) + " has an empty " + what +
+               std::string(entry.key->name) + " of list " + Bracket(section.name) +
+                   " has an empty " + what +
                    " field: the list fails to load, and with it the whole database")
             .fails_load = true;
         break;
       }
       if (!IsDecimal(field)) {
         Report(main, *entry.key, Severity::kError, "bad-number",
-               entry.key->name + " of list " + Bracket(section.name) + ": the " + what + " " +
-                   Quote(field) + " is read as a decimal number (" +
+               std::string(entry.key->name) + " of list " + Bracket(section.name) + ": the " +
+                   what + " " + Quote(field) + " is read as a decimal number (" +
                    std::to_string(std::strtoul(field.c_str(), nullptr, 10)) + ")")
             .column = ColumnOf(main, entry.key->line, field);
       }
@@ -167,10 +168,11 @@ void Checker::CheckItemList(const ScannedSection& section, ItemList* list) {
   for (const Listed& entry : list->items) {
     if (entry.value.empty()) {
       Report(main, *entry.key, Severity::kWarning, "bad-item-name",
-             entry.key->name + " of list " + Bracket(section.name) + " names no chip item");
+             std::string(entry.key->name) + " of list " + Bracket(section.name) +
+                 " names no chip item");
     } else if (entry.value.find('-') != std::string::npos) {
       Report(main, *entry.key, Severity::kWarning, "bad-item-name",
-             "chip item " + entry.value + " of list " + Bracket(section.name) +
+             "chip item " + std::string(entry.value) + " of list " + Bracket(section.name) +
                  " holds '-': the IDE cuts chip item names at the first '-', so it is never found");
     }
   }
@@ -184,7 +186,7 @@ void Checker::CheckSeries(const ScannedSection& series) {
       Diagnostic& finding =
           Report(main, *entry.key, Severity::kError, "missing-list",
                  "series " + Bracket(series.name) + " names chip item list " + Quote(entry.value) +
-                     " in " + entry.key->name +
+                     " in " + std::string(entry.key->name) +
                      ", which [Chip_Item_List] does not list: the series fails to load");
       finding.cause = "missing-list:" + UpperAscii(entry.value);
       finding.column = ColumnOf(main, entry.key->line, entry.value);
@@ -199,9 +201,10 @@ void Checker::CheckSeries(const ScannedSection& series) {
         items_.emplace_back(item.value, ItemHome{&series, main_, item.key});
       } else if (ItemHome& home = items_[found].second; home.series != &series) {
         Report(main, *item.key, Severity::kError, "item-in-two-series",
-               "chip item " + item.value + " is listed by series " + Bracket(home.series->name) +
-                   " (line " + std::to_string(home.key->line) + ") and by series " +
-                   Bracket(series.name) + "; lookups find it in " + Bracket(series.name));
+               "chip item " + std::string(item.value) + " is listed by series " +
+                   Bracket(home.series->name) + " (line " + std::to_string(home.key->line) +
+                   ") and by series " + Bracket(series.name) + "; lookups find it in " +
+                   Bracket(series.name));
         home = ItemHome{&series, main_, item.key};
       }
     }
@@ -243,11 +246,12 @@ SeriesBanks Checker::CheckSeriesBanks(const ScannedSection& series) {
   };
   SeriesBanks banks;
   if (const ScannedKey* type = series.Find(KeyName(SeriesKey::kBankType))) {
-    banks.bank_type = static_cast<uint32_t>(std::strtol(type->value.c_str(), nullptr, 10));
+    banks.bank_type =
+        static_cast<uint32_t>(std::strtol(std::string(type->value).c_str(), nullptr, 10));
     if (banks.bank_type > 3) {
       banks.bank_type_valid = false;
       Report(main, *type, Severity::kError, "no-banks",
-             "series " + Bracket(series.name) + ": BankType " + type->value +
+             "series " + Bracket(series.name) + ": BankType " + std::string(type->value) +
                  " is not 0 to 3, so no chip item of the series has banks");
     }
   }
@@ -272,11 +276,11 @@ SeriesBanks Checker::CheckSeriesBanks(const ScannedSection& series) {
     const uint32_t last = NumberOr(end->value, 0);
     if (last < first) {
       Report(main, *end, Severity::kError, "end-before-start",
-             "series " + Bracket(series.name) + ": " + end->name + " " + Hex(last) +
-                 " lies below " + start->name + " " + Hex(first));
+             "series " + Bracket(series.name) + ": " + std::string(end->name) + " " + Hex(last) +
+                 " lies below " + std::string(start->name) + " " + Hex(first));
     } else if (size != nullptr && NumberOr(size->value, 0) != last - first + 1) {
       Report(main, *size, Severity::kWarning, "bank-size-mismatch",
-             "series " + Bracket(series.name) + ": " + size->name + " " +
+             "series " + Bracket(series.name) + ": " + std::string(size->name) + " " +
                  Hex(NumberOr(size->value, 0)) + " differs from the window " + Hex(first) + " to " +
                  Hex(last));
     }
@@ -290,7 +294,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
   const ScannedKey* pins = item.Find(KeyName(ChipItemKey::kChipItemProgramInfoSection));
   if (pins == nullptr || pins->value.empty()) {
     Report(main, pins != nullptr ? pins->line : item.line, Severity::kWarning, "missing-key",
-           "chip item " + item.name +
+           "chip item " + std::string(item.name) +
                " has no ChipItemProgramInfoSection: its pins, ports and synthesis libraries are "
                "not read");
   } else if (const ScannedSection* section = main.Find(pins->value)) {
@@ -304,7 +308,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     pins_check = &check->second;
   } else {
     Report(main, *pins, Severity::kError, "missing-section",
-           "pin section " + Bracket(pins->value) + " of chip item " + item.name +
+           "pin section " + Bracket(pins->value) + " of chip item " + std::string(item.name) +
                " is missing: the item has no pins, ports or synthesis libraries");
   }
 
@@ -317,8 +321,8 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     end = NumberOr(Field(entry.value, 2), end);
     if (end < start) {
       Report(main, *entry.key, Severity::kError, "end-before-start",
-             "chip item " + item.name + ": " + entry.key->name + " ends at " + Hex(end) +
-                 ", below its start " + Hex(start));
+             "chip item " + std::string(item.name) + ": " + std::string(entry.key->name) +
+                 " ends at " + Hex(end) + ", below its start " + Hex(start));
     }
   }
 
@@ -346,8 +350,8 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     if (!why.empty()) {
       Report(main, internal_key != nullptr ? internal_key->line : item.line, Severity::kError,
              "no-banks",
-             "chip item " + item.name + " of series " + series + ": internal ROM " + Hex(internal) +
-                 " has no banks: " + why);
+             "chip item " + std::string(item.name) + " of series " + series + ": internal ROM " +
+                 Hex(internal) + " has no banks: " + why);
     }
   }
   if (external != 0) {
@@ -361,8 +365,8 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     }
     if (!why.empty()) {
       Report(main, *external_key, Severity::kError, "no-banks",
-             "chip item " + item.name + " of series " + series + ": external ROM " + Hex(external) +
-                 " has no banks: " + why);
+             "chip item " + std::string(item.name) + " of series " + series + ": external ROM " +
+                 Hex(external) + " has no banks: " + why);
     }
   }
   return pins_check;
@@ -378,7 +382,7 @@ void Checker::CheckUnread(const ScannedSection& section, const std::string& pref
     }
     if (match) {
       Report(*main_, section.lines[index], Severity::kWarning, "unread-key",
-             name + " of " + Bracket(section.name) + " is not read: " + why);
+             std::string(name) + " of " + Bracket(section.name) + " is not read: " + why);
     }
   }
 }
@@ -402,7 +406,7 @@ void Checker::CheckPins(const ScannedSection& pins) {
                 "LimitedDebounceTimeSelection is not 0");
   }
   for (const Listed& entry : ReadList(&pins, KeyName(PinKey::kSynthesisLibrary))) {
-    const std::string name = kSynthLibSectionPrefix + entry.value;
+    const std::string name = kSynthLibSectionPrefix + std::string(entry.value);
     if (const ScannedSection* library = main.Find(name)) {
       Mark(main, library, KeySection::kSynthLib);
     } else {
@@ -421,8 +425,8 @@ void Checker::CheckProgramInfo(const ScannedSection& info) {
     end = NumberOr(Field(entry.value, 2), end);
     if (end < start) {
       Report(*main_, *entry.key, Severity::kError, "end-before-start",
-             "program information " + Bracket(info.name) + ": " + entry.key->name + " ends at " +
-                 Hex(end) + ", below its start " + Hex(start));
+             "program information " + Bracket(info.name) + ": " + std::string(entry.key->name) +
+                 " ends at " + Hex(end) + ", below its start " + Hex(start));
     }
   }
 }
@@ -437,7 +441,7 @@ void Checker::CheckModules() {
     const ScannedSection* module = main.Find(entry.value);
     if (module == nullptr) {
       Report(main, *entry.key, Severity::kError, "missing-section",
-             "module " + Bracket(entry.value) + " named by " + entry.key->name +
+             "module " + Bracket(entry.value) + " named by " + std::string(entry.key->name) +
                  " has no section: it has no name and no chip items");
       continue;
     }
@@ -451,7 +455,7 @@ void Checker::CheckModules() {
       if (FindList(list.value) == nullptr) {
         Diagnostic& finding = Report(main, *list.key, Severity::kError, "missing-list",
                                      "module " + Bracket(module->name) + " names chip item list " +
-                                         Quote(list.value) + " in " + list.key->name +
+                                         Quote(list.value) + " in " + std::string(list.key->name) +
                                          ", which [Chip_Item_List] does not list");
         finding.cause = "missing-list:" + UpperAscii(list.value);
         finding.column = ColumnOf(main, list.key->line, list.value);
@@ -478,15 +482,15 @@ void Checker::CheckGroups(const char* name) {
       const char* what = n == 0 ? "kind" : "variant";
       if (fields.size() <= n) {
         Report(main, *entry.key, Severity::kError, "empty-project-type",
-               entry.key->name + " of " + Bracket(section->name) + " has no " + what +
+               std::string(entry.key->name) + " of " + Bracket(section->name) + " has no " + what +
                    " field: the group fails to load" + load_too)
             .fails_load = fails_load;
         ok = false;
       } else if (!IsNumber(fields[n])) {
-        Diagnostic& finding =
-            Report(main, *entry.key, Severity::kError, "bad-number",
-                   entry.key->name + " of " + Bracket(section->name) + ": the " + what + " " +
-                       Quote(fields[n]) + " is not a number: the group fails to load" + load_too);
+        Diagnostic& finding = Report(
+            main, *entry.key, Severity::kError, "bad-number",
+            std::string(entry.key->name) + " of " + Bracket(section->name) + ": the " + what + " " +
+                Quote(fields[n]) + " is not a number: the group fails to load" + load_too);
         finding.fails_load = fails_load;
         finding.column = ColumnOf(main, entry.key->line, fields[n]);
         ok = false;
@@ -497,8 +501,9 @@ void Checker::CheckGroups(const char* name) {
       if (FindList(fields[n]) == nullptr) {
         Diagnostic& finding =
             Report(main, *entry.key, Severity::kError, "missing-list",
-                   entry.key->name + " of " + Bracket(section->name) + " names chip item list " +
-                       Quote(fields[n]) + ", which [Chip_Item_List] does not list");
+                   std::string(entry.key->name) + " of " + Bracket(section->name) +
+                       " names chip item list " + Quote(fields[n]) +
+                       ", which [Chip_Item_List] does not list");
         finding.cause = "missing-list:" + UpperAscii(fields[n]);
         finding.column = ColumnOf(main, entry.key->line, fields[n]);
       }
@@ -520,8 +525,8 @@ void Checker::CheckPartNumbers(const ScannedFile& file) {
     const ScannedSection* series = file.Find(entry.value);
     if (series == nullptr) {
       Report(file, *entry.key, Severity::kError, "missing-section",
-             "part-number series " + Bracket(entry.value) + " named by " + entry.key->name +
-                 " has no section");
+             "part-number series " + Bracket(entry.value) + " named by " +
+                 std::string(entry.key->name) + " has no section");
       continue;
     }
     Mark(file, series, KeySection::kPartNoSeries);
@@ -532,7 +537,7 @@ void Checker::CheckPartNumbers(const ScannedFile& file) {
       const ScannedKey* map_to = section->Find(KeyName(PartNoItemKey::kMapTo));
       if (map_to != nullptr && !map_to->value.empty() && FindItem(map_to->value) == nullptr) {
         Report(file, *map_to, Severity::kError, "dangling-mapto",
-               "MapTo of " + item.value + " names " + Quote(map_to->value) +
+               "MapTo of " + std::string(item.value) + " names " + Quote(map_to->value) +
                    ", which is no chip item of any series of the main database");
       }
     }

@@ -11,31 +11,52 @@ using malvirex::SplitTokens;
 
 namespace chipdb::check {
 
-std::string Field(const std::string& text, int32_t n) { return GetField(text.c_str(), n); }
+namespace {
 
-std::vector<std::string> Fields(const std::string& text) {
+// The loaders' parsers take C texts: a view is handed to them as a
+// terminated copy, on the stack when it is short.
+template <typename Use>
+auto WithCText(std::string_view text, Use use) {
+  char small[128];
+  if (text.size() < sizeof small) {
+    std::copy(text.begin(), text.end(), small);
+    small[text.size()] = '\0';
+    return use(static_cast<const char*>(small));
+  }
+  const std::string copy(text);
+  return use(copy.c_str());
+}
+
+}  // namespace
+
+std::string Field(std::string_view text, int32_t n) {
+  return WithCText(text, [n](const char* c_text) -> std::string { return GetField(c_text, n); });
+}
+
+std::vector<std::string> Fields(std::string_view text) {
   std::vector<std::string> fields;
   size_t start = 0;
   for (;;) {
     const size_t end = text.find_first_of(",;", start);
-    fields.push_back(GetField(text.substr(start, end - start).c_str(), 0));
-    if (end == std::string::npos) break;
+    fields.push_back(Field(text.substr(start, end - start), 0));
+    if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return fields;
 }
 
-bool IsNumber(const std::string& text, uint32_t* value) {
+bool IsNumber(std::string_view text, uint32_t* value) {
   uint32_t parsed = 0;
-  const bool ok = ParseNumber(text.c_str(), &parsed) == 1;
+  const bool ok =
+      WithCText(text, [&](const char* c_text) { return ParseNumber(c_text, &parsed); }) == 1;
   if (value != nullptr) *value = parsed;
   return ok;
 }
 
-uint32_t NumberOr(const std::string& text, uint32_t fallback) {
+uint32_t NumberOr(std::string_view text, uint32_t fallback) {
   if (text.empty()) return fallback;
   uint32_t value = fallback;
-  ParseNumber(text.c_str(), &value);
+  WithCText(text, [&](const char* c_text) { return ParseNumber(c_text, &value); });
   return value;
 }
 

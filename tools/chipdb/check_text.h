@@ -12,15 +12,15 @@ namespace chipdb::check {
 
 // Field n (1-based; 0 the whole text) of a comma- or semicolon-separated
 // value, trimmed, as the loaders' field reader gives it.
-std::string Field(const std::string& text, int32_t n);
+std::string Field(std::string_view text, int32_t n);
 // Every field of the value, trimmed; at least one.
-std::vector<std::string> Fields(const std::string& text);
+std::vector<std::string> Fields(std::string_view text);
 
 // A number as the loaders' number parser accepts it.
-bool IsNumber(const std::string& text, uint32_t* value = nullptr);
+bool IsNumber(std::string_view text, uint32_t* value = nullptr);
 // The number, or `fallback` for an empty text; a bad number gives what the
 // parser leaves.
-uint32_t NumberOr(const std::string& text, uint32_t fallback);
+uint32_t NumberOr(std::string_view text, uint32_t fallback);
 // An optional sign and decimal digits only.
 bool IsDecimal(std::string_view text);
 bool IsDigits(std::string_view text);

@@ -57,8 +57,8 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
       if (number > run) {
         const std::string next = prefix + std::to_string(run + 1);
         Report(file, key, Severity::kWarning, "list-gap",
-               name + " of " + Bracket(section.name) + " is not read: the list " + prefix +
-                   (run == 0 ? " is empty" : " ends at " + prefix + std::to_string(run)) +
+               std::string(name) + " of " + Bracket(section.name) + " is not read: the list " +
+                   prefix + (run == 0 ? " is empty" : " ends at " + prefix + std::to_string(run)) +
                    " because " + next + " is missing");
       }
     }
@@ -68,8 +68,8 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
 
 void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
                          const ScannedKey& key, const KeySchema& key_spec) {
-  const std::string where = key.name + " of " + Bracket(section.name);
-  auto bad_number = [&](size_t field, const std::string& text, const std::string& tail) {
+  const std::string where = std::string(key.name) + " of " + Bracket(section.name);
+  auto bad_number = [&](size_t field, std::string_view text, const std::string& tail) {
     std::string message = where + ": ";
     if (field > 0) message += "field " + std::to_string(field) + " ";
     message += Quote(text) + " is not a number" + tail;
@@ -86,7 +86,7 @@ void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
       }
     }
   };
-  const std::string& value = key.value;
+  const std::string_view value = key.value;
   switch (key_spec.form) {
     case KeyForm::kNumber:
       if (!value.empty() && !IsNumber(value)) {
@@ -127,7 +127,7 @@ void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
       if (!value.empty() && !IsDecimal(value)) {
         Report(file, key, Severity::kError, "bad-number",
                where + ": " + Quote(value) + " is read as the decimal number " +
-                   std::to_string(std::strtol(value.c_str(), nullptr, 10)));
+                   std::to_string(std::strtol(std::string(value).c_str(), nullptr, 10)));
       }
       break;
     case KeyForm::kTextList: {
