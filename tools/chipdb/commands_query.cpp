@@ -358,6 +358,7 @@ int RunDump(const GlobalOptions& options) {
     std::cout << "{\n  \"database\": " << Json(decoder.ToUtf8(database)).dump()
               << ",\n  \"series\": ";
     JsonArrayWriter series_array(std::cout, 1);
+    std::string scratch;  // the buffer of every item's sink
     for (const SeriesEntry& series : session.index.series) {
       Json lists = Json::array();
       for (const ChipItemList& list : series.lists) lists.push_back(ListJson(list));
@@ -370,7 +371,8 @@ int RunDump(const GlobalOptions& options) {
       each_item(series, [&](const std::string& item, I_ChipItemInfoObserver* observer,
                             I_ChipInfoMgr* manager) {
         items.Begin();
-        JsonTextSink report(std::cout, decoder, items.depth() + 1);
+        JsonTextSink report(std::cout, decoder, items.depth() + 1, JsonTextSink::Layout::kIndented,
+                            &scratch);
         WriteChipItemReport(item, observer, manager, FindSeriesOf(session.index, item), report);
       });
       items.Close();

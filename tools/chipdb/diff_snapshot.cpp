@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -415,6 +414,7 @@ struct DatabaseReader::State {
   std::unique_ptr<FileTree> property_tree, sfr_tree;
   std::unique_ptr<PartNumbers> part_numbers;
   size_t series_per_manager = 0;
+  size_t text_size_hint = 0;
 };
 
 // Each side loads one manager per stretch, and twice more for a stretch with
@@ -563,39 +563,31 @@ std::string DatabaseReader::AnswerText(size_t at) {
   const std::string& item = state.names[at];
   const SeriesEntry* entry = state.series[at];
   I_ChipInfoMgr* manager = state.database->manager();
-  std::ostringstream text;
-  // Each part through a sink of its own, which has written all of it when it
-  // goes.
-  auto part = [&](auto write) {
-    JsonTextSink sink(text, state.decoder, 0, JsonTextSink::Layout::kCompact);
-    write(sink);
-  };
+  // Room for a text as long as the last one, so that it is seldom grown.
+  std::string text;
+  text.reserve(state.text_size_hint);
+  JsonTextSink sink(&text, state.decoder);
   {
     ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
-    part([&](ReportSink& sink) {
-      if (observer.get() == nullptr) {
-        sink.BeginObject();
-        sink.Field("chip_item", item);
-        sink.Field("loaded", false);
-        sink.EndObject();
-      } else {
-        WriteChipItemReport(item, observer.get(), manager, entry, sink);
-      }
-    });
+    if (observer.get() == nullptr) {
+      sink.BeginObject();
+      sink.Field("chip_item", item);
+      sink.Field("loaded", false);
+      sink.EndObject();
+    } else {
+      WriteChipItemReport(item, observer.get(), manager, entry, sink);
+    }
   }
   // The rest as Answers adds it, each part after a separator no text holds
   // unescaped.
-  text << '\x01';
-  part([&](ReportSink& sink) { state.part_numbers->Write(sink, item); });
-  text << '\x01';
-  part([&](ReportSink& sink) {
-    WriteProperties(sink, state.library, *state.property_tree, state.property_path, item);
-  });
-  text << '\x01';
-  part([&](ReportSink& sink) {
-    WriteRegisters(sink, state.library, *state.sfr_tree, state.sfr_path, item);
-  });
-  return std::move(text).str();
+  text += '\x01';
+  state.part_numbers->Write(sink, item);
+  text += '\x01';
+  WriteProperties(sink, state.library, *state.property_tree, state.property_path, item);
+  text += '\x01';
+  WriteRegisters(sink, state.library, *state.sfr_tree, state.sfr_path, item);
+  state.text_size_hint = text.size() + text.size() / 8;
+  return text;
 }
 
 bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,

@@ -145,8 +145,8 @@ void JsonTextSink::Escaped(const char* text, size_t size) {
 }
 
 void JsonTextSink::Flush() {
-  if (buffer_.empty()) return;
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  if (out_ == nullptr || buffer_.empty()) return;
+  out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   buffer_.clear();
 }
 

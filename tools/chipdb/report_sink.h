@@ -117,11 +117,21 @@ class JsonTextSink : public ReportSink {
   // Compact: as Json::dump() without indentation gives it, `depth` unused.
   enum class Layout { kIndented, kCompact };
 
+  // `scratch`, when given, is the buffer, kept by the caller for the next
+  // sink: a sink a chip item then takes no block of its own.
   JsonTextSink(std::ostream& out, const TextDecoder& decoder, int depth,
-               Layout layout = Layout::kIndented)
-      : out_(out), decoder_(decoder), depth_(depth), compact_(layout == Layout::kCompact) {
+               Layout layout = Layout::kIndented, std::string* scratch = nullptr)
+      : out_(&out),
+        decoder_(decoder),
+        depth_(depth),
+        compact_(layout == Layout::kCompact),
+        buffer_(scratch != nullptr ? *scratch : own_) {
+    buffer_.clear();
     buffer_.reserve(2 * kFlushSize);
   }
+  // Appends the compact text to `*text` and hands nothing to a stream.
+  JsonTextSink(std::string* text, const TextDecoder& decoder)
+      : decoder_(decoder), depth_(0), compact_(true), buffer_(*text) {}
   ~JsonTextSink() override { Flush(); }
   JsonTextSink(const JsonTextSink&) = delete;
   JsonTextSink& operator=(const JsonTextSink&) = delete;
@@ -137,7 +147,7 @@ class JsonTextSink : public ReportSink {
   void Unsigned(uint64_t value) override;
   void Signed(int64_t value) override;
 
-  // Hands what is buffered to the stream.
+  // Hands what is buffered to the stream, if there is one.
   void Flush();
 
  private:
@@ -155,17 +165,18 @@ class JsonTextSink : public ReportSink {
   void Close(char closer);
   void Escaped(const char* text, size_t size);
   void MaybeFlush() {
-    if (buffer_.size() >= kFlushSize) Flush();
+    if (out_ != nullptr && buffer_.size() >= kFlushSize) Flush();
   }
 
   static constexpr size_t kFlushSize = 64 * 1024;
 
-  std::ostream& out_;
+  std::ostream* out_ = nullptr;  // null: the text stays in `buffer_`
   const TextDecoder& decoder_;
   int depth_;
   bool compact_;
   std::vector<Open> open_;
-  std::string buffer_;
+  std::string own_;
+  std::string& buffer_;
   std::string decoded_;
 };
 
