@@ -14,7 +14,8 @@ operation and K is kept, and the largest peak:
   show       chipdb show of the last copy's last chip item
   dump       chipdb dump --json
   check      chipdb check
-  diff       chipdb diff of the main file against itself, when the tool has
+  diff       chipdb diff of the database against a copy of it in WORKDIR/kK-copy
+             (two releases, each parsed and kept on its own), when the tool has
              that command
   load       the manager's Load (chipdb_walk_bench load; its own timing)
   walk       Load, then GetChipItemInfo of every chip item once
@@ -31,6 +32,7 @@ databases, 4x both), and dump against check at the largest K. Needs
 
 import argparse
 import math
+import shutil
 import os
 import statistics
 import subprocess
@@ -112,6 +114,8 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "make_scaled_db.py"), str(k), folder],
                        check=True)
         main_file = os.path.join(folder, "ChipInfo.ini")
+        copy = folder + "-copy"
+        shutil.copytree(folder, copy, dirs_exist_ok=True)
         sizes[k] = sum(os.path.getsize(os.path.join(folder, f)) for f in DB_FILES)
         last_item = ("R%dAM3040" % (k - 1)) if k > 1 else "AM3040"
         runs[k] = {
@@ -119,7 +123,7 @@ def main():
             "show": ([chipdb, "--db", main_file, "show", last_item], None),
             "dump": ([chipdb, "--db", main_file, "dump", "--json"], None),
             "check": ([chipdb, "--db", main_file, "check"], None),
-            "diff": ([chipdb, "diff", main_file, main_file], None),
+            "diff": ([chipdb, "diff", main_file, os.path.join(copy, "ChipInfo.ini")], None),
             "load": ([walker, "load", main_file], own_seconds("load_seconds")),
             "walk": ([walker, "walk", main_file], own_seconds("walk_seconds")),
         }
@@ -148,7 +152,7 @@ def main():
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for operation in operations:
-        # diff reads two databases (here the same files as both releases).
+        # diff reads two databases.
         read = 2 * sizes[b] if operation == "diff" else sizes[b]
         limit = (4 * read + 50e6) / 2**20
         t_a, t_b = results[(operation, a)][0], results[(operation, b)][0]
