@@ -489,9 +489,8 @@ void WriteChipItemReport(const std::string& name, I_ChipItemInfoObserver* observ
 
 Json ChipItemReport(const std::string& name, I_ChipItemInfoObserver* observer,
                     I_ChipInfoMgr* manager, const SeriesEntry* series) {
-  JsonTreeSink tree;
-  WriteChipItemReport(name, observer, manager, series, tree);
-  return std::move(tree.value());
+  return Gathered(
+      [&](ReportSink& sink) { WriteChipItemReport(name, observer, manager, series, sink); });
 }
 
 }  // namespace chipdb

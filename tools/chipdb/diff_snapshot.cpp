@@ -388,12 +388,18 @@ Json Groups(I_CUIniFile* ini, const char* section) {
   return groups;
 }
 
-// The value a writer gives, gathered through the tree sink.
-template <typename Writer>
-Json Gathered(Writer write) {
-  JsonTreeSink sink;
-  write(sink);
-  return std::move(sink.value());
+// The item's own report as the manager answers it, or that it does not load.
+void WriteItem(ReportSink& sink, const std::string& item, I_ChipInfoMgr* manager,
+               const SeriesEntry* entry) {
+  ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
+  if (observer.get() == nullptr) {
+    sink.BeginObject();
+    sink.Field("chip_item", item);
+    sink.Field("loaded", false);
+    sink.EndObject();
+  } else {
+    WriteChipItemReport(item, observer.get(), manager, entry, sink);
+  }
 }
 
 }  // namespace
@@ -537,15 +543,7 @@ Json DatabaseReader::Answers(size_t at) {
   const std::string& item = state.names[at];
   const SeriesEntry* entry = state.series[at];
   I_ChipInfoMgr* manager = state.database->manager();
-  Json answers;
-  {
-    ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
-    if (observer.get() == nullptr) {
-      answers = Json{{"chip_item", item}, {"loaded", false}};
-    } else {
-      answers = ChipItemReport(item, observer.get(), manager, entry);
-    }
-  }
+  Json answers = Gathered([&](ReportSink& sink) { WriteItem(sink, item, manager, entry); });
   answers["part_numbers"] =
       Gathered([&](ReportSink& sink) { state.part_numbers->Write(sink, item); });
   answers["properties"] = Gathered([&](ReportSink& sink) {
@@ -567,17 +565,7 @@ std::string DatabaseReader::AnswerText(size_t at) {
   std::string text;
   text.reserve(state.text_size_hint);
   JsonTextSink sink(&text, state.decoder);
-  {
-    ObserverHolder observer(manager->GetChipItemInfo(item.c_str()));
-    if (observer.get() == nullptr) {
-      sink.BeginObject();
-      sink.Field("chip_item", item);
-      sink.Field("loaded", false);
-      sink.EndObject();
-    } else {
-      WriteChipItemReport(item, observer.get(), manager, entry, sink);
-    }
-  }
+  WriteItem(sink, item, manager, entry);
   // The rest as Answers adds it, each part after a separator no text holds
   // unescaped.
   text += '\x01';

@@ -106,6 +106,14 @@ class JsonTreeSink : public ReportSink {
   std::string key_;
 };
 
+// The value that `write` hands to a sink, gathered into one JSON value.
+template <typename Writer>
+Json Gathered(Writer write) {
+  JsonTreeSink sink;
+  write(sink);
+  return std::move(sink.value());
+}
+
 // Writes the text that Json::dump(2) gives for the value, as if the value
 // stood `depth` levels deep in a larger document: lines after the first are
 // indented by `depth` more levels. Texts and keys are decoded to UTF-8
