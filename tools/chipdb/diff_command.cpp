@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "diff_compare.h"
 #include "diff_snapshot.h"
+#include "digest.h"
 
 namespace chipdb {
 namespace {
@@ -190,7 +191,8 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
     first_of_name[at] = old_names.insert(old_items[at].name).second;
   }
   // A stretch at a time: the new database's answers for the stretch's items
-  // as text, then the old database's, compared as they come. Each side asks
+  // as the digests of their texts, then the old database's, compared as they
+  // come. Each side asks
   // its items right after its own manager loaded, while the library's chip
   // item lists are its own, and lets it go after: one manager is alive at a
   // time. The items whose answers differ are asked once more, as values: the
@@ -201,11 +203,12 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
       end = begin;
       while (end < old_items.size() && old_items[end].stretch == old_items[begin].stretch) ++end;
       if (begin > 0) new_db.Reload();
-      std::vector<std::string> pending(end - begin);
+      std::vector<Digest> pending(end - begin);
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
         auto found = new_at.find(old_items[at].name);
-        if (found != new_at.end()) pending[at - begin] = new_db.AnswerText(found->second);
+        if (found != new_at.end())
+          pending[at - begin] = TextDigest(new_db.AnswerText(found->second));
       }
       new_db.Release();
       old_db.Reload();
@@ -222,9 +225,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
         if (item.series != now.series) {
           report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
         }
-        std::string& text = pending[at - begin];
-        if (old_db.AnswerText(at) != text) differing.push_back(at);
-        std::string().swap(text);
+        if (TextDigest(old_db.AnswerText(at)) != pending[at - begin]) differing.push_back(at);
       }
       old_db.Release();
       if (differing.empty()) continue;
