@@ -29,44 +29,57 @@ constexpr size_t kBlock = 128;
 uint64_t RotateRight(uint64_t value, int bits) { return (value >> bits) | (value << (64 - bits)); }
 
 uint64_t LoadLittleEndian(const uint8_t* bytes) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+#else
   uint64_t value = 0;
   for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
   return value;
-}
-
-void Mix(uint64_t* v, int a, int b, int c, int d, uint64_t x, uint64_t y) {
-  v[a] = v[a] + v[b] + x;
-  v[d] = RotateRight(v[d] ^ v[a], 32);
-  v[c] = v[c] + v[d];
-  v[b] = RotateRight(v[b] ^ v[c], 24);
-  v[a] = v[a] + v[b] + y;
-  v[d] = RotateRight(v[d] ^ v[a], 16);
-  v[c] = v[c] + v[d];
-  v[b] = RotateRight(v[b] ^ v[c], 63);
+#endif
 }
 
 // One block; `bytes` is the count of the text so far, this block included.
 void Compress(uint64_t* h, const uint8_t* block, uint64_t bytes, bool last) {
   uint64_t m[16];
   for (int i = 0; i < 16; ++i) m[i] = LoadLittleEndian(block + 8 * i);
-  uint64_t v[16];
-  for (int i = 0; i < 8; ++i) {
-    v[i] = h[i];
-    v[i + 8] = kIv[i];
-  }
-  v[12] ^= bytes;  // the count's high word is zero for any text in memory
-  if (last) v[14] = ~v[14];
+  // Named state words rather than an array, so that they stay in registers.
+  // The count's high word is zero for any text in memory.
+  uint64_t v0 = h[0], v1 = h[1], v2 = h[2], v3 = h[3], v4 = h[4], v5 = h[5], v6 = h[6];
+  uint64_t v7 = h[7], v8 = kIv[0], v9 = kIv[1], v10 = kIv[2], v11 = kIv[3];
+  uint64_t v12 = kIv[4] ^ bytes, v13 = kIv[5], v14 = last ? ~kIv[6] : kIv[6], v15 = kIv[7];
+#define CHIPDB_MIX(a, b, c, d, x, y) \
+  a = a + b + (x);                   \
+  d = RotateRight(d ^ a, 32);        \
+  c = c + d;                         \
+  b = RotateRight(b ^ c, 24);        \
+  a = a + b + (y);                   \
+  d = RotateRight(d ^ a, 16);        \
+  c = c + d;                         \
+  b = RotateRight(b ^ c, 63)
+#if defined(__GNUC__)
+#pragma GCC unroll 12
+#endif
   for (const uint8_t* s : kSigma) {
-    Mix(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
-    Mix(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
-    Mix(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
-    Mix(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
-    Mix(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
-    Mix(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
-    Mix(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
-    Mix(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+    CHIPDB_MIX(v0, v4, v8, v12, m[s[0]], m[s[1]]);
+    CHIPDB_MIX(v1, v5, v9, v13, m[s[2]], m[s[3]]);
+    CHIPDB_MIX(v2, v6, v10, v14, m[s[4]], m[s[5]]);
+    CHIPDB_MIX(v3, v7, v11, v15, m[s[6]], m[s[7]]);
+    CHIPDB_MIX(v0, v5, v10, v15, m[s[8]], m[s[9]]);
+    CHIPDB_MIX(v1, v6, v11, v12, m[s[10]], m[s[11]]);
+    CHIPDB_MIX(v2, v7, v8, v13, m[s[12]], m[s[13]]);
+    CHIPDB_MIX(v3, v4, v9, v14, m[s[14]], m[s[15]]);
   }
-  for (int i = 0; i < 8; ++i) h[i] ^= v[i] ^ v[i + 8];
+#undef CHIPDB_MIX
+  h[0] ^= v0 ^ v8;
+  h[1] ^= v1 ^ v9;
+  h[2] ^= v2 ^ v10;
+  h[3] ^= v3 ^ v11;
+  h[4] ^= v4 ^ v12;
+  h[5] ^= v5 ^ v13;
+  h[6] ^= v6 ^ v14;
+  h[7] ^= v7 ^ v15;
 }
 
 }  // namespace
