@@ -190,25 +190,29 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   for (size_t at = 0; at < old_items.size(); ++at) {
     first_of_name[at] = old_names.insert(old_items[at].name).second;
   }
-  // A stretch at a time, one manager alive at a time: the answers of the
-  // stretch's items from the side whose manager is loaded, kept as the
-  // digests of their texts; then that manager goes, the other side's loads
-  // and its answers are compared as they come. Items whose answers differ
-  // are asked once more, as values: this side's kept in their compact form,
-  // then the first side's, loaded again, compared with them. The next stretch
-  // begins with whichever side is loaded, so that a stretch costs one load,
-  // not two; the new side's manager of Open serves the first. Each side asks
-  // its items only while its manager is the last loaded, so that the
-  // library's chip item lists are its own.
-  DatabaseReader* loaded = &new_db;
-  auto position = [&](const DatabaseReader& side, size_t old_at) {
-    return &side == &new_db ? new_at.find(old_items[old_at].name)->second : old_at;
-  };
+  // A stretch at a time: the new database's answers for the stretch's items
+  // as the digests of their texts, then the old database's, compared as they
+  // come. Each side asks
+  // its items right after its own manager loaded, while the library's chip
+  // item lists are its own, and lets it go after: one manager is alive at a
+  // time. The items whose answers differ are asked once more, as values: the
+  // new side's kept in their compact form, then the old side's compared with
+  // them. The new side's manager of Open serves the first stretch.
   try {
     for (size_t begin = 0, end = 0; begin < old_items.size(); begin = end) {
       end = begin;
       while (end < old_items.size() && old_items[end].stretch == old_items[begin].stretch) ++end;
-      std::vector<size_t> compared;  // old positions of the items both list, in order
+      if (begin > 0) new_db.Reload();
+      std::vector<Digest> pending(end - begin);
+      for (size_t at = begin; at < end; ++at) {
+        if (!first_of_name[at]) continue;
+        auto found = new_at.find(old_items[at].name);
+        if (found != new_at.end())
+          pending[at - begin] = TextDigest(new_db.AnswerText(found->second));
+      }
+      new_db.Release();
+      old_db.Reload();
+      std::vector<size_t> differing;  // old positions, in order
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
         const ItemEntry& item = old_items[at];
@@ -221,48 +225,32 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
         if (item.series != now.series) {
           report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
         }
-        compared.push_back(at);
+        if (TextDigest(old_db.AnswerText(at)) != pending[at - begin]) differing.push_back(at);
       }
-      if (compared.empty()) continue;
-      DatabaseReader& first = *loaded;
-      DatabaseReader& second = loaded == &new_db ? old_db : new_db;
-      std::vector<Digest> pending(compared.size());
-      for (size_t n = 0; n < compared.size(); ++n) {
-        pending[n] = TextDigest(first.AnswerText(position(first, compared[n])));
-      }
-      first.Release();
-      second.Reload();
-      loaded = &second;
-      std::vector<size_t> differing;  // old positions, in order
-      for (size_t n = 0; n < compared.size(); ++n) {
-        if (TextDigest(second.AnswerText(position(second, compared[n]))) != pending[n]) {
-          differing.push_back(compared[n]);
-        }
-      }
+      old_db.Release();
       if (differing.empty()) continue;
+      new_db.Reload();
       std::vector<std::vector<uint8_t>> packed(differing.size());
       for (size_t n = 0; n < differing.size(); ++n) {
-        packed[n] = Json::to_cbor(second.Answers(position(second, differing[n])));
+        packed[n] =
+            Json::to_cbor(new_db.Answers(new_at.find(old_items[differing[n]].name)->second));
       }
-      second.Release();
-      first.Reload();
-      loaded = &first;
+      new_db.Release();
+      old_db.Reload();
       for (size_t n = 0; n < differing.size(); ++n) {
         const ItemEntry& item = old_items[differing[n]];
-        const ItemEntry& now = new_items[position(new_db, differing[n])];
-        Json answers = first.Answers(position(first, differing[n]));
-        Json other = Json::from_cbor(packed[n]);
+        const ItemEntry& now = new_items[new_at.find(item.name)->second];
+        Json old_answers = old_db.Answers(differing[n]);
+        Json new_answers = Json::from_cbor(packed[n]);
         std::vector<uint8_t>().swap(packed[n]);
-        if (answers == other) continue;
-        const bool first_is_old = &first == &old_db;
+        if (old_answers == new_answers) continue;
         ItemChange changed{item.name, item.series, now.series, {}};
-        CompareTrees(first_is_old ? answers : other, first_is_old ? other : answers, "",
-                     &changed.changes);
+        CompareTrees(old_answers, new_answers, "", &changed.changes);
         report.answer_changes += changed.changes.size();
         report.changed.push_back(std::move(changed));
       }
+      old_db.Release();
     }
-    loaded->Release();
   } catch (const std::runtime_error& failure) {
     std::cerr << "chipdb: " << failure.what() << '\n';
     return kDiffTrouble;
