@@ -8,10 +8,17 @@ namespace malvirex {
 
 namespace {
 
-constexpr std::string_view kSeparators = ",;";
-
 bool IsSeparator(char ch) { return ch == ',' || ch == ';'; }
 bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Where the first separator is, or npos: a plain walk, where find_first_of
+// would search the set of separators once per character.
+size_t FindSeparator(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsSeparator(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
 
 std::string_view TrimBlanksAndTabs(std::string_view text) {
   while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
@@ -53,11 +60,11 @@ C_CUString GetField(const char* text, int32_t field) {
   std::string_view taken(text);
   if (field >= 1) {
     for (int32_t n = 1; n < field; ++n) {
-      const size_t at = taken.find_first_of(kSeparators);
+      const size_t at = FindSeparator(taken);
       if (at == std::string_view::npos) return C_CUString();
       taken.remove_prefix(at + 1);
     }
-    taken = taken.substr(0, taken.find_first_of(kSeparators));
+    taken = taken.substr(0, FindSeparator(taken));
   }
   C_CUString result(taken.data(), taken.size());
   result.TrimLeft();
@@ -237,7 +244,7 @@ void SplitFields(const char* text, std::string_view* fields, size_t count) {
       fields[n] = std::string_view();
       continue;
     }
-    const size_t end = rest.find_first_of(kSeparators);
+    const size_t end = FindSeparator(rest);
     fields[n] = TrimBlanksAndTabs(rest.substr(0, end));
     if (end == std::string_view::npos) {
       more = false;
