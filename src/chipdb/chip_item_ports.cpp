@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "chipdb/chip_item_info.h"
 #include "chipdb/key_readers.h"
@@ -19,37 +20,40 @@
 #include "common/fields.h"
 #include "config/ini_file.h"
 #include "malvirex/constants.h"
+#include "os/text.h"
 
 namespace malvirex {
 
 namespace {
 
-int32_t DirectionOf(const char* field) {
-  const C_CUString text(field);
-  if (text.EqualsNoCase("IN")) return 1;
-  if (text.EqualsNoCase("OUT")) return 2;
-  if (text.EqualsNoCase("INTERNAL")) return 3;
+int32_t DirectionOf(std::string_view field) {
+  if (CompareNoCase(field, "IN") == 0) return 1;
+  if (CompareNoCase(field, "OUT") == 0) return 2;
+  if (CompareNoCase(field, "INTERNAL") == 0) return 3;
   return 0;
 }
 
-uint32_t NumberOf(const char* field) {
+uint32_t NumberOf(std::string_view field) {
   uint32_t value = 0;
-  ParseNumber(field, &value);
+  ParseNumberView(field, &value);
   return value;
 }
 
 }  // namespace
 
+// A chip item's ports are read in the thousands: the fields are cut out in
+// one walk, without a tokenizer's copies.
 C_ChipItemIOPortInfo::C_ChipItemIOPortInfo(const char* value) {
-  C_CUTokenizer fields(value);
-  name_ = fields.GetToken(1);
+  std::string_view fields[7];
+  SplitFields(value, fields, 7);
+  name_.assign(fields[0]);
   name_.Trim();
-  number1_ = static_cast<uint8_t>(NumberOf(fields.GetToken(2)));
-  number2_ = static_cast<uint8_t>(NumberOf(fields.GetToken(3)));
-  number3_ = static_cast<uint16_t>(NumberOf(fields.GetToken(4)));
-  number4_ = static_cast<uint16_t>(NumberOf(fields.GetToken(5)));
-  direction_ = DirectionOf(fields.GetToken(6));
-  text_ = fields.GetToken(7);
+  number1_ = static_cast<uint8_t>(NumberOf(fields[1]));
+  number2_ = static_cast<uint8_t>(NumberOf(fields[2]));
+  number3_ = static_cast<uint16_t>(NumberOf(fields[3]));
+  number4_ = static_cast<uint16_t>(NumberOf(fields[4]));
+  direction_ = DirectionOf(fields[5]);
+  text_.assign(fields[6]);
 }
 
 C_ChipItemIOPortInfo::~C_ChipItemIOPortInfo() = default;

@@ -8,10 +8,17 @@ namespace malvirex {
 
 namespace {
 
-constexpr std::string_view kSeparators = ",;";
-
 bool IsSeparator(char ch) { return ch == ',' || ch == ';'; }
 bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Where the first separator is, or npos: a plain walk, where find_first_of
+// would search the set of separators once per character.
+size_t FindSeparator(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsSeparator(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
 
 std::string_view TrimBlanksAndTabs(std::string_view text) {
   while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
@@ -53,11 +60,11 @@ C_CUString GetField(const char* text, int32_t field) {
   std::string_view taken(text);
   if (field >= 1) {
     for (int32_t n = 1; n < field; ++n) {
-      const size_t at = taken.find_first_of(kSeparators);
+      const size_t at = FindSeparator(taken);
       if (at == std::string_view::npos) return C_CUString();
       taken.remove_prefix(at + 1);
     }
-    taken = taken.substr(0, taken.find_first_of(kSeparators));
+    taken = taken.substr(0, FindSeparator(taken));
   }
   C_CUString result(taken.data(), taken.size());
   result.TrimLeft();
@@ -176,14 +183,14 @@ int32_t ContainsString(const char* text, I_CUStringList* list, int32_t case_sens
   return FindString(text, list, case_sensitive) >= 0 ? 1 : 0;
 }
 
-int32_t ParseDecimal(const char* text, uint32_t* value) {
-  if (text == nullptr || value == nullptr || *text == '\0') return 0;
-  return ParseDigits(text, 10, DecimalDigit, value);
+namespace {
+
+int32_t DecimalOf(std::string_view digits, uint32_t* value) {
+  if (digits.empty()) return 0;
+  return ParseDigits(digits, 10, DecimalDigit, value);
 }
 
-int32_t ParseHex(const char* text, uint32_t* value) {
-  if (text == nullptr || value == nullptr) return 0;
-  std::string_view digits(text);
+int32_t HexOf(std::string_view digits, uint32_t* value) {
   if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
     digits.remove_prefix(2);
   } else if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) {
@@ -194,18 +201,57 @@ int32_t ParseHex(const char* text, uint32_t* value) {
   return ParseDigits(digits, 16, HexDigit, value);
 }
 
-int32_t ParseBinary(const char* text, uint32_t* value) {
-  if (text == nullptr || value == nullptr) return 0;
-  std::string_view digits(text);
+int32_t BinaryOf(std::string_view digits, uint32_t* value) {
   if (digits.empty() || (digits.back() != 'b' && digits.back() != 'B')) return 0;
   digits.remove_suffix(1);
   return ParseDigits(digits, 2, BinaryDigit, value);
 }
 
+}  // namespace
+
+int32_t ParseDecimal(const char* text, uint32_t* value) {
+  if (text == nullptr || value == nullptr) return 0;
+  return DecimalOf(text, value);
+}
+
+int32_t ParseHex(const char* text, uint32_t* value) {
+  if (text == nullptr || value == nullptr) return 0;
+  return HexOf(text, value);
+}
+
+int32_t ParseBinary(const char* text, uint32_t* value) {
+  if (text == nullptr || value == nullptr) return 0;
+  return BinaryOf(text, value);
+}
+
 int32_t ParseNumber(const char* text, uint32_t* value) {
-  if (ParseDecimal(text, value) != 0) return 1;
-  if (ParseHex(text, value) != 0) return 1;
-  return ParseBinary(text, value);
+  if (text == nullptr) return 0;
+  return ParseNumberView(text, value);
+}
+
+int32_t ParseNumberView(std::string_view text, uint32_t* value) {
+  if (value == nullptr) return 0;
+  if (DecimalOf(text, value) != 0) return 1;
+  if (HexOf(text, value) != 0) return 1;
+  return BinaryOf(text, value);
+}
+
+void SplitFields(const char* text, std::string_view* fields, size_t count) {
+  std::string_view rest = text != nullptr ? std::string_view(text) : std::string_view();
+  bool more = !rest.empty();  // an empty text has no fields at all
+  for (size_t n = 0; n < count; ++n) {
+    if (!more) {
+      fields[n] = std::string_view();
+      continue;
+    }
+    const size_t end = FindSeparator(rest);
+    fields[n] = TrimBlanksAndTabs(rest.substr(0, end));
+    if (end == std::string_view::npos) {
+      more = false;
+    } else {
+      rest.remove_prefix(end + 1);
+    }
+  }
 }
 
 std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {

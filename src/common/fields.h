@@ -47,6 +47,12 @@ class C_CUTokenizer {
   char* position_ = nullptr;  // start of the next field in split_; null past the last
 };
 
+// Fields 1 to `count` of the text into fields[0] to fields[count - 1], each
+// as C_CUTokenizer::GetToken gives it (trimmed of blanks and tabs, empty
+// beyond the last field), in one walk and without copying: the views point
+// into the text. A null text gives empty fields.
+void SplitFields(const char* text, std::string_view* fields, size_t count);
+
 // The tokens of `text` separated by runs of the `separators` characters: a
 // run counts as one separator, and separators at either end give no token,
 // so no token is empty. The tokens point into `text`.
@@ -85,6 +91,8 @@ int32_t ParseDecimal(const char* text, uint32_t* value);
 int32_t ParseHex(const char* text, uint32_t* value);
 int32_t ParseBinary(const char* text, uint32_t* value);
 int32_t ParseNumber(const char* text, uint32_t* value);
+// ParseNumber of a text given by its bytes, which need not end in a zero byte.
+int32_t ParseNumberView(std::string_view text, uint32_t* value);
 
 }  // namespace malvirex
 

@@ -28,16 +28,29 @@ inline const char* OrEmpty(const char* text) { return text != nullptr ? text : "
 
 // The key of entry n of a numbered list: the prefix followed by n in decimal,
 // as "%s%d" formats them, cut like every formatted text at
-// C_CUString::kFormatBufferSize - 1 characters.
-void NumberedKey(const char* prefix, int32_t n, C_CUString* key) {
-  constexpr size_t kLimit = C_CUString::kFormatBufferSize - 1;
+// C_CUString::kFormatBufferSize - 1 characters. A list's keys share their
+// prefix, which is measured once: NumberedKeyPrefix puts it in `key`, and
+// NumberedKeyAt makes the key of entry n from it.
+constexpr size_t kNumberedKeyLimit = C_CUString::kFormatBufferSize - 1;
+
+size_t NumberedKeyPrefix(const char* prefix, C_CUString* key) {
   const char* text = OrEmpty(prefix);
   size_t length = 0;
-  while (length < kLimit && text[length] != '\0') ++length;
+  while (length < kNumberedKeyLimit && text[length] != '\0') ++length;
   key->assign(text, length);
+  return length;
+}
+
+void NumberedKeyAt(size_t prefix_length, int32_t n, C_CUString* key) {
+  key->resize(prefix_length);
   char digits[16];
   const char* digits_end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  key->append(digits, std::min(static_cast<size_t>(digits_end - digits), kLimit - key->size()));
+  key->append(digits, std::min(static_cast<size_t>(digits_end - digits),
+                               kNumberedKeyLimit - prefix_length));
+}
+
+void NumberedKey(const char* prefix, int32_t n, C_CUString* key) {
+  NumberedKeyAt(NumberedKeyPrefix(prefix, key), n, key);
 }
 
 // The standard decimal conversions of a text's leading part.
@@ -548,8 +561,9 @@ int32_t C_CUIniFile::ReadList(const char* section, const char* key_prefix, C_CUS
   // The section is looked up once for the whole list, and again after a
   // report, whose handler may change the file.
   IniStore::Section* found = SectionByName(section);
+  const size_t prefix_length = NumberedKeyPrefix(key_prefix, &key);
   for (int32_t n = 1; n > 0; ++n) {
-    NumberedKey(key_prefix, n, &key);
+    NumberedKeyAt(prefix_length, n, &key);
     value.clear();
     if (ReadValueIn(found, section, key.c_str(), value, check_kind, kReportModeSilent) != 0) {
       out.Add(value.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace malvirex {
@@ -115,6 +116,30 @@ std::vector<std::string> TextsOf(C_CUStringList& list) {
   std::vector<std::string> texts;
   for (int32_t i = 0; i < list.GetCount(); ++i) texts.emplace_back(list.GetAt(i));
   return texts;
+}
+
+TEST(SplitFields, GivesTheTokenizersFields) {
+  const char* const texts[] = {
+      nullptr,
+      "",
+      " ",
+      "single",
+      ",a",
+      "a,",
+      ";;",
+      " x ; y\t,, z ",
+      "a\n,b",
+      "\t \t",
+      "P1, 0x10, 2, 10b, 3h, IN , the text, beyond",
+      "P2;1;2;3;4;OUT;t;",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text != nullptr ? text : "(null)");
+    std::string_view fields[9];
+    SplitFields(text, fields, 9);
+    C_CUTokenizer tokenizer(text);
+    for (int32_t n = 1; n <= 9; ++n) EXPECT_EQ(fields[n - 1], tokenizer.GetToken(n)) << n;
+  }
 }
 
 TEST(SplitToList, StopsAtTheFirstEmptyField) {
@@ -230,8 +255,15 @@ TEST(ParseNumber, AcceptsTheThreeNotationsAndLeavesPartialValues) {
     uint32_t value = kUntouched;
     EXPECT_EQ(ParseNumber(c.text, &value), c.accepted);
     EXPECT_EQ(value, c.output);
+    // The same bytes inside a longer text, which the view must not read on.
+    const std::string longer = std::string(c.text) + "7G;";
+    value = kUntouched;
+    EXPECT_EQ(ParseNumberView(std::string_view(longer).substr(0, longer.size() - 3), &value),
+              c.accepted);
+    EXPECT_EQ(value, c.output);
   }
   uint32_t value = kUntouched;
+  EXPECT_EQ(ParseNumberView("1", nullptr), 0);
   EXPECT_EQ(ParseNumber(nullptr, &value), 0);
   EXPECT_EQ(value, kUntouched);
   EXPECT_EQ(ParseNumber("1", nullptr), 0);

@@ -324,6 +324,7 @@ constexpr size_t kDumpManagers = 4;
 
 int RunDump(const GlobalOptions& options) {
   KeepFreedMemory();
+  MergeFreedBlocksAtOnce();
   Session session;
   if (int status = OpenSession(options, &session)) return status;
   const TextDecoder& decoder = *session.decoder;

@@ -116,6 +116,12 @@ void KeepFreedMemory() {
 #endif
 }
 
+void MergeFreedBlocksAtOnce() {
+#if defined(__GLIBC__)
+  mallopt(M_MXFAST, 0);
+#endif
+}
+
 ChipDatabase::~ChipDatabase() {
   if (manager_ != nullptr) manager_->Release();
 }

@@ -98,6 +98,12 @@ class ChipDatabase {
 // memory is kept for the process instead (the peak stays what it was).
 void KeepFreedMemory();
 
+// For a walk that frees each chip item's many small blocks as it goes: small
+// freed blocks are merged with their neighbours when they are freed, instead
+// of being set aside for a later sweep over all of them, which each large
+// request then starts. The peak stays what it was.
+void MergeFreedBlocksAtOnce();
+
 // Releases an observer when it goes out of scope.
 class ObserverHolder {
  public:

@@ -1,6 +1,8 @@
 #include "report_sink.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace chipdb {
 
@@ -17,31 +19,67 @@ Json* JsonTreeSink::Place(Json value) {
   return &parent->get_ref<Json::object_t&>().emplace(key_, std::move(value)).first->second;
 }
 
-void JsonTextSink::Separate(Open& open) {
-  if (compact_) {
-    buffer_ += open.members++ == 0 ? open.opener : ',';
-    return;
-  }
-  if (open.members++ == 0) {
-    buffer_ += open.opener;
-    buffer_ += '\n';
+namespace {
+
+// Indentation of up to kSpaces.size() bytes is copied whole, in a few wide
+// stores, and the piece goes on after its own length; the piece has room
+// for the surplus.
+constexpr std::array<char, 64> kSpaces = [] {
+  std::array<char, 64> spaces{};
+  spaces.fill(' ');
+  return spaces;
+}();
+
+char* Indented(char* at, size_t indent) {
+  if (indent <= kSpaces.size()) {
+    std::memcpy(at, kSpaces.data(), kSpaces.size());
   } else {
-    buffer_ += ",\n";
+    std::memset(at, ' ', indent);
   }
-  Indent(open.depth + 1);
+  return at + indent;
+}
+
+}  // namespace
+
+// `at` is the start of an empty piece.
+char* JsonTextSink::Separate(Open& open, char* at) {
+  *at++ = open.members++ == 0 ? open.opener : ',';
+  if (compact_) return at;
+  *at++ = '\n';
+  const size_t indent = 2 * static_cast<size_t>(open.depth + 1);
+  if (open.depth + 1 > kPieceIndent) {
+    char* start = at - 2;
+    Append(start, at);
+    buffer_.append(indent, ' ');
+    return start;
+  }
+  return Indented(at, indent);
 }
 
 void JsonTextSink::StartValue() {
-  if (!open_.empty() && open_.back().opener == '[') Separate(open_.back());
+  char piece[kPieceSize];
+  Append(piece, Lead(piece));
 }
 
 // Keys are the report's own names, ASCII letters, digits and underscores,
 // which JSON writes as they are.
-void JsonTextSink::Key(const char* key) {
-  Separate(open_.back());
-  buffer_ += '"';
-  buffer_ += key;
-  buffer_ += compact_ ? "\":" : "\": ";
+void JsonTextSink::Key(std::string_view key) {
+  char piece[kPieceSize];
+  char* at = Separate(open_.back(), piece);
+  if (key.size() + 4 > static_cast<size_t>(piece + sizeof piece - at)) {
+    Append(piece, at);
+    buffer_ += '"';
+    buffer_ += key;
+    buffer_ += compact_ ? "\":" : "\": ";
+    return;
+  }
+  *at++ = '"';
+  std::memcpy(at, key.data(), key.size());
+  at += key.size();
+  *at++ = '"';
+  *at++ = ':';
+  if (!compact_) *at++ = ' ';
+  Append(piece, at);
 }
 
 void JsonTextSink::BeginObject() {
@@ -57,44 +95,83 @@ void JsonTextSink::BeginArray() {
 void JsonTextSink::Close(char closer) {
   Open open = open_.back();
   open_.pop_back();
+  char piece[kPieceSize];
+  char* at = piece;
   if (open.members == 0) {
-    buffer_ += open.opener;
+    *at++ = open.opener;
   } else if (!compact_) {
-    buffer_ += '\n';
-    Indent(open.depth);
+    *at++ = '\n';
+    const size_t indent = 2 * static_cast<size_t>(open.depth);
+    if (open.depth > kPieceIndent) {
+      Append(piece, at);
+      buffer_.append(indent, ' ');
+      at = piece;
+    } else {
+      at = Indented(at, indent);
+    }
   }
-  buffer_ += closer;
+  *at++ = closer;
+  Append(piece, at);
   MaybeFlush();
 }
 
+namespace {
+
+// Text that JSON writes as it is: printable ASCII but the quote and the
+// backslash.
+bool IsPlain(const char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void JsonTextSink::String(const char* text, size_t size) {
-  StartValue();
-  buffer_ += '"';
-  Escaped(text, size);
-  buffer_ += '"';
+  char piece[kPieceSize];
+  char* at = Lead(piece);
+  *at++ = '"';
+  if (size < static_cast<size_t>(piece + sizeof piece - at) && IsPlain(text, size)) {
+    std::memcpy(at, text, size);
+    at += size;
+    *at++ = '"';
+    Append(piece, at);
+  } else {
+    Append(piece, at);
+    Escaped(text, size);
+    buffer_ += '"';
+  }
   MaybeFlush();
 }
 
 void JsonTextSink::Null() {
-  StartValue();
-  buffer_ += "null";
+  char piece[kPieceSize];
+  char* at = Lead(piece);
+  std::memcpy(at, "null", 4);
+  Append(piece, at + 4);
 }
 
 void JsonTextSink::Bool(bool value) {
-  StartValue();
-  buffer_ += value ? "true" : "false";
+  char piece[kPieceSize];
+  char* at = Lead(piece);
+  const std::string_view text = value ? "true" : "false";
+  std::memcpy(at, text.data(), text.size());
+  Append(piece, at + text.size());
 }
 
+// A piece has room for the digits of any 64-bit number after the deepest lead.
 void JsonTextSink::Unsigned(uint64_t value) {
-  StartValue();
-  char digits[24];
-  buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  char piece[kPieceSize];
+  char* at = Lead(piece);
+  Append(piece, std::to_chars(at, piece + sizeof piece, value).ptr);
 }
 
 void JsonTextSink::Signed(int64_t value) {
-  StartValue();
-  char digits[24];
-  buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  char piece[kPieceSize];
+  char* at = Lead(piece);
+  Append(piece, std::to_chars(at, piece + sizeof piece, value).ptr);
 }
 
 // The JSON library's escaping of UTF-8 text with non-ASCII characters kept:

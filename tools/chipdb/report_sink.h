@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -23,7 +24,7 @@ class ReportSink {
  public:
   virtual ~ReportSink() = default;
 
-  virtual void Key(const char* key) = 0;
+  virtual void Key(std::string_view key) = 0;
   virtual void BeginObject() = 0;
   virtual void EndObject() = 0;
   virtual void BeginArray() = 0;
@@ -53,26 +54,26 @@ class ReportSink {
   }
 
   template <typename T>
-  void Field(const char* key, const T& value) {
+  void Field(std::string_view key, const T& value) {
     Key(key);
     Put(value);
   }
   // An object or array member whose contents `body` writes.
   template <typename Body>
-  void Object(const char* key, Body body) {
+  void Object(std::string_view key, Body body) {
     Key(key);
     BeginObject();
     body();
     EndObject();
   }
   template <typename Body>
-  void Array(const char* key, Body body) {
+  void Array(std::string_view key, Body body) {
     Key(key);
     BeginArray();
     body();
     EndArray();
   }
-  void Strings(const char* key, const std::vector<std::string>& texts) {
+  void Strings(std::string_view key, const std::vector<std::string>& texts) {
     Array(key, [&] {
       for (const std::string& text : texts) Put(text);
     });
@@ -83,7 +84,7 @@ class ReportSink {
 // into UTF-8).
 class JsonTreeSink : public ReportSink {
  public:
-  void Key(const char* key) override { key_ = key; }
+  void Key(std::string_view key) override { key_ = key; }
   void BeginObject() override { open_.push_back(Place(Json::object())); }
   void EndObject() override { open_.pop_back(); }
   void BeginArray() override { open_.push_back(Place(Json::array())); }
@@ -144,7 +145,7 @@ class JsonTextSink : public ReportSink {
   JsonTextSink(const JsonTextSink&) = delete;
   JsonTextSink& operator=(const JsonTextSink&) = delete;
 
-  void Key(const char* key) override;
+  void Key(std::string_view key) override;
   void BeginObject() override;
   void EndObject() override { Close('}'); }
   void BeginArray() override;
@@ -165,11 +166,25 @@ class JsonTextSink : public ReportSink {
     size_t members;
   };
 
-  // Before a value: the separator and indentation an array member needs (an
-  // object member had them written with its key).
+  // Each value is written as one piece, built on the stack and appended at
+  // once: the separator and indentation before it, then the value where it
+  // fits. kPieceSize leaves room after the deepest lead a piece takes.
+  static constexpr size_t kPieceSize = 256;
+  static constexpr int kPieceIndent = 96;  // levels of indentation a piece holds
+
+  // Writes the separator and indentation the next member of `open` needs at
+  // `at`, or for indentation deeper than a piece holds appends them to the
+  // text itself; returns the end of what it wrote at `at`.
+  char* Separate(Open& open, char* at);
+  // The separator an array member needs before its value (an object member
+  // had it written with its key).
+  char* Lead(char* at) {
+    return !open_.empty() && open_.back().opener == '[' ? Separate(open_.back(), at) : at;
+  }
   void StartValue();
-  void Separate(Open& open);
-  void Indent(int depth) { buffer_.append(static_cast<size_t>(depth) * 2, ' '); }
+  void Append(const char* begin, const char* end) {
+    buffer_.append(begin, static_cast<size_t>(end - begin));
+  }
   void Close(char closer);
   void Escaped(const char* text, size_t size);
   void MaybeFlush() {
