@@ -93,6 +93,7 @@ const char* C_CUIniFile::GetFileName() { return file_name_.c_str(); }
 void C_CUIniFile::SetFileName(const char* file_name) { file_name_ = file_name; }
 
 void C_CUIniFile::Clear() {
+  last_found_ = nullptr;
   store_.Clear();
   file_name_.clear();
   temp_file_flag_ = 0;
@@ -336,12 +337,20 @@ void C_CUIniFile::ParseFile(void* file) {
 
 // --- Sections and keys ---------------------------------------------------------
 
+bool C_CUIniFile::IsLastFound(const char* name, size_t length) const {
+  return last_found_ != nullptr && last_found_->name_length == length &&
+         std::memcmp(last_found_->name, name, length) == 0;
+}
+
 IniStore::Section* C_CUIniFile::SectionByName(const char* name) {
   const char* text = OrEmpty(name);
   const size_t length = std::strlen(text);
+  if (IsLastFound(text, length)) return last_found_;
   // A name longer than every section's is missing: not worth hashing.
   if (length > store_.LongestName()) return nullptr;
-  return store_.Find(text, length, IniSectionNameHash(text, length));
+  IniStore::Section* found = store_.Find(text, length, IniSectionNameHash(text, length));
+  if (found != nullptr) last_found_ = found;
+  return found;
 }
 
 IniProbe::IniProbe(const char* section, const char* key)
@@ -364,8 +373,12 @@ uint32_t IniProbe::KeyHash() {
 }
 
 IniStore::Section* C_CUIniFile::SectionByProbe(IniProbe& probe) {
+  if (IsLastFound(probe.section(), probe.section_length())) return last_found_;
   if (probe.section_length() > store_.LongestName()) return nullptr;
-  return store_.Find(probe.section(), probe.section_length(), probe.SectionHash());
+  IniStore::Section* found =
+      store_.Find(probe.section(), probe.section_length(), probe.SectionHash());
+  if (found != nullptr) last_found_ = found;
+  return found;
 }
 
 const char* C_CUIniFile::GetStringProbed(IniProbe& probe) {
@@ -661,6 +674,7 @@ int32_t C_CUIniFile::ClearKey(const char* section, const char* key) {
 int32_t C_CUIniFile::DeleteSection(const char* section) {
   const int32_t index = FindSection(section);
   if (index < 0) return 0;
+  last_found_ = nullptr;
   store_.Delete(index);
   if (current_section_ == index) {
     current_section_ = -1;

@@ -155,6 +155,7 @@ class C_CUIniFile : public I_CUIniFile {
  private:
   class Loader;
 
+  bool IsLastFound(const char* name, size_t length) const;
   IniStore::Section* SectionByName(const char* name);
   IniStore::Section* SectionByProbe(IniProbe& probe);
   // ReadValue in the section already looked up as `found` (null when
@@ -173,6 +174,11 @@ class C_CUIniFile : public I_CUIniFile {
   C_CUString file_name_;
   IniStore store_;
   C_CUString value_buffer_;
+  // The section the last lookup by name found: the keys of a section are
+  // mostly read one after another, and a name spelled as that section's is
+  // that section without hashing and probing again. A section keeps its
+  // address until it is deleted or the store cleared, which forget it.
+  IniStore::Section* last_found_ = nullptr;
   C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;
   C_CUString temp_file_path_;

@@ -207,6 +207,27 @@ TEST_F(IniFileTest, SectionNamesKeepTheFirstSpellingAndIgnoreCase) {
   EXPECT_EQ(Value(*two, "Second", "k"), "v");
 }
 
+// Reads of one section after another come back to the section found last
+// without looking it up; once that section is deleted or the file cleared,
+// a read of its name finds what the file holds now.
+TEST_F(IniFileTest, ReadsAfterASectionGoesFindWhatIsThereNow) {
+  auto ini = LoadText("[A]\nk=1\n[B]\nk=2\n");
+  EXPECT_EQ(Value(*ini, "A", "k"), "1");
+  EXPECT_EQ(Value(*ini, "a", "k"), "1");
+  EXPECT_EQ(ini->DeleteSection("A"), 1);
+  EXPECT_EQ(Value(*ini, "A", "k"), std::nullopt);
+  EXPECT_EQ(ini->GetKeyCount("A"), -1);
+  EXPECT_EQ(ini->SetString("A", "k", "again", 1, 0, 0), 1);
+  EXPECT_EQ(Value(*ini, "A", "k"), "again");
+
+  EXPECT_EQ(Value(*ini, "B", "k"), "2");
+  ini->Clear();
+  EXPECT_EQ(Value(*ini, "B", "k"), std::nullopt);
+  ini->SetFileName(Write("later.ini", "[B]\nk=3\n").c_str());
+  ASSERT_TRUE(ini->Load());
+  EXPECT_EQ(Value(*ini, "B", "k"), "3");
+}
+
 TEST_F(IniFileTest, CrLfReadsLikeLf) {
   std::string lf = "[Chip]\nA = 1 ; c\n\n[Two]\nB=x=y\n  C\t=\t3  \n";
   lf += "L=" + std::string(2076, 'v') + "\n";  // 2079 bytes with the LF
