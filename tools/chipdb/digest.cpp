@@ -9,7 +9,7 @@ constexpr uint64_t kIv[8] = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372f
                              0xa54ff53a5f1d36f1, 0x510e527fade682d1, 0x9b05688c2b3e6c1f,
                              0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
 
-constexpr uint8_t kSigma[12][16] = {
+constexpr uint8_t kSigma[10][16] = {
     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
     {14, 10, 4, 8, 9, 15, 13, 6, 1, 12, 0, 2, 11, 7, 5, 3},
     {11, 8, 12, 0, 5, 2, 15, 13, 10, 14, 3, 6, 7, 1, 9, 4},
@@ -20,9 +20,8 @@ constexpr uint8_t kSigma[12][16] = {
     {13, 11, 7, 14, 12, 1, 3, 9, 5, 0, 15, 4, 8, 6, 2, 10},
     {6, 15, 14, 9, 11, 3, 0, 8, 12, 2, 13, 7, 1, 4, 10, 5},
     {10, 2, 8, 4, 7, 6, 1, 5, 15, 11, 9, 14, 3, 12, 13, 0},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-    {14, 10, 4, 8, 9, 15, 13, 6, 1, 12, 0, 2, 11, 7, 5, 3},
 };
+constexpr int kRounds = 12;  // the last two with the first two rows again
 
 constexpr size_t kBlock = 128;
 
@@ -61,7 +60,8 @@ void Compress(uint64_t* h, const uint8_t* block, uint64_t bytes, bool last) {
 #if defined(__GNUC__)
 #pragma GCC unroll 12
 #endif
-  for (const uint8_t* s : kSigma) {
+  for (int round = 0; round < kRounds; ++round) {
+    const uint8_t* s = kSigma[round % 10];
     CHIPDB_MIX(v0, v4, v8, v12, m[s[0]], m[s[1]]);
     CHIPDB_MIX(v1, v5, v9, v13, m[s[2]], m[s[3]]);
     CHIPDB_MIX(v2, v6, v10, v14, m[s[4]], m[s[5]]);
