@@ -9,10 +9,10 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 
-namespace malvirex {
-
 #define MALVIREX_SYMBOL_SSE2 1
 #endif
+
+namespace malvirex {
 
 namespace {
 
