@@ -283,14 +283,19 @@ TEST(StLHashTest, WalksWithInsertionsFollowTheTableAsItStands) {
           ASSERT_EQ(table.InsertAbsentHashed(record, hash, fingerprint), kInsertAdded);
         }
         inserted.push_back(key);
+        std::vector<std::string> order = table_order(table.GetMask());
+        auto check_position = [&] {
+          const auto position = static_cast<uint32_t>(rng() % order.size());
+          ASSERT_EQ(std::string(static_cast<SymbolRecord*>(table.GetEntryAt(position))->key),
+                    order[position]);
+        };
+        check_position();
+        // A duplicate still grows the table when it is due.
         SymbolRecord* again = MakeRecord(key);
         ASSERT_EQ(table.Insert(again), kInsertDuplicate);
         ReleaseSymbolRecord(again);
-
-        const std::vector<std::string> order = table_order(table.GetMask());
-        const auto position = static_cast<uint32_t>(rng() % order.size());
-        ASSERT_EQ(std::string(static_cast<SymbolRecord*>(table.GetEntryAt(position))->key),
-                  order[position]);
+        order = table_order(table.GetMask());
+        check_position();
         // Start a walk now and then, and take a step or two of it.
         if (current.empty() || rng() % 8 == 0) {
           current = static_cast<SymbolRecord*>(table.GetFirst())->key;
@@ -315,9 +320,18 @@ TEST(StLHashTest, WalksWithInsertionsFollowTheTableAsItStands) {
         ASSERT_EQ(table.Lookup(&probe), e);
       }
       ASSERT_EQ(walked, table_order(table.GetMask()));
+      // Released in table order too, with one more key of bucket 0 inserted
+      // after the walk.
+      std::string last;
+      for (int i = 0; last.empty(); ++i) {
+        const std::string key = "Last" + std::to_string(i);
+        if (BucketOf(key, table.GetMask()) == 0) last = key;
+      }
+      ASSERT_EQ(table.Insert(MakeRecord(last)), kInsertAdded);
+      inserted.push_back(last);
+      walked = table_order(table.GetMask());
     }
     g_release_log = nullptr;
-    // Released in table order too.
     EXPECT_EQ(released, walked);
   }
 }
