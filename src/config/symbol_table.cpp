@@ -40,9 +40,10 @@ bool EqualNoCase(const char* left, const char* right) {
 
 // Chains by bucket: heads[bucket] and next[slot] hold slot+1 (0 ends a
 // chain), in order of insertion; fingerprints[slot] is the entry's
-// Fingerprint, so that walking a chain compares only likely matches.
+// Fingerprint, so that walking a chain compares only likely matches. The
+// heads follow the struct in its block, so that a lookup reaches them from
+// the table's pointer without a load more.
 struct C_StLHashT::Chains {
-  std::vector<uint32_t> heads;
   std::vector<uint32_t> next;
   std::vector<uint32_t> fingerprints;
   // Slot numbers in table order, rebuilt by a walk after a change.
@@ -51,6 +52,24 @@ struct C_StLHashT::Chains {
   // The slot of the walk's current entry, by which the walk finds its place
   // again in a rebuilt order.
   uint32_t walk_slot = 0;
+
+  uint32_t* heads() { return reinterpret_cast<uint32_t*>(this + 1); }
+
+  // With `buckets` empty chains.
+  static Chains* New(uint32_t buckets) {
+    void* block = ::operator new (sizeof(Chains) + size_t{buckets} * sizeof(uint32_t));
+    auto* chains = new (block) Chains;
+    std::fill_n(chains->heads(), buckets, 0u);
+    return chains;
+  }
+  static void Delete(Chains* chains) {
+    chains->~Chains();
+    ::operator delete(chains);
+  }
+  struct Deleter {
+    void operator()(Chains* chains) const { Delete(chains); }
+  };
+  using Owner = std::unique_ptr<Chains, Deleter>;
 };
 
 // A program holds one table for each section it has read, most of them of a
@@ -72,39 +91,50 @@ C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, Release
 }
 
 C_StLHashT::~C_StLHashT() {
-  const std::unique_ptr<Chains> chains(Chained() ? chains_ : nullptr);
+  const Chains::Owner chains(Chained() ? chains_ : nullptr);
   if (release_ == nullptr) return;
   void** entries = Entries();
-  if (chains == nullptr) {
-    for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
-    return;
-  }
   // Entries go in table order, as a walk would meet them; without memory
   // for the order, in slot order, so that none is lost.
-  try {
-    if (!chains->walk_order_valid) BuildWalkOrder();
-  } catch (const std::bad_alloc&) {
-    for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
+  if (chains == nullptr) {
+    SortSlots();
+  } else {
+    try {
+      if (!chains->walk_order_valid) BuildWalkOrder();
+    } catch (const std::bad_alloc&) {
+      for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
+      return;
+    }
+    for (const uint32_t slot : chains->walk_order) release_(entries[slot]);
     return;
   }
-  for (const uint32_t slot : chains->walk_order) release_(entries[slot]);
+  for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
 }
 
 bool C_StLHashT::Grow() {
   if (mask_ >= kGrowLimit) return false;
   const uint32_t old_count = mask_ + 1;
-  if (Chained()) chains_->heads.resize(size_t{old_count} * 2, 0);
+  if (Chained()) {
+    // The heads double in a new block; the rest moves over.
+    Chains* grown = Chains::New(old_count * 2);
+    std::copy_n(chains_->heads(), old_count, grown->heads());
+    *grown = std::move(*chains_);
+    Chains::Delete(chains_);
+    chains_ = grown;
+  }
   mask_ = mask_ * 2 + 1;
   const uint64_t doubled = static_cast<uint64_t>(grow_threshold_) * 2;
   grow_threshold_ = doubled >= kGrowLimit ? kCappedThreshold : static_cast<uint32_t>(doubled);
+  const uint32_t* hashes = Hashes();
   if (!Chained()) {
-    SplitScanned(old_count);
+    slots_in_order_ = false;
+    for (uint64_t& word : bucket_filter_) word = 0;
+    for (uint32_t slot = 0; slot < entry_count_; ++slot) MarkBucket(hashes[slot]);
     return true;
   }
   // Each old chain, in order, hands the entries that now belong to its
   // sibling bucket over to the end of that (new, empty) chain.
-  const uint32_t* hashes = Hashes();
-  std::vector<uint32_t>& heads = chains_->heads;
+  uint32_t* heads = chains_->heads();
   std::vector<uint32_t>& next = chains_->next;
   for (uint32_t bucket = 0; bucket < old_count; ++bucket) {
     uint32_t* link = &heads[bucket];
@@ -123,30 +153,6 @@ bool C_StLHashT::Grow() {
   }
   chains_->walk_order_valid = false;
   return true;
-}
-
-void C_StLHashT::SplitScanned(uint32_t moved_bit) {
-  // The slots were in order of the old buckets. An entry either keeps its
-  // bucket or moves to its old one plus moved_bit, above every kept one, so
-  // the new order is the kept entries, then the moved ones, each as they were.
-  uint32_t* hashes = Hashes();
-  void** entries = Entries();
-  uint32_t old_hashes[kScanLimit];
-  void* old_entries[kScanLimit];
-  std::copy(hashes, hashes + entry_count_, old_hashes);
-  std::copy(entries, entries + entry_count_, old_entries);
-  uint32_t kept = 0;
-  uint32_t moved = static_cast<uint32_t>(std::count_if(
-      old_hashes, old_hashes + entry_count_, [&](uint32_t h) { return (h & moved_bit) == 0; }));
-  const uint32_t walk_slot = walk_position_;
-  for (uint32_t slot = 0; slot < entry_count_; ++slot) {
-    const uint32_t place = (old_hashes[slot] & moved_bit) != 0 ? moved++ : kept++;
-    hashes[place] = old_hashes[slot];
-    entries[place] = old_entries[slot];
-    if (walking_ && slot == walk_slot) walk_position_ = place;
-  }
-  for (uint64_t& word : bucket_filter_) word = 0;
-  for (uint32_t slot = 0; slot < entry_count_; ++slot) MarkBucket(hashes[slot]);
 }
 
 void C_StLHashT::GrowSlots() {
@@ -181,30 +187,29 @@ void C_StLHashT::ResizeSlots(uint32_t capacity) {
   slot_capacity_ = capacity;
 }
 
-std::unique_ptr<C_StLHashT::Chains> C_StLHashT::NewChains() const {
-  auto chains = std::make_unique<Chains>();
-  chains->heads.assign(GetBucketCount(), 0);
+void C_StLHashT::StartChains(void* entry, uint32_t hash) {
+  // Everything that can fail comes before the table changes.
+  Chains::Owner chains(Chains::New(GetBucketCount()));
   chains->next.reserve(slot_capacity_);
   chains->fingerprints.reserve(slot_capacity_);
-  return chains;
-}
-
-void C_StLHashT::StartChains(std::unique_ptr<Chains> chains) {
-  // The slots are in table order still: the walk's current entry is in the
-  // slot of its place.
+  const uint32_t slot = entry_count_;
+  Hashes()[slot] = hash;
+  Entries()[slot] = entry;
+  ++entry_count_;
+  // In a scanned table the walk's current entry is in the slot of its place.
   chains->walk_slot = walk_position_;
+  chains->next.assign(entry_count_, 0);
+  chains->fingerprints.resize(entry_count_);
   chains_ = chains.release();
-  chains_->next.assign(entry_count_, 0);
-  chains_->fingerprints.resize(entry_count_);
   void** entries = Entries();
-  for (uint32_t slot = 0; slot < entry_count_; ++slot) {
-    chains_->fingerprints[slot] = Fingerprint(entries[slot]);
-    LinkAtEnd(slot);
+  for (uint32_t linked = 0; linked < entry_count_; ++linked) {
+    chains_->fingerprints[linked] = Fingerprint(entries[linked]);
+    LinkAtEnd(linked);
   }
 }
 
 void C_StLHashT::LinkAtEnd(uint32_t slot) {
-  uint32_t* link = &chains_->heads[Hashes()[slot] & mask_];
+  uint32_t* link = &chains_->heads()[Hashes()[slot] & mask_];
   while (*link != 0) link = &chains_->next[*link - 1];
   *link = slot + 1;
 }
@@ -245,8 +250,8 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
   }
   // Entries that IsEqual would match have the same fingerprint, so the
   // comparison (which reads the entry itself) is made for those only.
-  const Chains& chains = *chains_;
-  for (uint32_t link = chains.heads[bucket]; link != 0; link = chains.next[link - 1]) {
+  Chains& chains = *chains_;
+  for (uint32_t link = chains.heads()[bucket]; link != 0; link = chains.next[link - 1]) {
     if (chains.fingerprints[link - 1] == fingerprint && IsEqual(entries[link - 1], probe)) {
       return link;
     }
@@ -278,44 +283,34 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash) {
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   if (entry_count_ >= 0xFFFFFFFEu) return kInsertFailed;
   if (entry_count_ == slot_capacity_) GrowSlots();
-  if (Chained()) {
-    // Sized rather than pushed: a failed attempt leaves nothing to undo.
-    const uint32_t slot = entry_count_;
-    chains_->next.resize(size_t{slot} + 1, 0);
-    chains_->fingerprints.resize(size_t{slot} + 1);
-    chains_->fingerprints[slot] = fingerprint;
-    ++entry_count_;
-    Hashes()[slot] = hash;
-    Entries()[slot] = entry;
-    LinkAtEnd(slot);
-    chains_->walk_order_valid = false;
-  } else if (entry_count_ == kScanLimit) {
-    // Everything that can fail comes before the table changes.
-    std::unique_ptr<Chains> chains = NewChains();
-    PlaceScanned(entry, hash);
-    StartChains(std::move(chains));
-  } else {
-    PlaceScanned(entry, hash);
-    MarkBucket(hash);
+  const uint32_t slot = entry_count_;
+  if (slot == kScanLimit) {
+    StartChains(entry, hash);
+    return kInsertAdded;
   }
-  return kInsertAdded;
-}
-
-void C_StLHashT::PlaceScanned(void* entry, uint32_t hash) {
-  // After the last entry of the same bucket or a lower one: a few moves at
-  // most in a table this small, and no walk order to keep.
   uint32_t* hashes = Hashes();
-  void** entries = Entries();
-  const uint32_t bucket = hash & mask_;
-  uint32_t place = entry_count_;
-  for (; place > 0 && (hashes[place - 1] & mask_) > bucket; --place) {
-    hashes[place] = hashes[place - 1];
-    entries[place] = entries[place - 1];
+  if (Chained()) {
+    Chains& chains = *chains_;
+    // Room for both first, so that a failure leaves the table as it was.
+    if (chains.fingerprints.size() == chains.fingerprints.capacity()) {
+      chains.fingerprints.reserve(size_t{slot} * 2);
+    }
+    chains.next.push_back(0);
+    chains.fingerprints.push_back(fingerprint);
+    hashes[slot] = hash;
+    Entries()[slot] = entry;
+    ++entry_count_;
+    LinkAtEnd(slot);
+    chains.walk_order_valid = false;
+    return kInsertAdded;
   }
-  hashes[place] = hash;
-  entries[place] = entry;
+  hashes[slot] = hash;
+  Entries()[slot] = entry;
   ++entry_count_;
-  if (walking_ && walk_position_ >= place) ++walk_position_;
+  // Without a branch: whether a key lands in order is a coin toss.
+  if (slot != 0) slots_in_order_ &= (hashes[slot - 1] & mask_) <= (hash & mask_);
+  MarkBucket(hash);
+  return kInsertAdded;
 }
 
 void* C_StLHashT::FindHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
@@ -326,6 +321,35 @@ void* C_StLHashT::FindHashed(const void* probe, uint32_t hash, uint32_t fingerpr
 void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash) const {
   const uint32_t found = FindSlot(probe, hash);
   return found == 0 ? nullptr : Entries()[found - 1];
+}
+
+void C_StLHashT::SortSlots() {
+  // An insertion sort, stable, in place: a scanned table is small, and its
+  // slots are mostly in order already (those inserted since the last walk
+  // at the end). The walk's current entry is followed to its new slot.
+  uint32_t* hashes = Hashes();
+  void** entries = Entries();
+  for (uint32_t slot = 1; slot < entry_count_; ++slot) {
+    const uint32_t hash = hashes[slot];
+    const uint32_t bucket = hash & mask_;
+    if ((hashes[slot - 1] & mask_) <= bucket) continue;
+    void* const entry = entries[slot];
+    uint32_t place = slot;
+    for (; place > 0 && (hashes[place - 1] & mask_) > bucket; --place) {
+      hashes[place] = hashes[place - 1];
+      entries[place] = entries[place - 1];
+    }
+    hashes[place] = hash;
+    entries[place] = entry;
+    if (walking_) {
+      if (walk_position_ == slot) {
+        walk_position_ = place;
+      } else if (walk_position_ >= place && walk_position_ < slot) {
+        ++walk_position_;
+      }
+    }
+  }
+  slots_in_order_ = true;
 }
 
 void C_StLHashT::BuildWalkOrder() {
@@ -356,14 +380,22 @@ void* C_StLHashT::GetFirst() {
   walk_position_ = 0;
   walking_ = false;
   if (entry_count_ == 0) return nullptr;
-  if (Chained() && !chains_->walk_order_valid) BuildWalkOrder();
+  if (!Chained()) {
+    if (!slots_in_order_) SortSlots();
+  } else if (!chains_->walk_order_valid) {
+    BuildWalkOrder();
+  }
   walking_ = true;
   return WalkEntry();
 }
 
 void* C_StLHashT::GetNextEntry() {
   if (!walking_) return nullptr;
-  if (Chained() && !chains_->walk_order_valid) BuildWalkOrder();
+  if (!Chained()) {
+    if (!slots_in_order_) SortSlots();
+  } else if (!chains_->walk_order_valid) {
+    BuildWalkOrder();
+  }
   if (++walk_position_ >= entry_count_) {
     walking_ = false;
     return nullptr;
@@ -373,7 +405,10 @@ void* C_StLHashT::GetNextEntry() {
 
 void* C_StLHashT::GetEntryAt(uint32_t position) {
   if (position >= entry_count_) return nullptr;
-  if (!Chained()) return Entries()[position];
+  if (!Chained()) {
+    if (!slots_in_order_) SortSlots();
+    return Entries()[position];
+  }
   if (!chains_->walk_order_valid) BuildWalkOrder();
   return Entries()[chains_->walk_order[position]];
 }

@@ -115,17 +115,16 @@ class C_StLHashT {
     return (size_t{capacity} * sizeof(uint32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
   }
   bool Grow();
-  void SplitScanned(uint32_t moved_bit);
   uint16_t Append(void* entry, uint32_t hash);
   uint16_t Append(void* entry, uint32_t hash, uint32_t fingerprint);
-  void PlaceScanned(void* entry, uint32_t hash);
   void GrowSlots();
   void ResizeSlots(uint32_t capacity);
-  std::unique_ptr<Chains> NewChains() const;
-  void StartChains(std::unique_ptr<Chains> chains);
+  // Appends the entry that makes a scanned table chained.
+  void StartChains(void* entry, uint32_t hash);
   void LinkAtEnd(uint32_t slot);
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
   uint32_t FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const;
+  void SortSlots();
   void BuildWalkOrder();
   void* WalkEntry();
   void* FindHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const;
@@ -139,10 +138,9 @@ class C_StLHashT {
   }
 
   ReleaseFn release_;
-  // The slots: slot_capacity_ hashes, then as many entry pointers. A scanned
-  // table keeps them in table order (by bucket, then insertion), so that it
-  // is walked without an order of its own; a chained one keeps them where
-  // they are and appends new ones, in insertion order.
+  // The slots: slot_capacity_ hashes, then as many entry pointers. Two slots
+  // whose entries share a bucket hold them in order of insertion, whatever
+  // has moved, so table order is the slots stably sorted by bucket.
   std::unique_ptr<unsigned char[]> slot_block_;
   union {
     // While the table is scanned: one bit for each bucket number modulo 256
@@ -155,10 +153,15 @@ class C_StLHashT {
   uint32_t grow_threshold_;
   uint32_t entry_count_ = 0;
   uint32_t slot_capacity_ = 0;
-  // The walk's current entry by its place in table order.
+  // The walk's current entry by its place in table order; in a scanned
+  // table, also by its slot.
   uint32_t walk_position_ = 0;
   uint16_t load_factor_;
   bool walking_ = false;
+  // A scanned table's slots are in table order: it is walked by slot, with
+  // no order of its own. Cleared by an insertion out of order or a growth,
+  // set again by the next walk, which sorts them.
+  bool slots_in_order_ = true;
 };
 
 // Entries are SymbolRecord; keys compare ignoring ASCII case.
