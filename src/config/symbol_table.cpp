@@ -5,21 +5,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 
-namespace malvirex {
-
 #define MALVIREX_SYMBOL_SSE2 1
 #endif
 
-namespace {
+namespace malvirex {
 
-// Tables up to this size are scanned; a section of a chip database usually
-// holds a few dozen keys, and a bucket array of 1024 heads per section would
-// cost more memory than the section's text.
-constexpr uint32_t kScanLimit = 64;
+namespace {
 
 constexpr uint32_t kMaxBuckets = 1u << 30;
 constexpr uint32_t kGrowLimit = 1u << 24;
@@ -42,11 +38,49 @@ bool EqualNoCase(const char* left, const char* right) {
 
 }  // namespace
 
+// Chains by bucket: heads[bucket] and next[slot] hold slot+1 (0 ends a
+// chain), in order of insertion; fingerprints[slot] is the entry's
+// Fingerprint, so that walking a chain compares only likely matches. The
+// heads follow the struct in its block, so that a lookup reaches them from
+// the table's pointer without a load more.
+struct C_StLHashT::Chains {
+  std::vector<uint32_t> next;
+  std::vector<uint32_t> fingerprints;
+  // Slot numbers in table order, rebuilt by a walk after a change.
+  std::vector<uint32_t> walk_order;
+  bool walk_order_valid = false;
+  // The slot of the walk's current entry, by which the walk finds its place
+  // again in a rebuilt order.
+  uint32_t walk_slot = 0;
+
+  uint32_t* heads() { return reinterpret_cast<uint32_t*>(this + 1); }
+
+  // With `buckets` empty chains.
+  static Chains* New(uint32_t buckets) {
+    void* block = ::operator new (sizeof(Chains) + size_t{buckets} * sizeof(uint32_t));
+    auto* chains = new (block) Chains;
+    std::fill_n(chains->heads(), buckets, 0u);
+    return chains;
+  }
+  static void Delete(Chains* chains) {
+    chains->~Chains();
+    ::operator delete(chains);
+  }
+  struct Deleter {
+    void operator()(Chains* chains) const { Delete(chains); }
+  };
+  using Owner = std::unique_ptr<Chains, Deleter>;
+};
+
+// A program holds one table for each section it has read, most of them of a
+// few keys, so the table itself stays small: 88 bytes, 96 with the heap's
+// header. What only a chained table needs lives in its Chains.
+static_assert(sizeof(C_IniSymbolTab) <= 88, "a section's key table has outgrown its heap chunk");
+
 C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, ReleaseFn release)
-    : load_factor_(load_factor), release_(release) {
+    : release_(release), load_factor_(load_factor) {
   uint32_t count = 2;
   while (count < requested_buckets && count < kMaxBuckets) count <<= 1;
-  bucket_count_ = count;
   mask_ = count - 1;
   uint32_t threshold = 0;
   for (uint16_t i = 0; i < load_factor; ++i) {
@@ -57,49 +91,67 @@ C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, Release
 }
 
 C_StLHashT::~C_StLHashT() {
+  const Chains::Owner chains(Chained() ? chains_ : nullptr);
   if (release_ == nullptr) return;
+  void** entries = Entries();
   // Entries go in table order, as a walk would meet them; without memory
-  // for the order, in insertion order, so that none is lost.
-  try {
-    if (!walk_order_valid_) BuildWalkOrder();
-  } catch (const std::bad_alloc&) {
-    for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries_[slot]);
+  // for the order, in slot order, so that none is lost.
+  if (chains == nullptr) {
+    SortSlots();
+  } else {
+    try {
+      if (!chains->walk_order_valid) BuildWalkOrder();
+    } catch (const std::bad_alloc&) {
+      for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
+      return;
+    }
+    for (const uint32_t slot : chains->walk_order) release_(entries[slot]);
     return;
   }
-  for (const uint32_t slot : walk_order_) release_(entries_[slot]);
+  for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
 }
 
 bool C_StLHashT::Grow() {
-  if (bucket_count_ > kGrowLimit) return false;
-  const uint32_t old_count = bucket_count_;
-  if (!heads_.empty()) heads_.resize(size_t{old_count} * 2, 0);
+  if (mask_ >= kGrowLimit) return false;
+  const uint32_t old_count = mask_ + 1;
+  if (Chained()) {
+    // The heads double in a new block; the rest moves over.
+    Chains* grown = Chains::New(old_count * 2);
+    std::copy_n(chains_->heads(), old_count, grown->heads());
+    *grown = std::move(*chains_);
+    Chains::Delete(chains_);
+    chains_ = grown;
+  }
   mask_ = mask_ * 2 + 1;
-  bucket_count_ *= 2;
   const uint64_t doubled = static_cast<uint64_t>(grow_threshold_) * 2;
   grow_threshold_ = doubled >= kGrowLimit ? kCappedThreshold : static_cast<uint32_t>(doubled);
-  if (!heads_.empty()) {
-    // Each old chain, in order, hands the entries that now belong to its
-    // sibling bucket over to the end of that (new, empty) chain.
-    for (uint32_t bucket = 0; bucket < old_count; ++bucket) {
-      uint32_t* link = &heads_[bucket];
-      uint32_t* moved_end = &heads_[bucket + old_count];
-      while (*link != 0) {
-        const uint32_t slot = *link - 1;
-        if ((hashes_[slot] & mask_) != bucket) {
-          *link = next_[slot];
-          next_[slot] = 0;
-          *moved_end = slot + 1;
-          moved_end = &next_[slot];
-        } else {
-          link = &next_[slot];
-        }
+  const uint32_t* hashes = Hashes();
+  if (!Chained()) {
+    slots_in_order_ = false;
+    for (uint64_t& word : bucket_filter_) word = 0;
+    for (uint32_t slot = 0; slot < entry_count_; ++slot) MarkBucket(hashes[slot]);
+    return true;
+  }
+  // Each old chain, in order, hands the entries that now belong to its
+  // sibling bucket over to the end of that (new, empty) chain.
+  uint32_t* heads = chains_->heads();
+  std::vector<uint32_t>& next = chains_->next;
+  for (uint32_t bucket = 0; bucket < old_count; ++bucket) {
+    uint32_t* link = &heads[bucket];
+    uint32_t* moved_end = &heads[bucket + old_count];
+    while (*link != 0) {
+      const uint32_t slot = *link - 1;
+      if ((hashes[slot] & mask_) != bucket) {
+        *link = next[slot];
+        next[slot] = 0;
+        *moved_end = slot + 1;
+        moved_end = &next[slot];
+      } else {
+        link = &next[slot];
       }
     }
-  } else {
-    for (uint64_t& word : bucket_filter_) word = 0;
-    for (uint32_t slot = 0; slot < entry_count_; ++slot) MarkBucket(hashes_[slot]);
   }
-  walk_order_valid_ = false;
+  chains_->walk_order_valid = false;
   return true;
 }
 
@@ -114,51 +166,63 @@ void C_StLHashT::ReserveEntries(uint32_t count) {
   // little at a time stays linear.
   const uint32_t doubled = slot_capacity_ > 0x7FFFFFFFu ? 0xFFFFFFFFu : slot_capacity_ * 2;
   ResizeSlots(slot_capacity_ == 0 ? count : std::max(count, doubled));
-  if (!heads_.empty() || count > kScanLimit) {
-    next_.reserve(count);
-    fingerprints_.reserve(count);
+  // A scanned table makes room for its chains when it starts them.
+  if (Chained()) {
+    chains_->next.reserve(count);
+    chains_->fingerprints.reserve(count);
   }
 }
 
 void C_StLHashT::ResizeSlots(uint32_t capacity) {
-  // Entries and hashes share one block: one allocation per resize.
+  // Hashes and entries share one block: one allocation per resize, and one
+  // pointer in the table.
+  const size_t entries_offset = EntriesOffset(capacity);
   std::unique_ptr<unsigned char[]> block(
-      new unsigned char[size_t{capacity} * (sizeof(void*) + sizeof(uint32_t))]);
-  auto* entries = reinterpret_cast<void**>(block.get());
-  auto* hashes = reinterpret_cast<uint32_t*>(block.get() + size_t{capacity} * sizeof(void*));
+      new unsigned char[entries_offset + size_t{capacity} * sizeof(void*)]);
   if (entry_count_ != 0) {
-    std::memcpy(entries, entries_, size_t{entry_count_} * sizeof(void*));
-    std::memcpy(hashes, hashes_, size_t{entry_count_} * sizeof(uint32_t));
+    std::memcpy(block.get(), Hashes(), size_t{entry_count_} * sizeof(uint32_t));
+    std::memcpy(block.get() + entries_offset, Entries(), size_t{entry_count_} * sizeof(void*));
   }
   slot_block_ = std::move(block);
-  entries_ = entries;
-  hashes_ = hashes;
   slot_capacity_ = capacity;
 }
 
-void C_StLHashT::BuildChains() {
-  heads_.assign(bucket_count_, 0);
-  next_.assign(entry_count_, 0);
-  fingerprints_.resize(entry_count_);
-  for (uint32_t slot = 0; slot < entry_count_; ++slot) {
-    fingerprints_[slot] = Fingerprint(entries_[slot]);
-    LinkAtEnd(slot);
+void C_StLHashT::StartChains(void* entry, uint32_t hash) {
+  // Everything that can fail comes before the table changes.
+  Chains::Owner chains(Chains::New(GetBucketCount()));
+  chains->next.reserve(slot_capacity_);
+  chains->fingerprints.reserve(slot_capacity_);
+  const uint32_t slot = entry_count_;
+  Hashes()[slot] = hash;
+  Entries()[slot] = entry;
+  ++entry_count_;
+  // In a scanned table the walk's current entry is in the slot of its place.
+  chains->walk_slot = walk_position_;
+  chains->next.assign(entry_count_, 0);
+  chains->fingerprints.resize(entry_count_);
+  chains_ = chains.release();
+  void** entries = Entries();
+  for (uint32_t linked = 0; linked < entry_count_; ++linked) {
+    chains_->fingerprints[linked] = Fingerprint(entries[linked]);
+    LinkAtEnd(linked);
   }
 }
 
 void C_StLHashT::LinkAtEnd(uint32_t slot) {
-  uint32_t* link = &heads_[hashes_[slot] & mask_];
-  while (*link != 0) link = &next_[*link - 1];
+  uint32_t* link = &chains_->heads()[Hashes()[slot] & mask_];
+  while (*link != 0) link = &chains_->next[*link - 1];
   *link = slot + 1;
 }
 
 uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash) const {
-  return FindSlot(probe, hash, heads_.empty() ? 0 : Fingerprint(probe));
+  return FindSlot(probe, hash, Chained() ? Fingerprint(probe) : 0);
 }
 
 uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const {
   const uint32_t bucket = hash & mask_;
-  if (heads_.empty()) {
+  const uint32_t* hashes = Hashes();
+  void* const* entries = Entries();
+  if (!Chained()) {
     if (!MayHoldBucket(hash)) return 0;
     const size_t count = entry_count_;
     size_t slot = 0;
@@ -167,18 +231,18 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
     const __m128i lane_mask = _mm_set1_epi32(static_cast<int>(mask_));
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(bucket));
     for (; slot + 4 <= count; slot += 4) {
-      const __m128i hashes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes_ + slot));
+      const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes + slot));
       auto hits = static_cast<uint32_t>(_mm_movemask_ps(
-          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(hashes, lane_mask), wanted))));
+          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(lanes, lane_mask), wanted))));
       while (hits != 0) {
         const size_t hit = slot + static_cast<size_t>(std::countr_zero(hits));
-        if (IsEqual(entries_[hit], probe)) return static_cast<uint32_t>(hit + 1);
+        if (IsEqual(entries[hit], probe)) return static_cast<uint32_t>(hit + 1);
         hits &= hits - 1;
       }
     }
 #endif
     for (; slot < count; ++slot) {
-      if ((hashes_[slot] & mask_) == bucket && IsEqual(entries_[slot], probe)) {
+      if ((hashes[slot] & mask_) == bucket && IsEqual(entries[slot], probe)) {
         return static_cast<uint32_t>(slot + 1);
       }
     }
@@ -186,8 +250,11 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
   }
   // Entries that IsEqual would match have the same fingerprint, so the
   // comparison (which reads the entry itself) is made for those only.
-  for (uint32_t link = heads_[bucket]; link != 0; link = next_[link - 1]) {
-    if (fingerprints_[link - 1] == fingerprint && IsEqual(entries_[link - 1], probe)) return link;
+  Chains& chains = *chains_;
+  for (uint32_t link = chains.heads()[bucket]; link != 0; link = chains.next[link - 1]) {
+    if (chains.fingerprints[link - 1] == fingerprint && IsEqual(entries[link - 1], probe)) {
+      return link;
+    }
   }
   return 0;
 }
@@ -210,81 +277,140 @@ uint16_t C_StLHashT::InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fin
 }
 
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash) {
-  return Append(entry, hash, heads_.empty() && entry_count_ < kScanLimit ? 0 : Fingerprint(entry));
+  return Append(entry, hash, Chained() ? Fingerprint(entry) : 0);
 }
 
 uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   if (entry_count_ >= 0xFFFFFFFEu) return kInsertFailed;
   if (entry_count_ == slot_capacity_) GrowSlots();
-  const uint32_t slot = entry_count_++;
-  entries_[slot] = entry;
-  hashes_[slot] = hash;
-  if (heads_.empty()) {
-    if (entry_count_ > kScanLimit) {
-      BuildChains();
-    } else {
-      MarkBucket(hash);
-    }
-  } else {
-    next_.push_back(0);
-    fingerprints_.push_back(fingerprint);
-    LinkAtEnd(slot);
+  const uint32_t slot = entry_count_;
+  if (slot == kScanLimit) {
+    StartChains(entry, hash);
+    return kInsertAdded;
   }
-  walk_order_valid_ = false;
+  uint32_t* hashes = Hashes();
+  if (Chained()) {
+    Chains& chains = *chains_;
+    // Room for both first, so that a failure leaves the table as it was.
+    if (chains.fingerprints.size() == chains.fingerprints.capacity()) {
+      chains.fingerprints.reserve(size_t{slot} * 2);
+    }
+    chains.next.push_back(0);
+    chains.fingerprints.push_back(fingerprint);
+    hashes[slot] = hash;
+    Entries()[slot] = entry;
+    ++entry_count_;
+    LinkAtEnd(slot);
+    chains.walk_order_valid = false;
+    return kInsertAdded;
+  }
+  hashes[slot] = hash;
+  Entries()[slot] = entry;
+  ++entry_count_;
+  // Without a branch: whether a key lands in order is a coin toss.
+  if (slot != 0) slots_in_order_ &= (hashes[slot - 1] & mask_) <= (hash & mask_);
+  MarkBucket(hash);
   return kInsertAdded;
 }
 
 void* C_StLHashT::FindHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
   const uint32_t found = FindSlot(probe, hash, fingerprint);
-  return found == 0 ? nullptr : entries_[found - 1];
+  return found == 0 ? nullptr : Entries()[found - 1];
 }
 
 void* C_StLHashT::LookupHashed(const void* probe, uint32_t hash) const {
   const uint32_t found = FindSlot(probe, hash);
-  return found == 0 ? nullptr : entries_[found - 1];
+  return found == 0 ? nullptr : Entries()[found - 1];
+}
+
+void C_StLHashT::SortSlots() {
+  // An insertion sort, stable, in place: a scanned table is small, and its
+  // slots are mostly in order already (those inserted since the last walk
+  // at the end). The walk's current entry is followed to its new slot.
+  uint32_t* hashes = Hashes();
+  void** entries = Entries();
+  for (uint32_t slot = 1; slot < entry_count_; ++slot) {
+    const uint32_t hash = hashes[slot];
+    const uint32_t bucket = hash & mask_;
+    if ((hashes[slot - 1] & mask_) <= bucket) continue;
+    void* const entry = entries[slot];
+    uint32_t place = slot;
+    for (; place > 0 && (hashes[place - 1] & mask_) > bucket; --place) {
+      hashes[place] = hashes[place - 1];
+      entries[place] = entries[place - 1];
+    }
+    hashes[place] = hash;
+    entries[place] = entry;
+    if (walking_) {
+      if (walk_position_ == slot) {
+        walk_position_ = place;
+      } else if (walk_position_ >= place && walk_position_ < slot) {
+        ++walk_position_;
+      }
+    }
+  }
+  slots_in_order_ = true;
 }
 
 void C_StLHashT::BuildWalkOrder() {
-  walk_order_.resize(entry_count_);
-  for (uint32_t slot = 0; slot < walk_order_.size(); ++slot) walk_order_[slot] = slot;
+  Chains& chains = *chains_;
+  std::vector<uint32_t>& order = chains.walk_order;
+  order.resize(entry_count_);
+  for (uint32_t slot = 0; slot < order.size(); ++slot) order[slot] = slot;
+  const uint32_t* hashes = Hashes();
   const uint32_t mask = mask_;
-  std::stable_sort(walk_order_.begin(), walk_order_.end(), [&](uint32_t l, uint32_t r) {
-    return (hashes_[l] & mask) < (hashes_[r] & mask);
-  });
-  walk_order_valid_ = true;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t l, uint32_t r) { return (hashes[l] & mask) < (hashes[r] & mask); });
+  chains.walk_order_valid = true;
   if (walking_) {
     // Entries were added during a walk: it goes on from its current entry,
     // which keeps its slot, at that entry's place in the new order.
-    walk_position_ = static_cast<uint32_t>(
-        std::find(walk_order_.begin(), walk_order_.end(), walk_slot_) - walk_order_.begin());
+    walk_position_ = static_cast<uint32_t>(std::find(order.begin(), order.end(), chains.walk_slot) -
+                                           order.begin());
   }
+}
+
+void* C_StLHashT::WalkEntry() {
+  if (!Chained()) return Entries()[walk_position_];
+  chains_->walk_slot = chains_->walk_order[walk_position_];
+  return Entries()[chains_->walk_slot];
 }
 
 void* C_StLHashT::GetFirst() {
   walk_position_ = 0;
   walking_ = false;
   if (entry_count_ == 0) return nullptr;
-  if (!walk_order_valid_) BuildWalkOrder();
+  if (!Chained()) {
+    if (!slots_in_order_) SortSlots();
+  } else if (!chains_->walk_order_valid) {
+    BuildWalkOrder();
+  }
   walking_ = true;
-  walk_slot_ = walk_order_[0];
-  return entries_[walk_slot_];
+  return WalkEntry();
 }
 
 void* C_StLHashT::GetNextEntry() {
   if (!walking_) return nullptr;
-  if (!walk_order_valid_) BuildWalkOrder();
-  if (++walk_position_ >= walk_order_.size()) {
+  if (!Chained()) {
+    if (!slots_in_order_) SortSlots();
+  } else if (!chains_->walk_order_valid) {
+    BuildWalkOrder();
+  }
+  if (++walk_position_ >= entry_count_) {
     walking_ = false;
     return nullptr;
   }
-  walk_slot_ = walk_order_[walk_position_];
-  return entries_[walk_slot_];
+  return WalkEntry();
 }
 
 void* C_StLHashT::GetEntryAt(uint32_t position) {
   if (position >= entry_count_) return nullptr;
-  if (!walk_order_valid_) BuildWalkOrder();
-  return entries_[walk_order_[position]];
+  if (!Chained()) {
+    if (!slots_in_order_) SortSlots();
+    return Entries()[position];
+  }
+  if (!chains_->walk_order_valid) BuildWalkOrder();
+  return Entries()[chains_->walk_order[position]];
 }
 
 uint32_t C_StLHashT::Fingerprint(const void* /*entry*/) const { return 0; }

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "config/symbol_hash.h"
 
@@ -69,12 +68,12 @@ class C_StLHashT {
   // With Fingerprint(probe) already known too.
   void* LookupHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const {
     // Most keys of a small table are new to it: answered without a call.
-    if (heads_.empty() && !MayHoldBucket(hash)) return nullptr;
+    if (!Chained() && !MayHoldBucket(hash)) return nullptr;
     return FindHashed(probe, hash, fingerprint);
   }
   // Whether the fingerprint given to LookupHashed and InsertAbsentHashed is
   // read at all; when not, 0 may be passed instead.
-  bool UsesFingerprints() const { return !heads_.empty(); }
+  bool UsesFingerprints() const { return Chained(); }
   // Insert for an entry that LookupHashed has just failed to find: the same
   // result as Insert (growth included) without looking for it again.
   uint16_t InsertAbsentHashed(void* entry, uint32_t hash, uint32_t fingerprint);
@@ -92,23 +91,42 @@ class C_StLHashT {
   // null past the end; without walking the chain each time.
   void* GetEntryAt(uint32_t position);
 
-  uint32_t GetBucketCount() const { return bucket_count_; }
+  uint32_t GetBucketCount() const { return mask_ + 1; }
   uint32_t GetMask() const { return mask_; }
   uint32_t GetEntryCount() const { return entry_count_; }
   uint32_t GetGrowThreshold() const { return grow_threshold_; }
   uint16_t GetLoadFactor() const { return load_factor_; }
 
  private:
+  // Tables of up to this many entries are scanned, and need no memory beyond
+  // their slots; a section of a chip database usually holds a few keys, and
+  // a program holds a table for every section it has read. Larger ones are
+  // chained. Entries are never removed, so a table that has chained stays so.
+  static constexpr uint32_t kScanLimit = 64;
+  // What only a chained table needs; defined with the code.
+  struct Chains;
+
+  bool Chained() const { return entry_count_ > kScanLimit; }
+  uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(slot_block_.get()); }
+  void** Entries() const {
+    return reinterpret_cast<void**>(slot_block_.get() + EntriesOffset(slot_capacity_));
+  }
+  static size_t EntriesOffset(uint32_t capacity) {
+    return (size_t{capacity} * sizeof(uint32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
+  }
   bool Grow();
   uint16_t Append(void* entry, uint32_t hash);
   uint16_t Append(void* entry, uint32_t hash, uint32_t fingerprint);
   void GrowSlots();
   void ResizeSlots(uint32_t capacity);
-  void BuildChains();
+  // Appends the entry that makes a scanned table chained.
+  void StartChains(void* entry, uint32_t hash);
   void LinkAtEnd(uint32_t slot);
   uint32_t FindSlot(const void* probe, uint32_t hash) const;  // slot+1, or 0
   uint32_t FindSlot(const void* probe, uint32_t hash, uint32_t fingerprint) const;
+  void SortSlots();
   void BuildWalkOrder();
+  void* WalkEntry();
   void* FindHashed(const void* probe, uint32_t hash, uint32_t fingerprint) const;
   void MarkBucket(uint32_t hash) {
     const uint32_t bit = hash & mask_ & 255u;
@@ -119,34 +137,31 @@ class C_StLHashT {
     return (bucket_filter_[bit >> 6] >> (bit & 63u) & 1u) != 0;
   }
 
-  uint32_t bucket_count_;
-  uint32_t mask_;
-  uint16_t load_factor_;
-  uint32_t grow_threshold_;
   ReleaseFn release_;
-  // Entries and their hashes in insertion order, in one block of
-  // slot_capacity_ entry pointers followed by as many hashes.
+  // The slots: slot_capacity_ hashes, then as many entry pointers. Two slots
+  // whose entries share a bucket hold them in order of insertion, whatever
+  // has moved, so table order is the slots stably sorted by bucket.
   std::unique_ptr<unsigned char[]> slot_block_;
-  void** entries_ = nullptr;
-  uint32_t* hashes_ = nullptr;
+  union {
+    // While the table is scanned: one bit for each bucket number modulo 256
+    // that holds an entry, so that most new keys skip the scan.
+    uint64_t bucket_filter_[4] = {0, 0, 0, 0};
+    // Once chained: owned, never null.
+    Chains* chains_;
+  };
+  uint32_t mask_;
+  uint32_t grow_threshold_;
   uint32_t entry_count_ = 0;
   uint32_t slot_capacity_ = 0;
-  // Chains by bucket once the table is larger than a scan is worth (empty
-  // before): heads_[bucket] and next_[slot] hold slot+1 (0 ends a chain), in
-  // order of insertion; fingerprints_[slot] is the entry's Fingerprint, so
-  // that walking a chain compares only likely matches.
-  std::vector<uint32_t> heads_;
-  std::vector<uint32_t> next_;
-  std::vector<uint32_t> fingerprints_;
-  // While the table is scanned: one bit for each bucket number modulo 256
-  // that holds an entry, so that most new keys skip the scan.
-  uint64_t bucket_filter_[4] = {0, 0, 0, 0};
-  // Slot numbers in table order; rebuilt by GetFirst after a change.
-  std::vector<uint32_t> walk_order_;
-  bool walk_order_valid_ = false;
+  // The walk's current entry by its place in table order; in a scanned
+  // table, also by its slot.
   uint32_t walk_position_ = 0;
-  uint32_t walk_slot_ = 0;  // slot of the walk's current entry
+  uint16_t load_factor_;
   bool walking_ = false;
+  // A scanned table's slots are in table order: it is walked by slot, with
+  // no order of its own. Cleared by an insertion out of order or a growth,
+  // set again by the next walk, which sorts them.
+  bool slots_in_order_ = true;
 };
 
 // Entries are SymbolRecord; keys compare ignoring ASCII case.

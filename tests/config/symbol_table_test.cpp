@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,107 @@ TEST(StLHashTest, WalkGoesByBucketThenInsertion) {
       EXPECT_EQ(std::string(static_cast<SymbolRecord*>(table.GetEntryAt(i))->key), expected[i]);
     }
     EXPECT_EQ(table.GetEntryAt(count), nullptr);
+  }
+}
+
+// A table against a plain list of its keys in insertion order, which gives
+// the table order by sorting on the bucket; inserts come between the steps
+// of walks, of every size, across growth and the change to chains.
+std::vector<std::string>* g_release_log = nullptr;
+void LoggingRelease(void* entry) {
+  g_release_log->push_back(static_cast<SymbolRecord*>(entry)->key);
+  ReleaseSymbolRecord(entry);
+}
+
+TEST(StLHashTest, WalksWithInsertionsFollowTheTableAsItStands) {
+  struct Row {
+    uint32_t requested;
+    uint16_t load_factor;
+    int keys;
+  };
+  // Growing while scanned (2 and 8 buckets), the INI table below and above
+  // the scan limit, and one that grows after it has chained.
+  const Row rows[] = {{2, 1, 60},    {8, 2, 64},     {1000, 2, 40},
+                      {1000, 2, 65}, {1000, 2, 300}, {16, 1, 400}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.requested) + "/" + std::to_string(row.keys));
+    std::mt19937 rng(row.keys);
+    std::vector<std::string> released;
+    g_release_log = &released;
+    std::vector<std::string> inserted;
+    std::vector<std::string> walked;
+    auto table_order = [&](uint32_t mask) {
+      std::vector<std::string> order = inserted;
+      std::stable_sort(order.begin(), order.end(), [&](const auto& l, const auto& r) {
+        return BucketOf(l, mask) < BucketOf(r, mask);
+      });
+      return order;
+    };
+    {
+      C_SymbolTab table(row.requested, row.load_factor, LoggingRelease);
+      std::string current;  // the walk's current key; empty when not walking
+      while (static_cast<int>(inserted.size()) < row.keys) {
+        const std::string key = "Key" + std::to_string(inserted.size() * 7919);
+        SymbolRecord* record = MakeRecord(key);
+        if (rng() % 2 == 0) {
+          ASSERT_EQ(table.Insert(record), kInsertAdded);
+        } else {
+          const uint32_t hash = SymbolHash(record->key);
+          const uint32_t fingerprint = table.UsesFingerprints() ? table.Fingerprint(record) : 0;
+          ASSERT_EQ(table.LookupHashed(record, hash, fingerprint), nullptr);
+          ASSERT_EQ(table.InsertAbsentHashed(record, hash, fingerprint), kInsertAdded);
+        }
+        inserted.push_back(key);
+        std::vector<std::string> order = table_order(table.GetMask());
+        auto check_position = [&] {
+          const auto position = static_cast<uint32_t>(rng() % order.size());
+          ASSERT_EQ(std::string(static_cast<SymbolRecord*>(table.GetEntryAt(position))->key),
+                    order[position]);
+        };
+        check_position();
+        // A duplicate still grows the table when it is due.
+        SymbolRecord* again = MakeRecord(key);
+        ASSERT_EQ(table.Insert(again), kInsertDuplicate);
+        ReleaseSymbolRecord(again);
+        order = table_order(table.GetMask());
+        check_position();
+        // Start a walk now and then, and take a step or two of it.
+        if (current.empty() || rng() % 8 == 0) {
+          current = static_cast<SymbolRecord*>(table.GetFirst())->key;
+          ASSERT_EQ(current, order[0]);
+        }
+        for (uint32_t step = rng() % 3; step > 0 && !current.empty(); --step) {
+          const auto at = std::find(order.begin(), order.end(), current) - order.begin();
+          auto* next = static_cast<SymbolRecord*>(table.GetNextEntry());
+          if (at + 1 == static_cast<long>(order.size())) {
+            ASSERT_EQ(next, nullptr);
+            current.clear();
+          } else {
+            ASSERT_NE(next, nullptr);
+            ASSERT_EQ(std::string(next->key), order[static_cast<size_t>(at) + 1]);
+            current = next->key;
+          }
+        }
+      }
+      for (void* e = table.GetFirst(); e != nullptr; e = table.GetNextEntry()) {
+        walked.push_back(static_cast<SymbolRecord*>(e)->key);
+        SymbolRecord probe{static_cast<SymbolRecord*>(e)->key, nullptr};
+        ASSERT_EQ(table.Lookup(&probe), e);
+      }
+      ASSERT_EQ(walked, table_order(table.GetMask()));
+      // Released in table order too, with one more key of bucket 0 inserted
+      // after the walk.
+      std::string last;
+      for (int i = 0; last.empty(); ++i) {
+        const std::string key = "Last" + std::to_string(i);
+        if (BucketOf(key, table.GetMask()) == 0) last = key;
+      }
+      ASSERT_EQ(table.Insert(MakeRecord(last)), kInsertAdded);
+      inserted.push_back(last);
+      walked = table_order(table.GetMask());
+    }
+    g_release_log = nullptr;
+    EXPECT_EQ(released, walked);
   }
 }
 
