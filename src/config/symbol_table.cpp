@@ -48,10 +48,6 @@ struct C_StLHashT::Chains {
   std::vector<uint32_t> fingerprints;
   // Slot numbers in table order, rebuilt by a walk after a change.
   std::vector<uint32_t> walk_order;
-  bool walk_order_valid = false;
-  // The slot of the walk's current entry, by which the walk finds its place
-  // again in a rebuilt order.
-  uint32_t walk_slot = 0;
 
   uint32_t* heads() { return reinterpret_cast<uint32_t*>(this + 1); }
 
@@ -91,7 +87,7 @@ C_StLHashT::C_StLHashT(uint32_t requested_buckets, uint16_t load_factor, Release
 }
 
 C_StLHashT::~C_StLHashT() {
-  const Chains::Owner chains(Chained() ? chains_ : nullptr);
+  const Chains::Owner chains(Chained() ? chained_.chains : nullptr);
   if (release_ == nullptr) return;
   void** entries = Entries();
   // Entries go in table order, as a walk would meet them; without memory
@@ -100,7 +96,7 @@ C_StLHashT::~C_StLHashT() {
     SortSlots();
   } else {
     try {
-      if (!chains->walk_order_valid) BuildWalkOrder();
+      if (chained_.walk_order == nullptr) BuildWalkOrder();
     } catch (const std::bad_alloc&) {
       for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
       return;
@@ -117,10 +113,11 @@ bool C_StLHashT::Grow() {
   if (Chained()) {
     // The heads double in a new block; the rest moves over.
     Chains* grown = Chains::New(old_count * 2);
-    std::copy_n(chains_->heads(), old_count, grown->heads());
-    *grown = std::move(*chains_);
-    Chains::Delete(chains_);
-    chains_ = grown;
+    std::copy_n(chained_.chains->heads(), old_count, grown->heads());
+    *grown = std::move(*chained_.chains);
+    Chains::Delete(chained_.chains);
+    chained_.chains = grown;
+    chained_.walk_order = nullptr;
   }
   mask_ = mask_ * 2 + 1;
   const uint64_t doubled = static_cast<uint64_t>(grow_threshold_) * 2;
@@ -134,8 +131,8 @@ bool C_StLHashT::Grow() {
   }
   // Each old chain, in order, hands the entries that now belong to its
   // sibling bucket over to the end of that (new, empty) chain.
-  uint32_t* heads = chains_->heads();
-  std::vector<uint32_t>& next = chains_->next;
+  uint32_t* heads = chained_.chains->heads();
+  std::vector<uint32_t>& next = chained_.chains->next;
   for (uint32_t bucket = 0; bucket < old_count; ++bucket) {
     uint32_t* link = &heads[bucket];
     uint32_t* moved_end = &heads[bucket + old_count];
@@ -151,7 +148,6 @@ bool C_StLHashT::Grow() {
       }
     }
   }
-  chains_->walk_order_valid = false;
   return true;
 }
 
@@ -168,20 +164,20 @@ void C_StLHashT::ReserveEntries(uint32_t count) {
   ResizeSlots(slot_capacity_ == 0 ? count : std::max(count, doubled));
   // A scanned table makes room for its chains when it starts them.
   if (Chained()) {
-    chains_->next.reserve(count);
-    chains_->fingerprints.reserve(count);
+    chained_.chains->next.reserve(count);
+    chained_.chains->fingerprints.reserve(count);
   }
 }
 
 void C_StLHashT::ResizeSlots(uint32_t capacity) {
-  // Hashes and entries share one block: one allocation per resize, and one
+  // Entries and hashes share one block: one allocation per resize, and one
   // pointer in the table.
-  const size_t entries_offset = EntriesOffset(capacity);
+  const size_t hashes_offset = size_t{capacity} * sizeof(void*);
   std::unique_ptr<unsigned char[]> block(
-      new unsigned char[entries_offset + size_t{capacity} * sizeof(void*)]);
+      new unsigned char[hashes_offset + size_t{capacity} * sizeof(uint32_t)]);
   if (entry_count_ != 0) {
-    std::memcpy(block.get(), Hashes(), size_t{entry_count_} * sizeof(uint32_t));
-    std::memcpy(block.get() + entries_offset, Entries(), size_t{entry_count_} * sizeof(void*));
+    std::memcpy(block.get(), Entries(), size_t{entry_count_} * sizeof(void*));
+    std::memcpy(block.get() + hashes_offset, Hashes(), size_t{entry_count_} * sizeof(uint32_t));
   }
   slot_block_ = std::move(block);
   slot_capacity_ = capacity;
@@ -196,21 +192,20 @@ void C_StLHashT::StartChains(void* entry, uint32_t hash) {
   Hashes()[slot] = hash;
   Entries()[slot] = entry;
   ++entry_count_;
-  // In a scanned table the walk's current entry is in the slot of its place.
-  chains->walk_slot = walk_position_;
   chains->next.assign(entry_count_, 0);
   chains->fingerprints.resize(entry_count_);
-  chains_ = chains.release();
+  chained_ = ChainedState{chains.release(), nullptr};
   void** entries = Entries();
   for (uint32_t linked = 0; linked < entry_count_; ++linked) {
-    chains_->fingerprints[linked] = Fingerprint(entries[linked]);
+    chained_.chains->fingerprints[linked] = Fingerprint(entries[linked]);
     LinkAtEnd(linked);
   }
 }
 
 void C_StLHashT::LinkAtEnd(uint32_t slot) {
-  uint32_t* link = &chains_->heads()[Hashes()[slot] & mask_];
-  while (*link != 0) link = &chains_->next[*link - 1];
+  Chains& chains = *chained_.chains;
+  uint32_t* link = &chains.heads()[Hashes()[slot] & mask_];
+  while (*link != 0) link = &chains.next[*link - 1];
   *link = slot + 1;
 }
 
@@ -250,7 +245,7 @@ uint32_t C_StLHashT::FindSlot(const void* probe, uint32_t hash, uint32_t fingerp
   }
   // Entries that IsEqual would match have the same fingerprint, so the
   // comparison (which reads the entry itself) is made for those only.
-  Chains& chains = *chains_;
+  Chains& chains = *chained_.chains;
   for (uint32_t link = chains.heads()[bucket]; link != 0; link = chains.next[link - 1]) {
     if (chains.fingerprints[link - 1] == fingerprint && IsEqual(entries[link - 1], probe)) {
       return link;
@@ -290,7 +285,7 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
   }
   uint32_t* hashes = Hashes();
   if (Chained()) {
-    Chains& chains = *chains_;
+    Chains& chains = *chained_.chains;
     // Room for both first, so that a failure leaves the table as it was.
     if (chains.fingerprints.size() == chains.fingerprints.capacity()) {
       chains.fingerprints.reserve(size_t{slot} * 2);
@@ -301,7 +296,7 @@ uint16_t C_StLHashT::Append(void* entry, uint32_t hash, uint32_t fingerprint) {
     Entries()[slot] = entry;
     ++entry_count_;
     LinkAtEnd(slot);
-    chains.walk_order_valid = false;
+    chained_.walk_order = nullptr;
     return kInsertAdded;
   }
   hashes[slot] = hash;
@@ -353,27 +348,29 @@ void C_StLHashT::SortSlots() {
 }
 
 void C_StLHashT::BuildWalkOrder() {
-  Chains& chains = *chains_;
-  std::vector<uint32_t>& order = chains.walk_order;
+  std::vector<uint32_t>& order = chained_.chains->walk_order;
+  // The slot of the walk's current entry: in the order it last stepped
+  // through, or, before the table's first order, the one it stood on while
+  // the table was scanned.
+  const uint32_t walk_slot =
+      !walking_ ? 0 : (order.empty() ? walk_position_ : order[walk_position_]);
   order.resize(entry_count_);
   for (uint32_t slot = 0; slot < order.size(); ++slot) order[slot] = slot;
   const uint32_t* hashes = Hashes();
   const uint32_t mask = mask_;
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t l, uint32_t r) { return (hashes[l] & mask) < (hashes[r] & mask); });
-  chains.walk_order_valid = true;
+  chained_.walk_order = order.data();
   if (walking_) {
     // Entries were added during a walk: it goes on from its current entry,
     // which keeps its slot, at that entry's place in the new order.
-    walk_position_ = static_cast<uint32_t>(std::find(order.begin(), order.end(), chains.walk_slot) -
-                                           order.begin());
+    walk_position_ =
+        static_cast<uint32_t>(std::find(order.begin(), order.end(), walk_slot) - order.begin());
   }
 }
 
 void* C_StLHashT::WalkEntry() {
-  if (!Chained()) return Entries()[walk_position_];
-  chains_->walk_slot = chains_->walk_order[walk_position_];
-  return Entries()[chains_->walk_slot];
+  return Entries()[Chained() ? chained_.walk_order[walk_position_] : walk_position_];
 }
 
 void* C_StLHashT::GetFirst() {
@@ -382,7 +379,7 @@ void* C_StLHashT::GetFirst() {
   if (entry_count_ == 0) return nullptr;
   if (!Chained()) {
     if (!slots_in_order_) SortSlots();
-  } else if (!chains_->walk_order_valid) {
+  } else if (chained_.walk_order == nullptr) {
     BuildWalkOrder();
   }
   walking_ = true;
@@ -391,16 +388,18 @@ void* C_StLHashT::GetFirst() {
 
 void* C_StLHashT::GetNextEntry() {
   if (!walking_) return nullptr;
-  if (!Chained()) {
-    if (!slots_in_order_) SortSlots();
-  } else if (!chains_->walk_order_valid) {
-    BuildWalkOrder();
+  const uint32_t* order = nullptr;  // none: by slot
+  if (Chained()) {
+    if (chained_.walk_order == nullptr) BuildWalkOrder();
+    order = chained_.walk_order;
+  } else if (!slots_in_order_) {
+    SortSlots();
   }
   if (++walk_position_ >= entry_count_) {
     walking_ = false;
     return nullptr;
   }
-  return WalkEntry();
+  return Entries()[order != nullptr ? order[walk_position_] : walk_position_];
 }
 
 void* C_StLHashT::GetEntryAt(uint32_t position) {
@@ -409,8 +408,8 @@ void* C_StLHashT::GetEntryAt(uint32_t position) {
     if (!slots_in_order_) SortSlots();
     return Entries()[position];
   }
-  if (!chains_->walk_order_valid) BuildWalkOrder();
-  return Entries()[chains_->walk_order[position]];
+  if (chained_.walk_order == nullptr) BuildWalkOrder();
+  return Entries()[chained_.walk_order[position]];
 }
 
 uint32_t C_StLHashT::Fingerprint(const void* /*entry*/) const { return 0; }

@@ -107,12 +107,9 @@ class C_StLHashT {
   struct Chains;
 
   bool Chained() const { return entry_count_ > kScanLimit; }
-  uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(slot_block_.get()); }
-  void** Entries() const {
-    return reinterpret_cast<void**>(slot_block_.get() + EntriesOffset(slot_capacity_));
-  }
-  static size_t EntriesOffset(uint32_t capacity) {
-    return (size_t{capacity} * sizeof(uint32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
+  void** Entries() const { return reinterpret_cast<void**>(slot_block_.get()); }
+  uint32_t* Hashes() const {
+    return reinterpret_cast<uint32_t*>(slot_block_.get() + size_t{slot_capacity_} * sizeof(void*));
   }
   bool Grow();
   uint16_t Append(void* entry, uint32_t hash);
@@ -138,16 +135,23 @@ class C_StLHashT {
   }
 
   ReleaseFn release_;
-  // The slots: slot_capacity_ hashes, then as many entry pointers. Two slots
+  // The slots: slot_capacity_ entry pointers, then as many hashes. Two slots
   // whose entries share a bucket hold them in order of insertion, whatever
   // has moved, so table order is the slots stably sorted by bucket.
   std::unique_ptr<unsigned char[]> slot_block_;
+  // What a chained table keeps in the place of the filter: its Chains
+  // (owned, never null) and the walk order held there while it is valid,
+  // null once a change has made it stale, so that a walk's step reads the
+  // order straight from the table.
+  struct ChainedState {
+    Chains* chains;
+    const uint32_t* walk_order;
+  };
   union {
     // While the table is scanned: one bit for each bucket number modulo 256
     // that holds an entry, so that most new keys skip the scan.
     uint64_t bucket_filter_[4] = {0, 0, 0, 0};
-    // Once chained: owned, never null.
-    Chains* chains_;
+    ChainedState chained_;
   };
   uint32_t mask_;
   uint32_t grow_threshold_;
