@@ -157,8 +157,9 @@ class C_StLHashT {
   uint32_t grow_threshold_;
   uint32_t entry_count_ = 0;
   uint32_t slot_capacity_ = 0;
-  // The walk's current entry by its place in table order; in a scanned
-  // table, also by its slot.
+  // The walk's current entry: its place in the walk order of a chained
+  // table; its slot in a scanned one, which is its place whenever the slots
+  // are in order.
   uint32_t walk_position_ = 0;
   uint16_t load_factor_;
   bool walking_ = false;
