@@ -192,10 +192,9 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   }
   // A stretch at a time: the new database's answers for the stretch's items
   // as the digests of their texts, then the old database's, compared as they
-  // come. Each side asks
-  // its items right after its own manager loaded, while the library's chip
-  // item lists are its own, and lets it go after: one manager is alive at a
-  // time. The items whose answers differ are asked once more, as values: the
+  // come. Each side asks its items right after its own manager loaded, while
+  // the library's chip item lists are its own, and lets it go after: one
+  // manager is alive at a time. The items whose answers differ are asked once more, as values: the
   // new side's kept in their compact form, then the old side's compared with
   // them. The new side's manager of Open serves the first stretch.
   try {
@@ -207,8 +206,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
       for (size_t at = begin; at < end; ++at) {
         if (!first_of_name[at]) continue;
         auto found = new_at.find(old_items[at].name);
-        if (found != new_at.end())
-          pending[at - begin] = TextDigest(new_db.AnswerText(found->second));
+        if (found != new_at.end()) pending[at - begin] = new_db.AnswerDigest(found->second);
       }
       new_db.Release();
       old_db.Reload();
@@ -225,7 +223,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
         if (item.series != now.series) {
           report.moved.push_back(ItemChange{item.name, item.series, now.series, {}});
         }
-        if (TextDigest(old_db.AnswerText(at)) != pending[at - begin]) differing.push_back(at);
+        if (old_db.AnswerDigest(at) != pending[at - begin]) differing.push_back(at);
       }
       old_db.Release();
       if (differing.empty()) continue;

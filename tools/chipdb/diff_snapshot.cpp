@@ -420,7 +420,7 @@ struct DatabaseReader::State {
   std::unique_ptr<FileTree> property_tree, sfr_tree;
   std::unique_ptr<PartNumbers> part_numbers;
   size_t series_per_manager = 0;
-  size_t text_size_hint = 0;
+  std::string answer_text;  // AnswerDigest's, kept so that each text reuses its room
 };
 
 // Each side loads one manager per stretch, and twice more for a stretch with
@@ -556,14 +556,13 @@ Json DatabaseReader::Answers(size_t at) {
   return answers;
 }
 
-std::string DatabaseReader::AnswerText(size_t at) {
+Digest DatabaseReader::AnswerDigest(size_t at) {
   State& state = *state_;
   const std::string& item = state.names[at];
   const SeriesEntry* entry = state.series[at];
   I_ChipInfoMgr* manager = state.database->manager();
-  // Room for a text as long as the last one, so that it is seldom grown.
-  std::string text;
-  text.reserve(state.text_size_hint);
+  std::string& text = state.answer_text;
+  text.clear();
   JsonTextSink sink(&text, state.decoder);
   WriteItem(sink, item, manager, entry);
   // The rest as Answers adds it, each part after a separator no text holds
@@ -574,8 +573,7 @@ std::string DatabaseReader::AnswerText(size_t at) {
   WriteProperties(sink, state.library, *state.property_tree, state.property_path, item);
   text += '\x01';
   WriteRegisters(sink, state.library, *state.sfr_tree, state.sfr_path, item);
-  state.text_size_hint = text.size() + text.size() / 8;
-  return text;
+  return TextDigest(text);
 }
 
 bool TakeSnapshot(const HostLibrary& library, const DatabaseFiles& files,

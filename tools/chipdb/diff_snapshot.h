@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chip_report.h"
+#include "digest.h"
 #include "host_library.h"
 #include "text_encoding.h"
 
@@ -91,9 +92,9 @@ class DatabaseReader {
   void Release();
   // ItemSnapshot::answers of items()[at].
   Json Answers(size_t at);
-  // The same answers as text, written without building them as a value:
-  // two items' texts are equal exactly when their answers are.
-  std::string AnswerText(size_t at);
+  // The digest of the same answers written as text, without building them
+  // as a value: two items' texts are equal exactly when their answers are.
+  Digest AnswerDigest(size_t at);
 
  private:
   struct State;
