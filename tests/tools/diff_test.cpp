@@ -288,6 +288,26 @@ TEST_F(DiffTest, ManySeriesAreComparedAcrossManagerStretches) {
   EXPECT_EQ(summary["chip_items_moved"], 1);
 }
 
+// Where the build links jemalloc, the tool and the library it loads run on
+// it, with freed pages handed back at once; jemalloc prints its statistics
+// and settings at exit when the environment asks.
+TEST_F(DiffTest, RunsOnTheAllocatorItWasBuiltFor) {
+  if (std::string(CHIPDB_ALLOCATOR_NAME) != "jemalloc") {
+    GTEST_SKIP() << "built for the C library's allocator";
+  }
+  Result result =
+      tool_process::RunProgram(dir_, "env",
+                               {"MALLOC_CONF=stats_print:true", CHIPDB_EXE, "diff", "--summary",
+                                Sample().string(), PlantedCopy().string()});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.out.find("chip items changed: "), std::string::npos) << result.out;
+  for (const char* line : {"Begin jemalloc statistics", "opt.dirty_decay_ms: 0 ",
+                           "opt.muzzy_decay_ms: 0 ", "opt.stats_print: true"}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << line << "\nin:\n"
+                                                        << result.err.substr(0, 4000);
+  }
+}
+
 TEST_F(DiffTest, TroubleExitsTwo) {
   fs::path missing = dir_ / "missing.ini";
   for (const std::vector<std::string>& args :

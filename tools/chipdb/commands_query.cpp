@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "allocator.h"
 #include "chip_report.h"
 #include "commands.h"
 #include "host_library.h"

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "allocator.h"
 #include "commands.h"
 #include "diff_compare.h"
 #include "diff_snapshot.h"

@@ -1,9 +1,6 @@
 #include "host_library.h"
 
 #include <dlfcn.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -107,19 +104,6 @@ I_CUIniFile* HostLibrary::GetIniFile(const std::string& file) const {
   void* out = nullptr;
   if (get_(12, file.c_str(), nullptr, &out) == 0) return nullptr;
   return static_cast<I_CUIniFile*>(out);
-}
-
-void KeepFreedMemory() {
-#if defined(__GLIBC__)
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_TOP_PAD, 256 << 20);
-#endif
-}
-
-void MergeFreedBlocksAtOnce() {
-#if defined(__GLIBC__)
-  mallopt(M_MXFAST, 0);
-#endif
 }
 
 ChipDatabase::~ChipDatabase() {

@@ -91,19 +91,6 @@ class ChipDatabase {
   std::string main_file_;
 };
 
-// For walks that load and destroy managers in turn: each manager is made of
-// a great many small blocks and is freed whole, and handing that memory back
-// to the system each time, only to ask for it again for the next manager,
-// makes the allocator sort and merge the freed blocks over and over. Freed
-// memory is kept for the process instead (the peak stays what it was).
-void KeepFreedMemory();
-
-// For a walk that frees each chip item's many small blocks as it goes: small
-// freed blocks are merged with their neighbours when they are freed, instead
-// of being set aside for a later sweep over all of them, which each large
-// request then starts. The peak stays what it was.
-void MergeFreedBlocksAtOnce();
-
 // Releases an observer when it goes out of scope.
 class ObserverHolder {
  public:
