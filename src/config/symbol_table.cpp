@@ -46,8 +46,9 @@ bool EqualNoCase(const char* left, const char* right) {
 struct C_StLHashT::Chains {
   std::vector<uint32_t> next;
   std::vector<uint32_t> fingerprints;
-  // Slot numbers in table order, rebuilt by a walk after a change.
-  std::vector<uint32_t> walk_order;
+  // The entries in table order, rebuilt by a walk after a change: a walk's
+  // step reads one pointer, one after the other.
+  std::vector<void*> walk_order;
 
   uint32_t* heads() { return reinterpret_cast<uint32_t*>(this + 1); }
 
@@ -101,7 +102,7 @@ C_StLHashT::~C_StLHashT() {
       for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
       return;
     }
-    for (const uint32_t slot : chains->walk_order) release_(entries[slot]);
+    for (void* entry : chains->walk_order) release_(entry);
     return;
   }
   for (uint32_t slot = 0; slot < entry_count_; ++slot) release_(entries[slot]);
@@ -348,29 +349,35 @@ void C_StLHashT::SortSlots() {
 }
 
 void C_StLHashT::BuildWalkOrder() {
-  std::vector<uint32_t>& order = chained_.chains->walk_order;
-  // The slot of the walk's current entry: in the order it last stepped
-  // through, or, before the table's first order, the one it stood on while
-  // the table was scanned.
-  const uint32_t walk_slot =
-      !walking_ ? 0 : (order.empty() ? walk_position_ : order[walk_position_]);
+  std::vector<void*>& order = chained_.chains->walk_order;
+  void** entries = Entries();
+  // The walk's current entry: in the order it last stepped through, or,
+  // before the table's first order, the slot it stood on while the table
+  // was scanned.
+  void* const current =
+      !walking_ ? nullptr : (order.empty() ? entries[walk_position_] : order[walk_position_]);
   order.resize(entry_count_);
-  for (uint32_t slot = 0; slot < order.size(); ++slot) order[slot] = slot;
-  const uint32_t* hashes = Hashes();
-  const uint32_t mask = mask_;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t l, uint32_t r) { return (hashes[l] & mask) < (hashes[r] & mask); });
+  // Table order is by bucket, and each chain holds its bucket's entries in
+  // order of insertion.
+  const uint32_t* heads = chained_.chains->heads();
+  const uint32_t* next = chained_.chains->next.data();
+  size_t place = 0;
+  for (uint32_t bucket = 0; bucket <= mask_; ++bucket) {
+    for (uint32_t link = heads[bucket]; link != 0; link = next[link - 1]) {
+      order[place++] = entries[link - 1];
+    }
+  }
   chained_.walk_order = order.data();
   if (walking_) {
-    // Entries were added during a walk: it goes on from its current entry,
-    // which keeps its slot, at that entry's place in the new order.
+    // Entries were added during a walk: it goes on from its current entry
+    // at that entry's place in the new order.
     walk_position_ =
-        static_cast<uint32_t>(std::find(order.begin(), order.end(), walk_slot) - order.begin());
+        static_cast<uint32_t>(std::find(order.begin(), order.end(), current) - order.begin());
   }
 }
 
 void* C_StLHashT::WalkEntry() {
-  return Entries()[Chained() ? chained_.walk_order[walk_position_] : walk_position_];
+  return Chained() ? chained_.walk_order[walk_position_] : Entries()[walk_position_];
 }
 
 void* C_StLHashT::GetFirst() {
@@ -388,18 +395,21 @@ void* C_StLHashT::GetFirst() {
 
 void* C_StLHashT::GetNextEntry() {
   if (!walking_) return nullptr;
-  const uint32_t* order = nullptr;  // none: by slot
-  if (Chained()) {
-    if (chained_.walk_order == nullptr) BuildWalkOrder();
-    order = chained_.walk_order;
-  } else if (!slots_in_order_) {
-    SortSlots();
+  // Nearly every table is scanned: its step comes first.
+  if (!Chained()) [[likely]] {
+    if (!slots_in_order_) SortSlots();
+    if (++walk_position_ >= entry_count_) {
+      walking_ = false;
+      return nullptr;
+    }
+    return Entries()[walk_position_];
   }
+  if (chained_.walk_order == nullptr) BuildWalkOrder();
   if (++walk_position_ >= entry_count_) {
     walking_ = false;
     return nullptr;
   }
-  return Entries()[order != nullptr ? order[walk_position_] : walk_position_];
+  return chained_.walk_order[walk_position_];
 }
 
 void* C_StLHashT::GetEntryAt(uint32_t position) {
@@ -409,7 +419,7 @@ void* C_StLHashT::GetEntryAt(uint32_t position) {
     return Entries()[position];
   }
   if (chained_.walk_order == nullptr) BuildWalkOrder();
-  return Entries()[chained_.walk_order[position]];
+  return chained_.walk_order[position];
 }
 
 uint32_t C_StLHashT::Fingerprint(const void* /*entry*/) const { return 0; }

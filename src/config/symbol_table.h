@@ -145,7 +145,7 @@ class C_StLHashT {
   // order straight from the table.
   struct ChainedState {
     Chains* chains;
-    const uint32_t* walk_order;
+    void* const* walk_order;
   };
   union {
     // While the table is scanned: one bit for each bucket number modulo 256
