@@ -195,9 +195,10 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   // as the digests of their texts, then the old database's, compared as they
   // come. Each side asks its items right after its own manager loaded, while
   // the library's chip item lists are its own, and lets it go after: one
-  // manager is alive at a time. The items whose answers differ are asked once more, as values: the
-  // new side's kept in their compact form, then the old side's compared with
-  // them. The new side's manager of Open serves the first stretch.
+  // manager is alive at a time. The items whose answers differ are asked
+  // once more, as values: the new side's kept in their compact form, then
+  // the old side's compared with them. The new side's manager of Open serves
+  // the first stretch.
   try {
     for (size_t begin = 0, end = 0; begin < old_items.size(); begin = end) {
       end = begin;
