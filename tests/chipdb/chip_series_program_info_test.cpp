@@ -286,6 +286,11 @@ TEST(ChipSeriesProgramInfoTest, LVDDebounceTimeCountIsAMinimum) {
     uint32_t count;
   } cases[] = {
       {"LVDDetectDebounceTimeCount=4", 4},
+      {"LVDDetectDebounceTimeCount=256", 256},
+      // Beyond the limit: malformed, no padding rather than billions of entries.
+      {"LVDDetectDebounceTimeCount=257", 2},
+      {"LVDDetectDebounceTimeCount=2147483647", 2},
+      {"LVDDetectDebounceTimeCount=99999999999", 2},
       {"LVDDetectDebounceTimeCount=1", 2},
       {"LVDDetectDebounceTimeCount=0", 2},
       {"LVDDetectDebounceTimeCount=-3", 2},
