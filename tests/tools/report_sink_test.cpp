@@ -5,16 +5,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "json_output.h"
+
+// While set, every allocation of this program fails, as when memory runs
+// out.
+bool g_out_of_memory = false;
+
+// The replacements pair malloc with free, which the compiler cannot see
+// through the standard operators.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  void* block = g_out_of_memory ? nullptr : std::malloc(size != 0 ? size : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
 using chipdb::Json;
 using chipdb::JsonAt;
 using chipdb::JsonTextSink;
+using chipdb::JsonTreeSink;
 using chipdb::ReportSink;
 using chipdb::TextDecoder;
 
@@ -99,6 +120,33 @@ TEST(JsonTextSinkTest, WritesWhatTheJsonLibraryDumps) {
       EXPECT_EQ(text, "before|" + value.dump() + "|1");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A report cut short by an exception leaves its sink with open members; the
+// sink then goes while memory is still short, and must not end the process.
+TEST(JsonTreeSinkTest, GoesWithoutAllocating) {
+  EXPECT_EXIT(
+      {
+        auto sink = std::make_unique<JsonTreeSink>();
+        sink->BeginObject();
+        sink->Key("windows");
+        sink->BeginArray();
+        for (uint32_t bank = 0; bank < 1000; ++bank) {
+          sink->BeginObject();
+          sink->Field("bank", bank);
+          sink->Field("name", std::string(40, 'b'));
+          sink->EndObject();
+        }
+        g_out_of_memory = true;
+        sink.reset();
+        g_out_of_memory = false;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
