@@ -14,9 +14,11 @@
 #include "json_output.h"
 
 // While set, every allocation of this program fails, as when memory runs
-// out.
+// out. The sanitizers keep operator new to themselves: there the test that
+// needs it is skipped.
 bool g_out_of_memory = false;
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The replacements pair malloc with free, which the compiler cannot see
 // through the standard operators.
 #pragma GCC diagnostic push
@@ -29,6 +31,8 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 #pragma GCC diagnostic pop
+#define CHIPDB_FAILING_OPERATOR_NEW 1
+#endif
 
 namespace {
 
@@ -129,6 +133,9 @@ namespace {
 // A report cut short by an exception leaves its sink with open members; the
 // sink then goes while memory is still short, and must not end the process.
 TEST(JsonTreeSinkTest, GoesWithoutAllocating) {
+#if !defined(CHIPDB_FAILING_OPERATOR_NEW)
+  GTEST_SKIP() << "operator new belongs to the sanitizer";
+#endif
   EXPECT_EXIT(
       {
         auto sink = std::make_unique<JsonTreeSink>();
