@@ -207,7 +207,9 @@ int32_t C_ChipSeriesProgramInfo::LoadProgramInfo(C_CUIniFile& file, const char* 
   const int32_t min_count =
       file.GetInt(section, KeyName(ProgramInfoKey::kLVDDetectDebounceTimeCount),
                   KeyIntDefault(ProgramInfoKey::kLVDDetectDebounceTimeCount));
-  if (min_count > 0) lvd_detect_debounce_times_.SetMinCount(min_count);
+  if (min_count > 0 && min_count <= kMaxLVDDetectDebounceTimes) {
+    lvd_detect_debounce_times_.SetMinCount(min_count);
+  }
   if (lvd_detect_debounce_times_.Load(file, section,
                                       KeyName(ProgramInfoKey::kLVDDetectDebounceTime)) == 0) {
     lvd_detect_debounce_times_.RemoveAll();

@@ -171,6 +171,11 @@ class C_ChipSeriesProgramInfo {
     return lvd_detect_debounce_times_;
   }
 
+  // An "LVDDetectDebounceTimeCount" above this is taken as a malformed key,
+  // like a count of 0 (the list holds the entries read), instead of padding
+  // the list with up to two billion entries.
+  static constexpr int32_t kMaxLVDDetectDebounceTimes = 256;
+
  private:
   struct Triple {
     uint32_t first = 0;

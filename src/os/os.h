@@ -187,7 +187,10 @@ class Os {
 
   // Opens (or creates) the named block of `size` bytes for reading only. A
   // block that no other module created reads as `size` zero bytes and leaves
-  // nothing behind once closed. Null on failure.
+  // nothing behind once closed. So does a block that another user could have
+  // made or filled: one whose owner is not this process's (effective) user,
+  // or, where the system has such modes, one that others may write. Null on
+  // failure.
   virtual void* OpenSharedBlock(const char* name, uint32_t size) = 0;
   // Maps a read-only view of the whole block; null on failure. The view is
   // valid until UnmapSharedView.
@@ -287,9 +290,7 @@ class OsWrapper : public Os {
     return target_.CreateUniqueTempFile(folder, prefix, path);
   }
   std::string CurrentFolder() override { return target_.CurrentFolder(); }
-  void* CreateReplacement(const char* target) override {
-    return target_.CreateReplacement(target);
-  }
+  void* CreateReplacement(const char* target) override { return target_.CreateReplacement(target); }
   bool CommitReplacement(void* file) override { return target_.CommitReplacement(file); }
   void AbandonReplacement(void* file) override { target_.AbandonReplacement(file); }
   void* CreateScratchFile(const char* folder, std::string* path) override {

@@ -6,6 +6,7 @@
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -285,6 +286,11 @@ TEST(ChipSeriesProgramInfoTest, LVDDebounceTimeCountIsAMinimum) {
     uint32_t count;
   } cases[] = {
       {"LVDDetectDebounceTimeCount=4", 4},
+      {"LVDDetectDebounceTimeCount=256", 256},
+      // Beyond the limit: malformed, no padding rather than billions of entries.
+      {"LVDDetectDebounceTimeCount=257", 2},
+      {"LVDDetectDebounceTimeCount=2147483647", 2},
+      {"LVDDetectDebounceTimeCount=99999999999", 2},
       {"LVDDetectDebounceTimeCount=1", 2},
       {"LVDDetectDebounceTimeCount=0", 2},
       {"LVDDetectDebounceTimeCount=-3", 2},
@@ -436,6 +442,37 @@ TEST(OptionValueHookTest, LoadedOptionalFunctionsReachTheHook) {
   EXPECT_EQ(option->GetValue2(), 7u);
   EXPECT_EQ(hook.last_, option);
 }
+
+#if !defined(_WIN32)
+// A block of this process's name, tag and all, that another local user
+// made: its hook address is never called.
+TEST(OptionValueHookTest, BlockOfAnotherUserIsNotCalled) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a block as another user needs root";
+  char name[128];
+  std::snprintf(name, sizeof(name), malvirex::kOptionValueHookBlockNameFormat,
+                static_cast<unsigned>(getpid()));
+  const std::string object = std::string("/") + name;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    const int fd = shm_open(object.c_str(), O_CREAT | O_EXCL | O_RDWR, 0644);
+    unsigned char bytes[malvirex::kOptionValueHookBlockSize] = {};
+    for (size_t i = 0; i < 4; ++i) {
+      bytes[i] = static_cast<unsigned char>(malvirex::kOptionValueHookTag >> (8 * i));
+    }
+    bytes[malvirex::kOptionValueHookObjectOffset] = 1;  // no object lives at 0x1
+    _exit(fd >= 0 && write(fd, bytes, sizeof bytes) == sizeof bytes ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  C_ChipSeriesProgramInfo::C_OptionFunctionInfo option("Sleep", 1, 20, 3);
+  EXPECT_EQ(option.GetValue2(), 20u);
+  EXPECT_EQ(option.GetValue2(), 20u);
+  shm_unlink(object.c_str());
+}
+#endif
 
 // Records the block calls and fails the ones it is told to.
 class BlockRecordingOs : public malvirex::OsWrapper {

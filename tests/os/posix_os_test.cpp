@@ -1,8 +1,10 @@
 // The POSIX backend against a real file system, in a fresh temporary tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,6 +331,91 @@ TEST_F(PosixOsTest, SharedBlockMadeOrRemovedIsSeenAtOnce) {
     if (round % 50 == 0) usleep(20000);
   }
   EXPECT_EQ(first_byte(), 0);
+}
+
+// The first byte of the named block as the backend reads it; -1 when it
+// cannot be opened or mapped.
+int FirstByteOfBlock(Os& os, const std::string& name) {
+  void* block = os.OpenSharedBlock(name.c_str(), 24);
+  if (block == nullptr) return -1;
+  const void* view = os.MapSharedView(block);
+  const int byte = view != nullptr ? *static_cast<const unsigned char*>(view) : -1;
+  if (view != nullptr) os.UnmapSharedView(block, view);
+  os.CloseSharedBlock(block);
+  return byte;
+}
+
+// Runs `body` in a child process that has become the user nobody; true when
+// the child ended with status 0.
+template <typename Body>
+bool AsNobody(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && body();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Any local user can make an object under a block's name: only the
+// process's own user's blocks that no one else may write are read.
+TEST_F(PosixOsTest, SharedBlockOfAnotherUserReadsAsZeros) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a block as another user needs root";
+  const std::string name = "malvirex_test_foreign_" + std::to_string(getpid());
+  const std::string object = "/" + name;
+  ASSERT_TRUE(AsNobody([&] {
+    const int fd = shm_open(object.c_str(), O_CREAT | O_EXCL | O_RDWR, 0644);
+    const unsigned char content[24] = {0x51};
+    const bool ok = fd >= 0 && write(fd, content, sizeof content) == 24;
+    if (fd >= 0) close(fd);
+    return ok;
+  }));
+  EXPECT_EQ(FirstByteOfBlock(os_, name), 0);
+  EXPECT_EQ(FirstByteOfBlock(os_, name), 0);
+
+  // Handed to this user, the same object is read at once.
+  ASSERT_EQ(chown(("/dev/shm/" + name).c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(FirstByteOfBlock(os_, name), 0x51);
+  ASSERT_EQ(shm_unlink(object.c_str()), 0);
+}
+
+TEST_F(PosixOsTest, SharedBlockOthersMayWriteReadsAsZeros) {
+  const std::string name = "malvirex_test_writable_" + std::to_string(getpid());
+  const std::string object = "/" + name;
+  const int fd = shm_open(object.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+  ASSERT_GE(fd, 0);
+  const unsigned char content[24] = {0x51};
+  ASSERT_EQ(write(fd, content, sizeof content), 24);
+  const struct {
+    mode_t mode;
+    int first_byte;
+  } cases[] = {{0666, 0}, {0620, 0}, {0602, 0}, {0644, 0x51}, {0400, 0x51}, {0600, 0x51}};
+  // Each mode is seen by the next open, without the folder changing.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.mode);
+    ASSERT_EQ(fchmod(fd, c.mode), 0);
+    EXPECT_EQ(FirstByteOfBlock(os_, name), c.first_byte);
+  }
+  close(fd);
+  ASSERT_EQ(shm_unlink(object.c_str()), 0);
+}
+
+// A FIFO under the name would block a read-only open until a writer came.
+TEST_F(PosixOsTest, FifoUnderABlockNameReadsAsZerosAtOnce) {
+  const std::string name = "malvirex_test_fifo_" + std::to_string(getpid());
+  const std::string path = "/dev/shm/" + name;
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    _exit(FirstByteOfBlock(os_, name) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  unlink(path.c_str());
 }
 
 TEST_F(PosixOsTest, MessageBoxIsOneRecordOnStandardError) {

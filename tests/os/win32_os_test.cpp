@@ -245,6 +245,41 @@ TEST_F(Win32OsTest, SharedBlockOfAnotherModuleIsSeenAsItChanges) {
   CloseHandle(mapping);
 }
 
+// A mapping under the block's name that another user owns is read as no
+// block at all. Making one owned by another account takes a privilege that
+// a test rarely has outside Wine; the test is skipped without it.
+TEST_F(Win32OsTest, SharedBlockOwnedByAnotherUserReadsAsZeros) {
+  const std::string name = "MalvirexTestBlock3-" + std::to_string(GetCurrentProcessId());
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  SECURITY_DESCRIPTOR descriptor;
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, everyone, FALSE));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, FALSE, nullptr, FALSE));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  HANDLE mapping =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 24, name.c_str());
+  FreeSid(everyone);
+  if (mapping == nullptr) GTEST_SKIP() << "no mapping of another owner: " << GetLastError();
+  auto* bytes = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 24));
+  ASSERT_NE(bytes, nullptr);
+  std::memcpy(bytes, "QRVX\x01", 5);
+
+  void* block = os_.OpenSharedBlock(name.c_str(), 24);
+  ASSERT_NE(block, nullptr);
+  const void* view = os_.MapSharedView(block);
+  ASSERT_NE(view, nullptr);
+  const unsigned char zeros[24] = {};
+  EXPECT_EQ(std::memcmp(view, zeros, sizeof zeros), 0);
+  os_.UnmapSharedView(block, view);
+  os_.CloseSharedBlock(block);
+
+  UnmapViewOfFile(bytes);
+  CloseHandle(mapping);
+}
+
 TEST_F(Win32OsTest, DynamicLibrariesAndTheirErrors) {
   void* library = os_.LoadDynamicLibrary("kernel32.dll");
   ASSERT_NE(library, nullptr);

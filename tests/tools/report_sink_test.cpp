@@ -5,16 +5,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "json_output.h"
+
+// While set, every allocation of this program fails, as when memory runs
+// out. The sanitizers keep operator new to themselves: there the test that
+// needs it is skipped.
+bool g_out_of_memory = false;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The replacements pair malloc with free, which the compiler cannot see
+// through the standard operators.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  void* block = g_out_of_memory ? nullptr : std::malloc(size != 0 ? size : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+#define CHIPDB_FAILING_OPERATOR_NEW 1
+#endif
 
 namespace {
 
 using chipdb::Json;
 using chipdb::JsonAt;
 using chipdb::JsonTextSink;
+using chipdb::JsonTreeSink;
 using chipdb::ReportSink;
 using chipdb::TextDecoder;
 
@@ -99,6 +124,36 @@ TEST(JsonTextSinkTest, WritesWhatTheJsonLibraryDumps) {
       EXPECT_EQ(text, "before|" + value.dump() + "|1");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A report cut short by an exception leaves its sink with open members; the
+// sink then goes while memory is still short, and must not end the process.
+TEST(JsonTreeSinkTest, GoesWithoutAllocating) {
+#if !defined(CHIPDB_FAILING_OPERATOR_NEW)
+  GTEST_SKIP() << "operator new belongs to the sanitizer";
+#endif
+  EXPECT_EXIT(
+      {
+        auto sink = std::make_unique<JsonTreeSink>();
+        sink->BeginObject();
+        sink->Key("windows");
+        sink->BeginArray();
+        for (uint32_t bank = 0; bank < 1000; ++bank) {
+          sink->BeginObject();
+          sink->Field("bank", bank);
+          sink->Field("name", std::string(40, 'b'));
+          sink->EndObject();
+        }
+        g_out_of_memory = true;
+        sink.reset();
+        g_out_of_memory = false;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

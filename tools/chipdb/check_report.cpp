@@ -43,6 +43,7 @@ constexpr CodeInfo kCodes[] = {
     {"empty-field", "a list value ends at an empty field"},
     {"bad-value", "a value out of its range or form"},
     {"ice-count", "the ICE byte count differs from the bytes that follow"},
+    {"count-limit", "a count beyond what the reader takes, which it does not use"},
     {"dangling-mapto", "MapTo names no chip item"},
     {"dangling-isa", "ISA names an item that no section defines"},
     {"bad-reference", "a reference that is not in brackets"},

@@ -8,8 +8,10 @@
 #include "check_keys.h"
 #include "check_text.h"
 #include "chipdb/chip_item_info.h"
+#include "chipdb/chip_series_program_info.h"
 
 using malvirex::C_ChipItemInfo;
+using malvirex::C_ChipSeriesProgramInfo;
 using malvirex::KeyForm;
 using malvirex::KeySchema;
 using malvirex::KeySection;
@@ -123,13 +125,23 @@ void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
     case KeyForm::kReservedRange:
       numbers_in({1, 2});
       break;
-    case KeyForm::kDecimal:
+    case KeyForm::kDecimal: {
+      const long long number = std::strtoll(std::string(value).c_str(), nullptr, 10);
       if (!value.empty() && !IsDecimal(value)) {
         Report(file, key, Severity::kError, "bad-number",
                where + ": " + Quote(value) + " is read as the decimal number " +
                    std::to_string(std::strtol(std::string(value).c_str(), nullptr, 10)));
       }
+      if (std::string_view(key_spec.name) ==
+              KeyName(malvirex::ProgramInfoKey::kLVDDetectDebounceTimeCount) &&
+          number > C_ChipSeriesProgramInfo::kMaxLVDDetectDebounceTimes) {
+        Report(file, key, Severity::kError, "count-limit",
+               where + ": the count " + std::string(value) + " is more than the reader takes (" +
+                   std::to_string(C_ChipSeriesProgramInfo::kMaxLVDDetectDebounceTimes) +
+                   "): the list is not padded");
+      }
       break;
+    }
     case KeyForm::kTextList: {
       const std::vector<std::string> fields = Fields(value);
       const auto empty = std::find(fields.begin(), fields.end(), std::string());

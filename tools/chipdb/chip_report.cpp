@@ -1,5 +1,6 @@
 #include "chip_report.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "chipdb/key_schema.h"
@@ -116,8 +117,71 @@ void ValueNames(ReportSink& out, const char* key, uint32_t count, Getter getter)
   });
 }
 
+struct BankWindow {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  bool operator==(const BankWindow& other) const {
+    return start == other.start && end == other.end;
+  }
+};
+
+bool WindowOf(I_ChipItemInfoObserver* observer, uint64_t bank, BankWindow* window) {
+  if (bank > UINT32_MAX) return false;
+  const auto number = static_cast<uint32_t>(bank);
+  return observer->GetBankStartAddr(number, &window->start) != 0 &&
+         observer->GetBankEndAddr(number, &window->end) != 0;
+}
+
+// The last bank, before `end`, of the run of banks from `bank` whose windows
+// are `window`. A ROM's banks are a first bank, the banks of the general
+// window and a last, partly filled one, so every bank between two banks of
+// the same window has that window too: the end is found by doubling steps
+// and halving them, a few dozen questions for any bank count.
+uint64_t RunEnd(I_ChipItemInfoObserver* observer, uint64_t bank, const BankWindow& window,
+                uint64_t end) {
+  auto same = [&](uint64_t other) {
+    BankWindow probe;
+    return WindowOf(observer, other, &probe) && probe == window;
+  };
+  uint64_t in = bank, out = end;
+  for (uint64_t step = 1; bank + step < end; step *= 2) {
+    if (!same(bank + step)) {
+      out = bank + step;
+      break;
+    }
+    in = bank + step;
+  }
+  while (out - in > 1) {
+    const uint64_t middle = in + (out - in) / 2;
+    (same(middle) ? in : out) = middle;
+  }
+  return in;
+}
+
+// A ROM side of more banks than this lists each run of banks with the same
+// window as one entry from "bank" to "last_bank", so that no bank count
+// makes a report larger than a few entries; up to it, every bank has its own
+// entry, as before.
+constexpr uint32_t kListedBanks = 1024;
+
 void Windows(ReportSink& out, I_ChipItemInfoObserver* observer, uint32_t first, uint32_t count) {
   out.BeginArray();
+  if (count > kListedBanks) {
+    const uint64_t end = uint64_t{first} + count;
+    BankWindow window;
+    for (uint64_t bank = first; bank < end && WindowOf(observer, bank, &window);) {
+      const uint64_t last = RunEnd(observer, bank, window, end);
+      out.BeginObject();
+      out.Field("bank", bank);
+      if (last != bank) out.Field("last_bank", last);
+      out.Field("start", window.start);
+      out.Field("end", window.end);
+      out.EndObject();
+      bank = last + 1;
+    }
+    out.EndArray();
+    return;
+  }
   for (uint32_t bank = first; bank - first < count; ++bank) {
     uint32_t start = 0, end = 0;
     if (observer->GetBankStartAddr(bank, &start) == 0) break;

@@ -557,8 +557,11 @@ std::string Site::ItemPage(const ItemSnapshot& item) const {
   for (const char* where : {"internal", "external"}) {
     for (const Json& window : banks[where]["windows"]) {
       uint64_t start = U(window["start"]), end = U(window["end"]);
-      bank_rows.push_back({std::to_string(U(window["bank"])), where,
-                           "<code>" + Hex(start) + "</code>", "<code>" + Hex(end) + "</code>",
+      std::string bank = std::to_string(U(window["bank"]));
+      if (window.contains("last_bank"))
+        bank += "\xE2\x80\x93" + std::to_string(U(window["last_bank"]));
+      bank_rows.push_back({bank, where, "<code>" + Hex(start) + "</code>",
+                           "<code>" + Hex(end) + "</code>",
                            SizeText(end >= start ? end - start + 1 : 0)});
     }
   }

@@ -26,6 +26,21 @@ std::string WindowKind(const Json& banks, const Json& window) {
   return "window";
 }
 
+// "bank   3", or "banks 1-4294967294" for an entry that stands for a run of
+// banks with the same window.
+std::string BankLabel(const Json& window) {
+  char text[64];
+  if (window.contains("last_bank")) {
+    std::snprintf(text, sizeof text, "banks %llu-%llu",
+                  static_cast<unsigned long long>(U(window["bank"])),
+                  static_cast<unsigned long long>(U(window["last_bank"])));
+  } else {
+    std::snprintf(text, sizeof text, "bank %3llu",
+                  static_cast<unsigned long long>(U(window["bank"])));
+  }
+  return text;
+}
+
 }  // namespace
 
 const CodeStartKey kCodeStartKeys[6] = {
@@ -63,8 +78,7 @@ void PrintMemoryMap(const Json& report, std::ostream& out) {
   out << "internal banks\n";
   for (const Json& window : internal["windows"]) {
     char line[128];
-    std::snprintf(line, sizeof line, "  bank %3llu  %s  %s\n",
-                  static_cast<unsigned long long>(U(window["bank"])),
+    std::snprintf(line, sizeof line, "  %s  %s  %s\n", BankLabel(window).c_str(),
                   Range(U(window["start"]), U(window["end"])).c_str(),
                   WindowKind(banks, window).c_str());
     out << line;
@@ -74,8 +88,7 @@ void PrintMemoryMap(const Json& report, std::ostream& out) {
         << Hex(U(memory["ext_rom_code_start"]["address"])) << ")\n";
     for (const Json& window : external["windows"]) {
       char line[128];
-      std::snprintf(line, sizeof line, "  bank %3llu  %s  external ROM\n",
-                    static_cast<unsigned long long>(U(window["bank"])),
+      std::snprintf(line, sizeof line, "  %s  %s  external ROM\n", BankLabel(window).c_str(),
                     Range(U(window["start"]), U(window["end"])).c_str());
       out << line;
     }

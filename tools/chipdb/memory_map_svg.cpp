@@ -181,12 +181,21 @@ void DrawLabels(Canvas* canvas, const std::vector<Label>& labels, double bar_edg
   }
 }
 
+// One entry of a report's windows: one bank, or a run of banks with the same
+// window from `bank` to `last` (the report collapses them where a ROM has
+// very many banks).
 struct Window {
   uint64_t bank;
   uint64_t start;
   uint64_t end;
   bool external;
+  uint64_t last;
 };
+
+bool AnyRunEntry(const std::vector<Window>& windows) {
+  return std::any_of(windows.begin(), windows.end(),
+                     [](const Window& w) { return w.last != w.bank; });
+}
 
 // Consecutive banks with the same window; `first` and `last` index `windows`.
 struct Run {
@@ -200,7 +209,7 @@ std::vector<Run> Runs(const std::vector<Window>& windows) {
     if (!runs.empty()) {
       const Window& previous = windows[runs.back().last];
       const Window& window = windows[i];
-      if (window.external == previous.external && window.bank == previous.bank + 1 &&
+      if (window.external == previous.external && window.bank == previous.last + 1 &&
           window.start == previous.start && window.end == previous.end) {
         runs.back().last = i;
         continue;
@@ -215,12 +224,14 @@ std::vector<Run> Runs(const std::vector<Window>& windows) {
 // whole run in between.
 constexpr size_t kCollapse = 3;
 
-bool Collapsed(const Run& run) { return run.last - run.first + 1 >= kCollapse; }
+bool Collapsed(const std::vector<Window>& windows, const Run& run) {
+  return windows[run.last].last - windows[run.first].bank + 1 >= kCollapse;
+}
 
 std::string BanksText(const std::vector<Window>& windows, const Run& run) {
   const Window& first = windows[run.first];
   return "banks " + std::to_string(first.bank) + "\xE2\x80\x93" +
-         std::to_string(windows[run.last].bank) + ", " + SizeText(first.end - first.start + 1) +
+         std::to_string(windows[run.last].last) + ", " + SizeText(first.end - first.start + 1) +
          " each";
 }
 
@@ -241,14 +252,16 @@ struct Slot {
 // shortened to the remainder, with bank 0 of type 3 holding the common bank
 // only; the other types lay the ROM out as it is, the common bank first and
 // then one window's worth per bank. Whatever does not add up to the image
-// size the report gives becomes one slot of that size.
+// size the report gives, or a ROM whose report collapses runs of banks,
+// becomes one slot of that size.
 std::vector<Slot> ImageSlots(uint64_t type, uint64_t common_size, uint64_t window_size,
                              uint64_t image_size, const std::vector<Window>& windows,
                              bool external) {
   std::vector<Slot> slots;
   if (image_size == 0) return slots;
   const uint64_t n = windows.size();
-  if ((type == 2 || type == 3) && window_size != 0 && n != 0) {
+  const bool per_bank = !AnyRunEntry(windows);
+  if (per_bank && (type == 2 || type == 3) && window_size != 0 && n != 0) {
     const uint64_t step = common_size + window_size;
     if (image_size > (n - 1) * step && image_size - (n - 1) * step <= step &&
         image_size - (n - 1) * step >= common_size) {
@@ -264,7 +277,7 @@ std::vector<Slot> ImageSlots(uint64_t type, uint64_t common_size, uint64_t windo
       }
       return slots;
     }
-  } else if (type == 1 && window_size != 0 && n != 0) {
+  } else if (per_bank && type == 1 && window_size != 0 && n != 0) {
     const uint64_t lead = external ? 0 : common_size;
     if (image_size > lead + (n - 1) * window_size &&
         image_size - lead - (n - 1) * window_size <= window_size) {
@@ -287,8 +300,8 @@ std::vector<Slot> ImageSlots(uint64_t type, uint64_t common_size, uint64_t windo
     }
   }
   Slot whole;
-  whole.numbered = n == 1;
-  whole.bank = n == 1 ? windows[0].bank : 0;
+  whole.numbered = n == 1 && windows[0].last == windows[0].bank;
+  whole.bank = whole.numbered ? windows[0].bank : 0;
   whole.size = image_size;
   whole.content = image_size;
   slots.push_back(whole);
@@ -395,8 +408,10 @@ class MapDrawer {
       const Json& windows = At(At(banks, side), "windows");
       if (!windows.is_array()) continue;
       for (const Json& w : windows) {
-        windows_.push_back(
-            Window{U(At(w, "bank")), U(At(w, "start")), U(At(w, "end")), side[0] == 'e'});
+        const uint64_t bank = U(At(w, "bank"));
+        const bool run = w.is_object() && w.contains("last_bank");
+        windows_.push_back(Window{bank, U(At(w, "start")), U(At(w, "end")), side[0] == 'e',
+                                  run ? std::max(bank, U(At(w, "last_bank"))) : bank});
       }
     }
     top_ = 1;
@@ -605,24 +620,30 @@ class MapDrawer {
         canvas_.Text(x, y + 10, "external ROM banks", {10, true});
         y += 16;
       }
-      auto row = [&](const Window& w) {
+      auto row = [&](const Window& w, uint64_t bank) {
         canvas_.Rect(x, y, 14, 11, WindowFill(w), kOutline);
-        canvas_.Text(x + 20, y + 9, "bank " + std::to_string(w.bank),
+        canvas_.Text(x + 20, y + 9, "bank " + std::to_string(bank),
                      {10, false, false, false, nullptr, "bank"});
         canvas_.Text(x + 86, y + 9, Range(w.start, w.end));
         canvas_.Text(x + 176, y + 9, SizeText(w.end - w.start + 1));
         canvas_.Text(x + 236, y + 9, WindowKind(w));
         y += 15;
       };
-      row(first);
-      if (Collapsed(run)) {
+      row(first, first.bank);
+      if (Collapsed(windows_, run)) {
         canvas_.Line(x + 7, y - 2, x + 7, y + 12, kOutline, 1, "2,2");
         canvas_.Text(x + 20, y + 9, BanksText(windows_, run),
                      {10, false, true, false, nullptr, "run"});
         y += 15;
-        row(windows_[run.last]);
+        row(windows_[run.last], windows_[run.last].last);
       } else {
-        for (size_t i = run.first + 1; i <= run.last; ++i) row(windows_[i]);
+        // Fewer than kCollapse banks in all.
+        for (size_t i = run.first; i <= run.last; ++i) {
+          const Window& w = windows_[i];
+          for (uint64_t bank = i == run.first ? w.bank + 1 : w.bank; bank <= w.last; ++bank) {
+            row(w, bank);
+          }
+        }
       }
     }
     return y;
@@ -684,9 +705,9 @@ class MapDrawer {
     std::vector<Run> runs = Runs(windows);
     std::vector<bool> labelled(slots.size(), true), drawn(slots.size(), true);
     size_t slot_base = !slots.empty() && !slots[0].numbered && slots.size() > windows.size();
-    if (slots.size() == windows.size() + slot_base) {
+    if (slots.size() == windows.size() + slot_base && !AnyRunEntry(windows)) {
       for (const Run& run : runs) {
-        if (!Collapsed(run)) continue;
+        if (!Collapsed(windows, run)) continue;
         const Slot& a = slots[run.first + 1 + slot_base];
         const Slot& b = slots[run.last - 1 + slot_base];
         double y1 = y_of(a.offset), y2 = y_of(b.offset + b.size);

@@ -6,6 +6,29 @@
 
 namespace chipdb {
 
+namespace {
+
+// Empties `value` from the leaves up. The JSON library's destructor first
+// moves the members of an array or object into a vector of its own, which
+// takes memory; after an out-of-memory exception that allocation can fail
+// too, inside a destructor, which ends the process. A container whose
+// members are all leaves or empty needs no such vector.
+void Dismantle(Json& value) noexcept {
+  if (value.is_array()) {
+    auto& members = value.get_ref<Json::array_t&>();
+    for (Json& member : members) Dismantle(member);
+    members.clear();
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<Json::object_t&>();
+    for (auto& member : members) Dismantle(member.second);
+    members.clear();
+  }
+}
+
+}  // namespace
+
+JsonTreeSink::~JsonTreeSink() { Dismantle(root_); }
+
 Json* JsonTreeSink::Place(Json value) {
   if (open_.empty()) {
     root_ = std::move(value);

@@ -84,6 +84,13 @@ class ReportSink {
 // into UTF-8).
 class JsonTreeSink : public ReportSink {
  public:
+  JsonTreeSink() = default;
+  // Takes the value apart without allocating, so that a sink left behind
+  // by an out-of-memory exception goes quietly.
+  ~JsonTreeSink() override;
+  JsonTreeSink(const JsonTreeSink&) = delete;
+  JsonTreeSink& operator=(const JsonTreeSink&) = delete;
+
   void Key(std::string_view key) override { key_ = key; }
   void BeginObject() override { open_.push_back(Place(Json::object())); }
   void EndObject() override { open_.pop_back(); }

@@ -225,6 +225,14 @@ struct SharedBlock {
   std::vector<unsigned char> zeros;
 };
 
+// The name of a block is known to every local user and anyone may create an
+// object under it, while its content decides where the library calls: only
+// a regular object of this process's effective user that no one else may
+// write is taken for a block.
+bool TrustedBlock(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Where no hook is installed, every read of an optional value asks for a
 // block that is not there, and each such open costs microseconds in the
 // kernel. The folder that holds the shared memory objects takes a new
@@ -565,7 +573,8 @@ class PosixOs final : public StdioFileOs {
       // Owner and group first: a change of owner may clear mode bits. Only
       // a privileged process may give a file away; then the group alone is
       // tried, which a member of it may set.
-      if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      if (fchown(fd, st.st_uid, st.st_gid) != 0 &&
+          fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
         // The new content stays the caller's own, as a new file would.
       }
       fchmod(fd, st.st_mode & 0777);
@@ -724,7 +733,9 @@ class PosixOs final : public StdioFileOs {
       return block;
     }
     const SharedBlockMisses::Before before = shared_misses_.Take();
-    block->fd = shm_open(object_name.c_str(), O_RDONLY, 0);
+    // Non-blocking, so that a FIFO planted under the name cannot stall the
+    // open; it is then refused as not a block.
+    block->fd = shm_open(object_name.c_str(), O_RDONLY | O_NONBLOCK, 0);
     if (block->fd < 0) {
       if (RecordErrno() == ENOENT) {
         shared_misses_.Missed(object_name, before);
@@ -733,6 +744,21 @@ class PosixOs final : public StdioFileOs {
       }
       delete block;
       return nullptr;
+    }
+    struct stat st;
+    if (fstat(block->fd, &st) != 0) {
+      RecordErrno();
+      close(block->fd);
+      delete block;
+      return nullptr;
+    }
+    if (!TrustedBlock(st)) {
+      // Read as no block at all. Not remembered as a miss: the owner can
+      // change the object's mode or owner without touching the folder.
+      RecordError(EACCES);
+      close(block->fd);
+      block->fd = -1;
+      block->zeros.assign(size, 0);
     }
     return block;
   }

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <aclapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -168,11 +170,51 @@ std::string ModuleFileName(HMODULE module) {
   }
 }
 
-// A paging-file block mapped for reading; the size is the one asked for.
+// A paging-file block mapped for reading, or the zeros that stand in for a
+// block that is not to be trusted; the size is the one asked for.
 struct SharedBlock {
   HANDLE mapping = nullptr;
   uint32_t size = 0;
+  std::vector<unsigned char> zeros;
 };
+
+// True when the token's user (TokenUser) or the owner it gives the objects
+// it makes (TokenOwner: the Administrators group for an elevated process)
+// is `sid`.
+bool TokenNames(HANDLE token, TOKEN_INFORMATION_CLASS which, PSID sid) {
+  DWORD length = 0;
+  GetTokenInformation(token, which, nullptr, 0, &length);
+  if (length == 0) return false;
+  std::vector<unsigned char> buffer(length);
+  if (!GetTokenInformation(token, which, buffer.data(), length, &length)) return false;
+  PSID named = which == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                  : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+  return named != nullptr && EqualSid(named, sid);
+}
+
+// The name of a block is known to every program of the session, and any of
+// them may create the mapping first, while its content decides where the
+// library calls: only a mapping that this process's user owns is read.
+bool OwnedByThisUser(HANDLE mapping) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(mapping, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                      nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  // Windows gives every kernel object an owner, its creator's when the
+  // creator names none; only a system that keeps no owners (Wine, for
+  // objects made without a descriptor) answers with none, and then nobody
+  // else is recorded as the owner either.
+  bool owned = owner == nullptr;
+  HANDLE token = nullptr;
+  if (!owned && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    owned = TokenNames(token, TokenUser, owner) || TokenNames(token, TokenOwner, owner);
+    CloseHandle(token);
+  }
+  LocalFree(descriptor);
+  return owned;
+}
 
 class Win32Os final : public StdioFileOs {
  public:
@@ -522,26 +564,36 @@ class Win32Os final : public StdioFileOs {
       RecordLastError();
       return nullptr;
     }
-    return new SharedBlock{mapping, size};
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    auto* block = new SharedBlock{mapping, size, {}};
+    if (existed && !OwnedByThisUser(mapping)) {
+      RecordError(ERROR_ACCESS_DENIED);
+      CloseHandle(mapping);
+      block->mapping = nullptr;
+      block->zeros.assign(size, 0);
+    }
+    return block;
   }
 
   const void* MapSharedView(void* handle) override {
     auto* block = static_cast<SharedBlock*>(handle);
     if (block == nullptr) return nullptr;
+    if (block->mapping == nullptr) return block->zeros.data();
     const void* view = MapViewOfFile(block->mapping, FILE_MAP_READ, 0, 0, block->size);
     if (view == nullptr) RecordLastError();
     return view;
   }
 
   void UnmapSharedView(void* handle, const void* view) override {
-    if (handle == nullptr || view == nullptr) return;
+    auto* block = static_cast<SharedBlock*>(handle);
+    if (block == nullptr || view == nullptr || block->mapping == nullptr) return;
     UnmapViewOfFile(view);
   }
 
   void CloseSharedBlock(void* handle) override {
     auto* block = static_cast<SharedBlock*>(handle);
     if (block == nullptr) return;
-    CloseHandle(block->mapping);
+    if (block->mapping != nullptr) CloseHandle(block->mapping);
     delete block;
   }
 
@@ -650,7 +702,6 @@ class Win32Os final : public StdioFileOs {
     value->assign(large.data(), length);
     return true;
   }
-
 
  private:
   void RecordFileError() override { RecordLastError(); }
