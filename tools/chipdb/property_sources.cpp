@@ -77,6 +77,7 @@ std::vector<std::string> PropertySources::Parents(const std::string& item) const
 }
 
 void PropertySources::CollectKeys(const std::string& item, std::vector<std::string>* chain,
+                                  std::unordered_set<std::string>* seen,
                                   std::vector<std::string>* keys) const {
   chain->push_back(item);
   for (I_CUIniFile* ini : files_) {
@@ -84,19 +85,20 @@ void PropertySources::CollectKeys(const std::string& item, std::vector<std::stri
     for (int32_t i = 0;; ++i) {
       const char* key = ini->GetKeyName(item.c_str(), i);
       if (key == nullptr) break;
-      if (!Contains(*keys, key)) keys->push_back(key);
+      if (seen->insert(key).second) keys->push_back(key);
     }
   }
   for (const std::string& parent : Parents(item)) {
     // A chain that comes back to an item on it stops there, as in the library.
-    if (!Contains(*chain, parent)) CollectKeys(parent, chain, keys);
+    if (!Contains(*chain, parent)) CollectKeys(parent, chain, seen, keys);
   }
   chain->pop_back();
 }
 
 std::vector<std::string> PropertySources::Keys(const std::string& item) const {
   std::vector<std::string> chain, keys;
-  CollectKeys(item, &chain, &keys);
+  std::unordered_set<std::string> seen;
+  CollectKeys(item, &chain, &seen, &keys);
   return keys;
 }
 

@@ -8,6 +8,7 @@
 #define CHIPDB_PROPERTY_SOURCES_H_
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host_library.h"
@@ -36,7 +37,7 @@ class PropertySources {
   const char* Find(const std::string& section, const std::string& key) const;
   std::vector<std::string> Parents(const std::string& item) const;
   void CollectKeys(const std::string& item, std::vector<std::string>* chain,
-                   std::vector<std::string>* keys) const;
+                   std::unordered_set<std::string>* seen, std::vector<std::string>* keys) const;
   std::string OriginOn(const std::string& item, const std::string& key,
                        std::vector<std::string>* chain) const;
 
