@@ -48,6 +48,63 @@ class UntrustedDatabaseTest : public tool_process::ScratchTest {
   static inline const std::string kHostileName = "VX\x1b[2J\x07\r1005";
 };
 
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// An include list may name any file: above the database's folder, at an
+// absolute path, or through a link inside the folder that leads out (also
+// spelled in another letter case, which the library matches). The checker
+// reports such an include without reading the file; the commands that
+// publish values refuse them unless told to read them.
+TEST_F(UntrustedDatabaseTest, IncludesOutsideTheDatabaseAreNotShown) {
+  const fs::path secret = dir_ / "secret";
+  fs::create_directories(secret);
+  tool_process::WriteFile(secret / "creds.cfg", "[VX1005]\nApiToken=hunter2\n");
+  const std::string sample = (fs::path(MALVIREX_SAMPLE_DB) / "ChipInfo.ini").string();
+  for (const std::string& name :
+       {std::string("../secret/creds.cfg"), std::string("..\\secret\\creds.cfg"),
+        (secret / "creds.cfg").string(), std::string("Link/creds.cfg"),
+        std::string("LINK/CREDS.CFG")}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_ / "db");
+    const fs::path db = CopySample("db");
+    fs::create_directory_symlink(secret, db / "Link");
+    Edit(db / "ChipProperty.cfg", "FileList={ChipPropertyCommon.cfg}",
+         "FileList={ChipPropertyCommon.cfg, " + name + "}");
+    const std::string main = (db / "ChipInfo.ini").string();
+
+    Result check =
+        Run({"--db", main, "check", "--partno-file", (db / "ChipSelectInfo.cfg").string()});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_TRUE(Contains(check.out, "warning include-outside-database")) << check.out;
+    EXPECT_FALSE(Contains(check.out, "creds.cfg:")) << check.out;
+    EXPECT_FALSE(Contains(check.out + check.err, "hunter2")) << check.out;
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"prop", "VX1005"},
+        {"html", (dir_ / "site").string()},
+        {"diff", sample, main},
+    };
+    for (const std::vector<std::string>& command : refused) {
+      SCOPED_TRACE(command.front());
+      std::vector<std::string> args = {"--db", main};
+      args.insert(args.end(), command.begin(), command.end());
+      Result result = Run(args);
+      EXPECT_EQ(result.status, 2) << result.err;
+      EXPECT_TRUE(Contains(result.err, "outside the database's folder")) << result.err;
+      EXPECT_FALSE(Contains(result.out, "hunter2"));
+      EXPECT_FALSE(fs::exists(dir_ / "site"));
+    }
+    Result allowed = Run({"--db", main, "prop", "VX1005", "--allow-outside-includes"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_TRUE(Contains(allowed.out, "hunter2")) << allowed.out;
+    Result site = Run({"--db", main, "html", (dir_ / "site").string(), "--allow-outside-includes"});
+    EXPECT_EQ(site.status, 0) << site.err;
+    fs::remove_all(dir_ / "site");
+  }
+}
+
 bool HasControlBytes(const std::string& text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);

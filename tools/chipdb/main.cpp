@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
   auto add_json = [&](CLI::App* command) {
     command->add_flag("--json", global.json, "deterministic JSON instead of text");
   };
+  auto add_allow_outside_includes = [&](CLI::App* command) {
+    command->add_flag("--allow-outside-includes", global.allow_outside_includes,
+                      "show values of files that include lists name outside the database's "
+                      "folder (default: refuse them)");
+  };
   auto add_ignore_case = [&](CLI::App* command, const char* what) {
     command->add_flag("--ignore-case,-i", global.ignore_case, what);
   };
@@ -202,6 +207,7 @@ int main(int argc, char** argv) {
   sfr->add_option("--file", file, "register file (default: ChipSFR.cfg beside the main file)");
   add_json(sfr);
   add_ignore_case(sfr, "find the chip item and the register ignoring letter case");
+  add_allow_outside_includes(sfr);
   sfr->callback(
       [&] { run_text(!global.json, [&] { return chipdb::RunSfr(global, item, reg, file); }); });
 
@@ -215,6 +221,7 @@ int main(int argc, char** argv) {
                    "property file (default: ChipProperty.cfg beside the main file)");
   add_json(prop);
   add_ignore_case(prop, item_case);
+  add_allow_outside_includes(prop);
   prop->callback(
       [&] { run_text(!global.json, [&] { return chipdb::RunProp(global, item, keys, file); }); });
 
@@ -241,6 +248,7 @@ int main(int argc, char** argv) {
         std::tuple{"--new-partno-file", &diff_options.new_partno, "new part-number file"}}) {
     diff->add_option(flag, *target, std::string(what) + " (default: beside its main file)");
   }
+  add_allow_outside_includes(diff);
   diff->callback([&] {
     diff_options.encoding = global.encoding;
     run_text(!diff_options.json, [&] { return chipdb::RunDiff(global, diff_options); });
@@ -260,6 +268,7 @@ int main(int argc, char** argv) {
   html->add_option("--partno-file", html_options.partno_file,
                    "part-number file (default: ChipSelectInfo.cfg beside the library, the one "
                    "the library reads)");
+  add_allow_outside_includes(html);
   html->callback([&] {
     html_options.encoding = global.encoding;
     run_text(true, [&] { return chipdb::RunHtml(global, html_options); });

@@ -12,14 +12,21 @@
 #include <vector>
 
 #include "host_library.h"
+#include "include_list.h"
 
 namespace chipdb {
 
 class PropertySources {
  public:
   // The property file and every file its include lists pull in, through
-  // service 12; a file that does not load contributes nothing.
-  PropertySources(const HostLibrary& library, const std::string& file);
+  // service 12; a file that does not load contributes nothing. With
+  // `trusted`, an included file outside it is neither asked for nor
+  // searched: outside() names it.
+  PropertySources(const HostLibrary& library, const std::string& file,
+                  const DatabaseFolder* trusted);
+
+  // OutsideIncludeText of every include left out, in search order.
+  const std::vector<std::string>& outside() const { return outside_; }
 
   // The item's own keys and, after them, its ancestors' keys that it does not
   // have itself, each once, in search order.
@@ -33,7 +40,8 @@ class PropertySources {
   std::vector<std::string> Sections() const;
 
  private:
-  void Add(const HostLibrary& library, const std::string& file, std::vector<std::string>* chain);
+  void Add(const HostLibrary& library, const std::string& file, const DatabaseFolder* trusted,
+           std::vector<std::string>* chain);
   const char* Find(const std::string& section, const std::string& key) const;
   std::vector<std::string> Parents(const std::string& item) const;
   void CollectKeys(const std::string& item, std::vector<std::string>* chain,
@@ -42,6 +50,7 @@ class PropertySources {
                        std::vector<std::string>* chain) const;
 
   std::vector<I_CUIniFile*> files_;  // in search order
+  std::vector<std::string> outside_;
 };
 
 }  // namespace chipdb
