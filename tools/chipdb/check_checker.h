@@ -23,6 +23,7 @@
 #include "check_scan.h"
 #include "check_table.h"
 #include "chipdb/key_schema.h"
+#include "include_list.h"
 
 using malvirex::KeySchema;
 using malvirex::KeySection;
@@ -158,7 +159,7 @@ struct TreeParents {
 
 class Checker {
  public:
-  explicit Checker(const CheckOptions& options) : options_(options) {}
+  explicit Checker(const CheckOptions& options);
 
   // False on a fatal problem, with its text in *fatal.
   bool Run(std::string* fatal);
@@ -238,6 +239,9 @@ class Checker {
                       const TreeParents& parents);
 
   const CheckOptions& options_;
+  // Where the files lie that the checker reads and quotes: an include list
+  // naming a file elsewhere is reported, and that file is not read.
+  DatabaseFolder database_folder_;
   std::vector<Diagnostic> findings_;
   std::deque<CheckedFile> files_;
   std::map<std::string, CheckedFile*> by_path_;

@@ -3,7 +3,6 @@
 // inheritance through ISA, references to items, and register tables.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <functional>
 
 #include "check_checker.h"
@@ -19,11 +18,15 @@ namespace chipdb::check {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr char kDanglingCause[] = "dangling-include:";
 
 }  // namespace
+
+Checker::Checker(const CheckOptions& options)
+    : options_(options), database_folder_(options.main_file) {
+  if (!options.property_file.empty()) database_folder_.Admit(options.property_file);
+  if (!options.sfr_file.empty()) database_folder_.Admit(options.sfr_file);
+}
 
 void Checker::BuildTree(const ScannedFile& file, std::vector<std::string>* chain,
                         std::set<std::string>* visited, PropertyTree* tree) {
@@ -38,19 +41,24 @@ void Checker::BuildTree(const ScannedFile& file, std::vector<std::string>* chain
   const ScannedKey* list =
       include == nullptr ? nullptr : include->Find(KeyName(IncludeKey::kFileList));
   if (list != nullptr) {
-    const std::string value = Trim(list->value);
-    if (!IsBraced(value)) {
-      Report(file, *list, Severity::kError, "dangling-include",
-             "FileList " + Quote(value) + " is not in braces {...}: nothing is included");
+    const std::optional<std::vector<std::string>> names = IncludeNames(list->value);
+    if (!names.has_value()) {
+      Report(
+          file, *list, Severity::kError, "dangling-include",
+          "FileList " + Quote(Trim(list->value)) + " is not in braces {...}: nothing is included");
     } else {
-      for (std::string name : Tokens(Inner(value), ", \t")) {
-#ifndef _WIN32
-        std::replace(name.begin(), name.end(), '\\', '/');
-#endif
-        fs::path path = name;
-        if (path.is_relative()) path = fs::path(file.path).parent_path() / path;
+      for (const std::string& name : *names) {
+        const std::string path = IncludePath(file.path, name);
+        if (!database_folder_.Contains(path)) {
+          Report(file, *list, Severity::kWarning, "include-outside-database",
+                 "FileList names " + Quote(name) +
+                     ", which lies outside the database's folder: the library reads it, the "
+                     "checker does not")
+              .column = ColumnOf(file, list->line, name);
+          continue;
+        }
         std::string error;
-        const ScannedFile* included = Load(path.string(), &error);
+        const ScannedFile* included = Load(path, &error);
         if (included == nullptr) {
           Diagnostic& finding =
               Report(file, *list, Severity::kError, "dangling-include",

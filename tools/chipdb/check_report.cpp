@@ -50,6 +50,7 @@ constexpr CodeInfo kCodes[] = {
     {"isa-cycle", "an inheritance cycle"},
     {"dangling-include", "an included file cannot be read"},
     {"include-cycle", "an include list includes its own file again"},
+    {"include-outside-database", "an include list names a file outside the database's folder"},
     {"shadowed-key", "a key hidden by the same key of a file searched first"},
     {"dangling-reference", "a reference to an item that no section defines"},
 };

@@ -30,6 +30,9 @@ struct GlobalOptions {
   std::string encoding = kDefaultEncoding;
   bool json = false;         // the query commands write JSON instead of text
   bool ignore_case = false;  // names and patterns match ignoring letter case
+  // Values of files that include lists name outside the database's folder
+  // are shown; without it, a command that would show them refuses.
+  bool allow_outside_includes = false;
 };
 
 // The main file named by the options.

@@ -53,6 +53,21 @@ int CheckReadable(const std::string& file) {
   return kExitOk;
 }
 
+// The property or register file `path` with its includes. What a file
+// outside the database's folder holds is not shown unless the user asks for
+// it: the database may come from anyone, and its include lists may name any
+// file this user can read. False (message printed) when one is left out.
+bool OpenSources(const GlobalOptions& options, const Services& services, const std::string& path,
+                 const std::string& given, std::unique_ptr<PropertySources>* sources) {
+  DatabaseFolder trusted(MainFile(options));
+  if (!given.empty()) trusted.Admit(given);
+  *sources = std::make_unique<PropertySources>(services.library, path,
+                                               options.allow_outside_includes ? nullptr : &trusted);
+  if ((*sources)->outside().empty()) return true;
+  Fail((*sources)->outside().front());
+  return false;
+}
+
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 Json PartNoJson(I_PartNoInfoMgr* parts, const std::string& item) {
@@ -178,7 +193,9 @@ int RunSfr(const GlobalOptions& options, const std::string& item_arg, const std:
   if (int status = CheckReadable(path)) return status;
   Services services;
   if (int status = OpenServices(options, &services)) return status;
-  PropertySources sources(services.library, path);
+  std::unique_ptr<PropertySources> opened;
+  if (!OpenSources(options, services, path, file, &opened)) return kExitDatabase;
+  const PropertySources& sources = *opened;
   std::string item = item_arg;
   if (options.ignore_case) {
     std::string resolved = Resolve(item_arg, sources.Sections(), true);
@@ -253,7 +270,9 @@ int RunProp(const GlobalOptions& options, const std::string& item_arg,
   if (int status = CheckReadable(path)) return status;
   Services services;
   if (int status = OpenServices(options, &services)) return status;
-  PropertySources sources(services.library, path);
+  std::unique_ptr<PropertySources> opened;
+  if (!OpenSources(options, services, path, file, &opened)) return kExitDatabase;
+  const PropertySources& sources = *opened;
   std::string item = item_arg;
   if (options.ignore_case) {
     std::string resolved = Resolve(item_arg, sources.Sections(), true);

@@ -163,11 +163,14 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
     return kDiffTrouble;
   }
   DatabaseReader old_db(library, *decoder), new_db(library, *decoder);
-  bool opened =
-      old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno}, &error);
+  bool opened = old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno,
+                             options.allow_outside_includes},
+                            &error);
   if (opened) {
     old_db.Release();
-    opened = new_db.Open({diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno}, &error);
+    opened = new_db.Open({diff.new_main, diff.new_property, diff.new_sfr, diff.new_partno,
+                          options.allow_outside_includes},
+                         &error);
   }
   if (!opened) {
     std::cerr << "chipdb: " << error << '\n';

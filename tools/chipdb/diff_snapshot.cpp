@@ -12,6 +12,7 @@
 
 #include "db_index.h"
 #include "host_lists.h"
+#include "include_list.h"
 #include "json_output.h"
 #include "report_sink.h"
 
@@ -72,10 +73,15 @@ std::vector<std::string> ReadNumbered(I_CUIniFile* ini, const std::string& secti
 // expanded again.
 class FileTree {
  public:
-  FileTree(const HostLibrary& library, const std::string& path) {
+  // With `trusted`, an included file outside it is neither asked for nor
+  // searched: outside() names it.
+  FileTree(const HostLibrary& library, const std::string& path, const DatabaseFolder* trusted) {
     std::set<std::string> visited;
-    Add(library, Absolute(path), &visited);
+    Add(library, Absolute(path), trusted, &visited);
   }
+
+  // OutsideIncludeText of every include left out, in search order.
+  const std::vector<std::string>& outside() const { return outside_; }
 
   bool empty() const { return files_.empty(); }
 
@@ -109,28 +115,30 @@ class FileTree {
   }
 
  private:
-  void Add(const HostLibrary& library, const std::string& path, std::set<std::string>* visited) {
+  void Add(const HostLibrary& library, const std::string& path, const DatabaseFolder* trusted,
+           std::set<std::string>* visited) {
     I_CUIniFile* file = library.GetIniFile(path);
     if (file == nullptr) return;
     std::string canonical = path;
     std::transform(canonical.begin(), canonical.end(), canonical.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (visited->insert(canonical).second) {
-      std::string list = Trim(Read(file, "ItemPropInclude", "FileList").value_or(""));
-      if (list.size() >= 2 && list.front() == '{' && list.back() == '}') {
-        fs::path folder = fs::path(path).parent_path();
-        for (const std::string& name : Tokens(list.substr(1, list.size() - 2))) {
-          fs::path include(name);
-          Add(library,
-              (include.is_absolute() ? include : folder / include).lexically_normal().string(),
-              visited);
+      const std::optional<std::vector<std::string>> names =
+          IncludeNames(Read(file, kIncludeListSection, kIncludeListKey).value_or(""));
+      for (const std::string& name : names.value_or(std::vector<std::string>())) {
+        const std::string included = IncludePath(path, name);
+        if (trusted != nullptr && !trusted->Contains(included)) {
+          outside_.push_back(OutsideIncludeText(path, name));
+          continue;
         }
+        Add(library, fs::path(included).lexically_normal().string(), trusted, visited);
       }
     }
     files_.push_back(file);
   }
 
   std::vector<I_CUIniFile*> files_;
+  std::vector<std::string> outside_;
 };
 
 // Parents named by the section's "ISA" key, in order.
@@ -531,8 +539,18 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   state.property_path =
       Absolute(files.property.empty() ? Beside(main, "ChipProperty.cfg") : files.property);
   state.sfr_path = Absolute(files.sfr.empty() ? Beside(main, "ChipSFR.cfg") : files.sfr);
-  state.property_tree = std::make_unique<FileTree>(library, state.property_path);
-  state.sfr_tree = std::make_unique<FileTree>(library, state.sfr_path);
+  DatabaseFolder trusted(main);
+  if (!files.property.empty()) trusted.Admit(files.property);
+  if (!files.sfr.empty()) trusted.Admit(files.sfr);
+  const DatabaseFolder* limit = files.allow_outside_includes ? nullptr : &trusted;
+  state.property_tree = std::make_unique<FileTree>(library, state.property_path, limit);
+  state.sfr_tree = std::make_unique<FileTree>(library, state.sfr_path, limit);
+  for (const FileTree* tree : {state.property_tree.get(), state.sfr_tree.get()}) {
+    if (!tree->outside().empty()) {
+      *error = tree->outside().front();
+      return false;
+    }
+  }
   state.part_numbers = std::make_unique<PartNumbers>(
       library, files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
   return true;

@@ -26,6 +26,9 @@ struct DatabaseFiles {
   std::string property;  // ChipProperty.cfg
   std::string sfr;       // ChipSFR.cfg
   std::string partno;    // ChipSelectInfo.cfg
+  // Without it, an include list that names a file outside the database's
+  // folder (the main file's, or a companion's given here) fails the open.
+  bool allow_outside_includes = false;
 };
 
 struct ItemSnapshot {

@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "check.h"
 #include "commands.h"
+#include "file_probe.h"
 #include "tool_paths.h"
 
 namespace chipdb {
@@ -112,17 +112,9 @@ ChipDatabase::~ChipDatabase() {
 
 bool ChipDatabase::Load(const std::string& main_file, std::string* error, bool keep_manager) {
   main_file_ = main_file;
-  std::error_code ec;
-  if (!std::filesystem::exists(main_file, ec)) {
-    *error = "cannot read the chip database '" + main_file + "': no such file";
-    return false;
-  }
-  if (std::filesystem::is_directory(main_file, ec)) {
-    *error = "cannot read the chip database '" + main_file + "': it is a folder";
-    return false;
-  }
-  if (!std::ifstream(main_file, std::ios::binary).is_open()) {
-    *error = "cannot read the chip database '" + main_file + "': permission denied";
+  const std::string unreadable = UnreadableReason(main_file);
+  if (!unreadable.empty()) {
+    *error = "cannot read the chip database '" + main_file + "': " + unreadable;
     return false;
   }
   void* out = nullptr;

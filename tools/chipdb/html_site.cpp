@@ -1012,7 +1012,8 @@ int RunHtml(const GlobalOptions& options, const HtmlOptions& html) {
   Snapshot snapshot;
   if (!TakeSnapshot(library,
                     {MainFile(options), html.property_file, html.sfr_file,
-                     html.partno_file.empty() ? DefaultPartNoFile(options) : html.partno_file},
+                     html.partno_file.empty() ? DefaultPartNoFile(options) : html.partno_file,
+                     options.allow_outside_includes},
                     *decoder, &snapshot, &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kExitDatabase;

@@ -15,6 +15,7 @@
 #include "check_report.h"
 #include "commands.h"
 #include "host_library.h"
+#include "terminal_text.h"
 #include "text_encoding.h"
 
 #ifndef CHIPDB_VERSION
@@ -113,8 +114,21 @@ int main(int argc, char** argv) {
   chipdb::ProjectType project;
   int status = chipdb::kExitOk;
 
+  // A query or check run: its text output, and every message, with the
+  // database's control bytes shown escaped; JSON and SVG escape their own way.
+  auto run_text = [&](bool text_output, const auto& run) {
+    chipdb::ControlEscapedStream out(std::cout, text_output);
+    chipdb::ControlEscapedStream errors(std::cerr, true);
+    status = run();
+  };
+
   auto add_json = [&](CLI::App* command) {
     command->add_flag("--json", global.json, "deterministic JSON instead of text");
+  };
+  auto add_allow_outside_includes = [&](CLI::App* command) {
+    command->add_flag("--allow-outside-includes", global.allow_outside_includes,
+                      "show values of files that include lists name outside the database's "
+                      "folder (default: refuse them)");
   };
   auto add_ignore_case = [&](CLI::App* command, const char* what) {
     command->add_flag("--ignore-case,-i", global.ignore_case, what);
@@ -124,25 +138,25 @@ int main(int argc, char** argv) {
   list->add_option("PATTERN", pattern, "chip item or series name, with * and ? wildcards");
   add_json(list);
   add_ignore_case(list, "the pattern matches ignoring letter case");
-  list->callback([&] { status = chipdb::RunList(global, pattern); });
+  list->callback([&] { run_text(!global.json, [&] { return chipdb::RunList(global, pattern); }); });
 
   const char* item_case = "find the chip item ignoring letter case";
   CLI::App* show = app.add_subcommand("show", "everything the library answers about a chip item");
   show->add_option("ITEM", item, "chip item name")->required();
   add_json(show);
   add_ignore_case(show, item_case);
-  show->callback([&] { status = chipdb::RunShow(global, item); });
+  show->callback([&] { run_text(!global.json, [&] { return chipdb::RunShow(global, item); }); });
 
   CLI::App* map = app.add_subcommand("map", "the program-memory map of a chip item");
   map->add_option("ITEM", item, "chip item name")->required();
   map->add_option("--svg", svg,
                   "write the map as an SVG picture to this file ('-': standard output)");
   add_ignore_case(map, item_case);
-  map->callback([&] { status = chipdb::RunMap(global, item, svg); });
+  map->callback([&] { run_text(svg != "-", [&] { return chipdb::RunMap(global, item, svg); }); });
 
   CLI::App* modules = app.add_subcommand("modules", "the modules and their chip item lists");
   add_json(modules);
-  modules->callback([&] { status = chipdb::RunModules(global); });
+  modules->callback([&] { run_text(!global.json, [&] { return chipdb::RunModules(global); }); });
 
   auto add_project = [&](CLI::App* command) {
     command->add_option("--project", project_text, "project type KIND,VARIANT")
@@ -157,7 +171,7 @@ int main(int argc, char** argv) {
   add_ignore_case(module, "find the module ignoring letter case");
   module->callback([&] {
     chipdb::ParseProjectType(project_text, &project);
-    status = chipdb::RunModule(global, name, project);
+    run_text(!global.json, [&] { return chipdb::RunModule(global, name, project); });
   });
 
   CLI::App* group = app.add_subcommand(
@@ -169,7 +183,7 @@ int main(int argc, char** argv) {
   add_ignore_case(group, item_case);
   group->callback([&] {
     chipdb::ParseProjectType(project_text, &project);
-    status = chipdb::RunGroup(global, item, project, part_numbers);
+    run_text(!global.json, [&] { return chipdb::RunGroup(global, item, project, part_numbers); });
   });
 
   CLI::App* partno = app.add_subcommand(
@@ -181,7 +195,10 @@ int main(int argc, char** argv) {
   partno->add_option("--partno-file", partno_file,
                      "read this part-number file instead, by the library's own mapping rules");
   add_json(partno);
-  partno->callback([&] { status = chipdb::RunPartNo(global, item, production, partno_file); });
+  partno->callback([&] {
+    run_text(!global.json,
+             [&] { return chipdb::RunPartNo(global, item, production, partno_file); });
+  });
 
   CLI::App* sfr =
       app.add_subcommand("sfr", "special function registers of a chip item (service 11)");
@@ -190,7 +207,9 @@ int main(int argc, char** argv) {
   sfr->add_option("--file", file, "register file (default: ChipSFR.cfg beside the main file)");
   add_json(sfr);
   add_ignore_case(sfr, "find the chip item and the register ignoring letter case");
-  sfr->callback([&] { status = chipdb::RunSfr(global, item, reg, file); });
+  add_allow_outside_includes(sfr);
+  sfr->callback(
+      [&] { run_text(!global.json, [&] { return chipdb::RunSfr(global, item, reg, file); }); });
 
   CLI::App* prop =
       app.add_subcommand("prop",
@@ -202,11 +221,13 @@ int main(int argc, char** argv) {
                    "property file (default: ChipProperty.cfg beside the main file)");
   add_json(prop);
   add_ignore_case(prop, item_case);
-  prop->callback([&] { status = chipdb::RunProp(global, item, keys, file); });
+  add_allow_outside_includes(prop);
+  prop->callback(
+      [&] { run_text(!global.json, [&] { return chipdb::RunProp(global, item, keys, file); }); });
 
   CLI::App* dump = app.add_subcommand("dump", "the whole database, every chip item resolved");
   add_json(dump);
-  dump->callback([&] { status = chipdb::RunDump(global); });
+  dump->callback([&] { run_text(!global.json, [&] { return chipdb::RunDump(global); }); });
 
   chipdb::DiffOptions diff_options;
   CLI::App* diff = app.add_subcommand(
@@ -227,9 +248,10 @@ int main(int argc, char** argv) {
         std::tuple{"--new-partno-file", &diff_options.new_partno, "new part-number file"}}) {
     diff->add_option(flag, *target, std::string(what) + " (default: beside its main file)");
   }
+  add_allow_outside_includes(diff);
   diff->callback([&] {
     diff_options.encoding = global.encoding;
-    status = chipdb::RunDiff(global, diff_options);
+    run_text(!diff_options.json, [&] { return chipdb::RunDiff(global, diff_options); });
   });
 
   chipdb::HtmlOptions html_options;
@@ -246,9 +268,10 @@ int main(int argc, char** argv) {
   html->add_option("--partno-file", html_options.partno_file,
                    "part-number file (default: ChipSelectInfo.cfg beside the library, the one "
                    "the library reads)");
+  add_allow_outside_includes(html);
   html->callback([&] {
     html_options.encoding = global.encoding;
-    status = chipdb::RunHtml(global, html_options);
+    run_text(true, [&] { return chipdb::RunHtml(global, html_options); });
   });
 
   chipdb::CheckOptions check_options;
@@ -287,7 +310,8 @@ int main(int argc, char** argv) {
     check_options.ignore.insert(check_ignore.begin(), check_ignore.end());
     check_options.main_file = chipdb::MainFile(global);
     check_options.library = chipdb::LibraryPath(global);
-    status = chipdb::RunCheck(check_options, std::cout, std::cerr);
+    run_text(check_options.format == "text",
+             [&] { return chipdb::RunCheck(check_options, std::cout, std::cerr); });
   });
 
   CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt a database file");

@@ -8,12 +8,6 @@
 namespace chipdb {
 namespace {
 
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
 // Tokens separated by runs of ",", blanks and tabs.
 std::vector<std::string> Tokens(const std::string& text) {
   std::vector<std::string> tokens;
@@ -32,26 +26,29 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-PropertySources::PropertySources(const HostLibrary& library, const std::string& file) {
+PropertySources::PropertySources(const HostLibrary& library, const std::string& file,
+                                 const DatabaseFolder* trusted) {
   std::vector<std::string> chain;
-  Add(library, file, &chain);
+  Add(library, file, trusted, &chain);
 }
 
 void PropertySources::Add(const HostLibrary& library, const std::string& file,
-                          std::vector<std::string>* chain) {
+                          const DatabaseFolder* trusted, std::vector<std::string>* chain) {
   I_CUIniFile* ini = library.GetIniFile(file);
   if (ini == nullptr) return;
   // A file met again in the same tree is searched but not expanded again.
   std::string key = std::filesystem::path(file).lexically_normal().string();
   bool expand = !Contains(*chain, key);
   chain->push_back(key);
-  const char* list = expand ? ini->GetString("ItemPropInclude", "FileList", 0, 0) : nullptr;
-  std::string value = Trim(list != nullptr ? list : "");
-  if (value.size() >= 2 && value.front() == '{' && value.back() == '}') {
-    std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    for (const std::string& name : Tokens(value.substr(1, value.size() - 2))) {
-      std::filesystem::path included(name);
-      Add(library, included.is_absolute() ? name : (folder / included).string(), chain);
+  const char* list = expand ? ini->GetString(kIncludeListSection, kIncludeListKey, 0, 0) : nullptr;
+  if (std::optional<std::vector<std::string>> names = IncludeNames(list != nullptr ? list : "")) {
+    for (const std::string& name : *names) {
+      const std::string path = IncludePath(file, name);
+      if (trusted != nullptr && !trusted->Contains(path)) {
+        outside_.push_back(OutsideIncludeText(file, name));
+        continue;
+      }
+      Add(library, path, trusted, chain);
     }
   }
   files_.push_back(ini);
@@ -77,6 +74,7 @@ std::vector<std::string> PropertySources::Parents(const std::string& item) const
 }
 
 void PropertySources::CollectKeys(const std::string& item, std::vector<std::string>* chain,
+                                  std::unordered_set<std::string>* seen,
                                   std::vector<std::string>* keys) const {
   chain->push_back(item);
   for (I_CUIniFile* ini : files_) {
@@ -84,19 +82,20 @@ void PropertySources::CollectKeys(const std::string& item, std::vector<std::stri
     for (int32_t i = 0;; ++i) {
       const char* key = ini->GetKeyName(item.c_str(), i);
       if (key == nullptr) break;
-      if (!Contains(*keys, key)) keys->push_back(key);
+      if (seen->insert(key).second) keys->push_back(key);
     }
   }
   for (const std::string& parent : Parents(item)) {
     // A chain that comes back to an item on it stops there, as in the library.
-    if (!Contains(*chain, parent)) CollectKeys(parent, chain, keys);
+    if (!Contains(*chain, parent)) CollectKeys(parent, chain, seen, keys);
   }
   chain->pop_back();
 }
 
 std::vector<std::string> PropertySources::Keys(const std::string& item) const {
   std::vector<std::string> chain, keys;
-  CollectKeys(item, &chain, &keys);
+  std::unordered_set<std::string> seen;
+  CollectKeys(item, &chain, &seen, &keys);
   return keys;
 }
 

@@ -8,17 +8,25 @@
 #define CHIPDB_PROPERTY_SOURCES_H_
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host_library.h"
+#include "include_list.h"
 
 namespace chipdb {
 
 class PropertySources {
  public:
   // The property file and every file its include lists pull in, through
-  // service 12; a file that does not load contributes nothing.
-  PropertySources(const HostLibrary& library, const std::string& file);
+  // service 12; a file that does not load contributes nothing. With
+  // `trusted`, an included file outside it is neither asked for nor
+  // searched: outside() names it.
+  PropertySources(const HostLibrary& library, const std::string& file,
+                  const DatabaseFolder* trusted);
+
+  // OutsideIncludeText of every include left out, in search order.
+  const std::vector<std::string>& outside() const { return outside_; }
 
   // The item's own keys and, after them, its ancestors' keys that it does not
   // have itself, each once, in search order.
@@ -32,15 +40,17 @@ class PropertySources {
   std::vector<std::string> Sections() const;
 
  private:
-  void Add(const HostLibrary& library, const std::string& file, std::vector<std::string>* chain);
+  void Add(const HostLibrary& library, const std::string& file, const DatabaseFolder* trusted,
+           std::vector<std::string>* chain);
   const char* Find(const std::string& section, const std::string& key) const;
   std::vector<std::string> Parents(const std::string& item) const;
   void CollectKeys(const std::string& item, std::vector<std::string>* chain,
-                   std::vector<std::string>* keys) const;
+                   std::unordered_set<std::string>* seen, std::vector<std::string>* keys) const;
   std::string OriginOn(const std::string& item, const std::string& key,
                        std::vector<std::string>* chain) const;
 
   std::vector<I_CUIniFile*> files_;  // in search order
+  std::vector<std::string> outside_;
 };
 
 }  // namespace chipdb

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <link.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +108,24 @@ bool IsReadableFile(int fd) {
   return true;
 }
 
+// Whether an open file belongs to the kernel's own trees (/proc, /sys, /dev):
+// their files tell the state of processes and of the machine (environments,
+// memory maps, keys), and a path planted in a database, or a link to one,
+// must not make the library read and show them. The file system is asked of
+// the descriptor, so a link or another mount of those trees is found too.
+bool IsKernelFile(int fd, const std::string& native) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC)) {
+    return true;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(native.c_str(), resolved) == nullptr) return false;
+  for (const char* tree : {"/proc/", "/sys/", "/dev/"}) {
+    if (std::strncmp(resolved, tree, std::strlen(tree)) == 0) return true;
+  }
+  return false;
+}
+
 // Opens for reading without waiting: a pipe without a writer (or a device)
 // would otherwise block in open() itself, before anything can be checked.
 // The check is made on the open descriptor, so nothing can be swapped in
@@ -117,6 +137,11 @@ int OpenForReading(const std::string& native, int access) {
     return -1;
   }
   if (!IsReadableFile(fd)) {
+    close(fd);
+    return -1;
+  }
+  if (IsKernelFile(fd, native)) {
+    RecordError(EACCES);
     close(fd);
     return -1;
   }
