@@ -426,6 +426,14 @@ TEST_F(PosixOsTest, MessageBoxIsOneRecordOnStandardError) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[Title] Load 'x' failed !\r\nError Code 2: gone\n[] \n");
 
+  // Names from a database end up in these texts; on a terminal their
+  // control bytes would be commands, so they show escaped. The CR LF pair
+  // of the library's own two-line texts stays.
+  ::testing::internal::CaptureStderr();
+  os_.ShowMessageBox(nullptr, "Fail [A\x1b[2J\x07\rB\x7f]\r\nnext\tcol", "T\x1b]0;x\x07", 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[T\\x1b]0;x\\x07] Fail [A\\x1b[2J\\x07\\x0dB\\x7f]\r\nnext\tcol\n");
+
   ::testing::internal::CaptureStdout();
   os_.WriteStdout("100% done", 9);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "100% done");

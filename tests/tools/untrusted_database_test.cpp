@@ -152,6 +152,42 @@ TEST_F(UntrustedDatabaseTest, TextOutputShowsControlBytesEscaped) {
   EXPECT_NE(json.out.find("VX\\u001b[2J\\u0007\\r1005"), std::string::npos) << json.out;
 }
 
+// A code page byte without a character of its own keeps its value, which
+// makes it a C1 control in the UTF-8 output (U+009D, U+009B: commands to
+// many terminals); those show escaped too, printable letters stay.
+TEST_F(UntrustedDatabaseTest, TextOutputShowsC1ControlsEscaped) {
+  const fs::path db = CopySample("c1");
+  fs::remove(db / "ChipInfo.enc.ini");
+  const std::string hostile =
+      "VX\x9d"
+      "2x\x9c\xe9"
+      "1005";
+  for (const auto& entry : fs::directory_iterator(db)) {
+    std::string text = tool_process::ReadFile(entry.path());
+    for (size_t at = 0; (at = text.find("VX1005", at)) != std::string::npos;) {
+      text.replace(at, 6, hostile);
+      at += hostile.size();
+    }
+    tool_process::WriteFile(entry.path(), text);
+  }
+  const std::string main = (db / "ChipInfo.ini").string();
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"show", hostile},
+        std::vector<std::string>{"--encoding", "ISO-8859-1", "list"}}) {
+    SCOPED_TRACE(command.back());
+    std::vector<std::string> args = {"--db", main};
+    args.insert(args.end(), command.begin(), command.end());
+    Result result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(Contains(result.out, "\xc2\x9d")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "VX\\u009d2x")) << result.out;
+    EXPECT_TRUE(Contains(result.out,
+                         "\xc3\xa9"
+                         "1005"))
+        << result.out;
+  }
+}
+
 // Every query command that loads a main file refuses a pipe at once, as the
 // library would, instead of waiting for a writer that never comes.
 TEST_F(UntrustedDatabaseTest, PipeAsTheMainFileIsRefused) {

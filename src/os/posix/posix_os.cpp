@@ -241,6 +241,27 @@ uint64_t ToFileTime(const struct timespec& t) {
   return static_cast<uint64_t>(seconds) * 10000000ULL + static_cast<uint64_t>(t.tv_nsec) / 100;
 }
 
+// A message box shows its text as it is; standard error may be a terminal,
+// where a control byte from a database name (ESC, BEL, a lone CR) would be a
+// command. Those show as "\x1b"; line feeds, tabs and the CR LF that ends a
+// line of the library's own texts pass.
+void AppendBoxText(const char* text, std::string* record) {
+  if (text == nullptr) return;
+  static const char kDigits[] = "0123456789abcdef";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    const bool passes =
+        byte >= 0x20 ? byte != 0x7f : (*p == '\n' || *p == '\t' || (*p == '\r' && p[1] == '\n'));
+    if (passes) {
+      *record += *p;
+    } else {
+      *record += "\\x";
+      *record += kDigits[byte >> 4];
+      *record += kDigits[byte & 0x0f];
+    }
+  }
+}
+
 // A POSIX shared memory object, or the zeros that stand in for a block that
 // no other module created: the backend opens read-only and never creates,
 // so nothing is left behind.
@@ -866,9 +887,9 @@ class PosixOs final : public StdioFileOs {
     // No desktop to show a box on: one record on standard error, and the box
     // counts as confirmed.
     std::string record = "[";
-    record += title != nullptr ? title : "";
+    AppendBoxText(title, &record);
     record += "] ";
-    record += text != nullptr ? text : "";
+    AppendBoxText(text, &record);
     record += '\n';
     std::fwrite(record.data(), 1, record.size(), stderr);
     std::fflush(stderr);
