@@ -1,4 +1,4 @@
-#include "terminal_text.h"
+#include "base/terminal_text.h"
 
 #include <streambuf>
 #include <string>

@@ -1,10 +1,10 @@
-#include "check.h"
+#include "check/check.h"
 
 #include <filesystem>
 
-#include "check_checker.h"
-#include "check_report.h"
-#include "check_text.h"
+#include "check/check_checker.h"
+#include "check/check_report.h"
+#include "check/check_text.h"
 #include "chipdb/part_no_info.h"
 
 using malvirex::kInterchangeGroupSection;

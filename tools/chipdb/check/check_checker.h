@@ -18,12 +18,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "check.h"
-#include "check_report.h"
-#include "check_scan.h"
-#include "check_table.h"
+#include "check/check.h"
+#include "check/check_report.h"
+#include "check/check_scan.h"
+#include "check/check_table.h"
 #include "chipdb/key_schema.h"
-#include "include_list.h"
+#include "host/include_list.h"
 
 using malvirex::KeySchema;
 using malvirex::KeySection;

@@ -3,8 +3,8 @@
 // letting it hide the first header.
 #include <filesystem>
 
-#include "check_checker.h"
-#include "check_text.h"
+#include "check/check_checker.h"
+#include "check/check_text.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 #include "os/os.h"

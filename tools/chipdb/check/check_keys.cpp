@@ -1,9 +1,9 @@
-#include "check_keys.h"
+#include "check/check_keys.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "check_text.h"
+#include "check/check_text.h"
 
 using malvirex::KeySchema;
 

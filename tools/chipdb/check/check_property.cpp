@@ -5,8 +5,8 @@
 #include <cctype>
 #include <functional>
 
-#include "check_checker.h"
-#include "check_text.h"
+#include "check/check_checker.h"
+#include "check/check_text.h"
 
 using malvirex::IncludeKey;
 using malvirex::KeyName;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check_scan.h"
+#include "check/check_scan.h"
 
 namespace chipdb::check {
 

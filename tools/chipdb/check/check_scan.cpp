@@ -1,4 +1,4 @@
-#include "check_scan.h"
+#include "check/check_scan.h"
 
 #include <algorithm>
 #include <cstdint>

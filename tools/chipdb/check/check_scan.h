@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "check_table.h"
+#include "check/check_table.h"
 #include "config/ini_reader.h"
 
 namespace chipdb::check {

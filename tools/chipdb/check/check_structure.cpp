@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "check_checker.h"
-#include "check_text.h"
+#include "check/check_checker.h"
+#include "check/check_text.h"
 #include "chipdb/chip_item_info.h"
 
 using malvirex::ChipItemKey;

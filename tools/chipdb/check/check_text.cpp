@@ -1,4 +1,4 @@
-#include "check_text.h"
+#include "check/check_text.h"
 
 #include <algorithm>
 #include <cstdio>

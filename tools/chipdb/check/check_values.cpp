@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "check_checker.h"
-#include "check_keys.h"
-#include "check_text.h"
+#include "check/check_checker.h"
+#include "check/check_keys.h"
+#include "check/check_text.h"
 #include "chipdb/chip_item_info.h"
 #include "chipdb/chip_series_program_info.h"
 

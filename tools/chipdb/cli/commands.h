@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "db_index.h"
-#include "text_encoding.h"
+#include "host/db_index.h"
+#include "system/text_encoding.h"
 
 namespace chipdb {
 

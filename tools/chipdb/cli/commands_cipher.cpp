@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 

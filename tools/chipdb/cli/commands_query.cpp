@@ -8,17 +8,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "allocator.h"
-#include "chip_report.h"
-#include "commands.h"
-#include "host_library.h"
-#include "host_lists.h"
-#include "json_output.h"
-#include "memory_map.h"
-#include "names.h"
-#include "report_sink.h"
-#include "report_text.h"
-#include "tool_paths.h"
+#include "base/names.h"
+#include "cli/commands.h"
+#include "host/host_library.h"
+#include "host/host_lists.h"
+#include "render/chip_report.h"
+#include "render/json_output.h"
+#include "render/memory_map.h"
+#include "render/report_sink.h"
+#include "render/report_text.h"
+#include "system/allocator.h"
+#include "system/tool_paths.h"
 
 namespace chipdb {
 namespace {

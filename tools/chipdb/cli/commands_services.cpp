@@ -7,13 +7,13 @@
 #include <iostream>
 #include <memory>
 
-#include "chip_report.h"
-#include "commands.h"
-#include "host_library.h"
-#include "json_output.h"
-#include "names.h"
-#include "part_numbers.h"
-#include "property_sources.h"
+#include "base/names.h"
+#include "cli/commands.h"
+#include "host/host_library.h"
+#include "host/part_numbers.h"
+#include "host/property_sources.h"
+#include "render/chip_report.h"
+#include "render/json_output.h"
 
 namespace chipdb {
 namespace {

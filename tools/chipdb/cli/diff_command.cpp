@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "allocator.h"
-#include "commands.h"
-#include "diff_compare.h"
-#include "diff_snapshot.h"
-#include "digest.h"
+#include "base/digest.h"
+#include "cli/commands.h"
+#include "render/diff_compare.h"
+#include "render/diff_snapshot.h"
+#include "system/allocator.h"
 
 namespace chipdb {
 namespace {

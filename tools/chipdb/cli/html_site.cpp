@@ -18,13 +18,13 @@
 #include <set>
 #include <sstream>
 
-#include "commands.h"
-#include "diff_compare.h"
-#include "diff_snapshot.h"
-#include "host_library.h"
-#include "html_assets.h"
-#include "markup.h"
-#include "memory_map.h"
+#include "base/markup.h"
+#include "cli/commands.h"
+#include "host/host_library.h"
+#include "render/diff_compare.h"
+#include "render/diff_snapshot.h"
+#include "render/html_assets.h"
+#include "render/memory_map.h"
 
 namespace chipdb {
 namespace {

@@ -1,8 +1,8 @@
-#include "db_index.h"
+#include "host/db_index.h"
 
 #include <cctype>
 
-#include "host_lists.h"
+#include "host/host_lists.h"
 #include "malvirex/chip_info_mgr.h"
 #include "malvirex/ini_file.h"
 

@@ -1,14 +1,14 @@
-#include "host_library.h"
+#include "host/host_library.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <system_error>
 
-#include "check.h"
-#include "commands.h"
-#include "file_probe.h"
-#include "tool_paths.h"
+#include "check/check.h"
+#include "cli/commands.h"
+#include "system/file_probe.h"
+#include "system/tool_paths.h"
 
 namespace chipdb {
 namespace {

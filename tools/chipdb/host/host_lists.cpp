@@ -1,4 +1,4 @@
-#include "host_lists.h"
+#include "host/host_lists.h"
 
 namespace chipdb {
 

@@ -1,4 +1,4 @@
-#include "include_list.h"
+#include "host/include_list.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,7 +1,7 @@
-#include "part_numbers.h"
+#include "host/part_numbers.h"
 
-#include "host_lists.h"
-#include "names.h"
+#include "base/names.h"
+#include "host/host_lists.h"
 
 namespace chipdb {
 namespace {

@@ -1,4 +1,4 @@
-#include "property_sources.h"
+#include "host/property_sources.h"
 
 #include <algorithm>
 #include <cctype>

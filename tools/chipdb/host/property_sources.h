@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host_library.h"
-#include "include_list.h"
+#include "host/host_library.h"
+#include "host/include_list.h"
 
 namespace chipdb {
 

@@ -1,11 +1,11 @@
-#include "chip_report.h"
+#include "render/chip_report.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include "chipdb/key_schema.h"
-#include "host_lists.h"
-#include "report_sink.h"
+#include "host/host_lists.h"
+#include "render/report_sink.h"
 
 using malvirex::kPortKinds;
 using malvirex::PortKindEntry;

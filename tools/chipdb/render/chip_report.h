@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "db_index.h"
+#include "host/db_index.h"
 #include "malvirex/malvirex.h"
 
 namespace chipdb {

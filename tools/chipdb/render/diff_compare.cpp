@@ -1,9 +1,9 @@
-#include "diff_compare.h"
+#include "render/diff_compare.h"
 
 #include <map>
 #include <set>
 
-#include "report_text.h"
+#include "render/report_text.h"
 
 namespace chipdb {
 namespace {

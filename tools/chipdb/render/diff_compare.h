@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "chip_report.h"
+#include "render/chip_report.h"
 
 namespace chipdb {
 

@@ -1,4 +1,4 @@
-#include "diff_snapshot.h"
+#include "render/diff_snapshot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "db_index.h"
-#include "host_lists.h"
-#include "include_list.h"
-#include "json_output.h"
-#include "report_sink.h"
+#include "host/db_index.h"
+#include "host/host_lists.h"
+#include "host/include_list.h"
+#include "render/json_output.h"
+#include "render/report_sink.h"
 
 namespace chipdb {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "chip_report.h"
-#include "digest.h"
-#include "host_library.h"
-#include "text_encoding.h"
+#include "base/digest.h"
+#include "host/host_library.h"
+#include "render/chip_report.h"
+#include "system/text_encoding.h"
 
 namespace chipdb {
 

@@ -1,4 +1,4 @@
-#include "html_assets.h"
+#include "render/html_assets.h"
 
 namespace chipdb {
 

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "chip_report.h"
-#include "text_encoding.h"
+#include "render/chip_report.h"
+#include "system/text_encoding.h"
 
 namespace chipdb {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "markup.h"
-#include "memory_map.h"
+#include "base/markup.h"
+#include "render/memory_map.h"
 
 namespace chipdb {
 namespace {

@@ -1,4 +1,4 @@
-#include "report_sink.h"
+#include "render/report_sink.h"
 
 #include <array>
 #include <charconv>

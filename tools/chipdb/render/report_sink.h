@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "chip_report.h"
-#include "text_encoding.h"
+#include "render/chip_report.h"
+#include "system/text_encoding.h"
 
 namespace chipdb {
 

@@ -1,4 +1,4 @@
-#include "report_text.h"
+#include "render/report_text.h"
 
 #include <set>
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "chip_report.h"
+#include "render/chip_report.h"
 
 namespace chipdb {
 

@@ -1,4 +1,4 @@
-#include "allocator.h"
+#include "system/allocator.h"
 
 #if defined(CHIPDB_WITH_JEMALLOC)
 #include <jemalloc/jemalloc.h>

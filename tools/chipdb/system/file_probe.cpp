@@ -1,4 +1,4 @@
-#include "file_probe.h"
+#include "system/file_probe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "tool_paths.h"
+#include "system/tool_paths.h"
 
 #include <system_error>
 
