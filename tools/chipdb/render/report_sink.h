@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "render/chip_report.h"
+#include "base/json.h"
 #include "system/text_encoding.h"
 
 namespace chipdb {
