@@ -3,14 +3,41 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "chipdb/key_schema.h"
 #include "host/host_lists.h"
 #include "render/report_sink.h"
 
-using malvirex::kPortKinds;
-using malvirex::PortKindEntry;
-
 namespace chipdb {
+
+const PortKindName kPortKindNames[kPortKindNameCount] = {
+    {kPortKindKeyMatrixInput, "KeyMatrixInputPort"},
+    {kPortKindKeyMatrixOutput, "KeyMatrixOutputPort"},
+    {kPortKindADCPin, "ADCPinPort"},
+    {kPortKindDirectTrigger, "DirectTriggerPort"},
+    {kPortKindOutputPin, "OutputPinPort"},
+    // The database has always spelled this key this way.
+    {kPortKindIndependentPin, "IndepententPinPort"},
+    {kPortKindSIMPin, "SIMPinPort"},
+    {kPortKindSPIPin, "SPIPinPort"},
+    {kPortKindI2CPin, "I2CPinPort"},
+    {kPortKindCAPPin, "CAPPinPort"},
+    {kPortKindRTPPin, "RTPPinPort"},
+    {kPortKindLVDExternalPin, "LVDExternalPinPort"},
+    {kPortKindADCChannel, "ADCChannel"},
+    {kPortKindPWMPin, "PWMPinPort"},
+    {kPortKindCapWakeupTimerSourcePin, "CapWakeupTimerSourcePinPort"},
+    {kPortKindLRCWakeupTimerPin, "LRCWakeupTimerPinPort"},
+    {kPortKindIRPin, "IRPinPort"},
+    {kPortKindIRTxPin, "IRTxPinPort"},
+    {kPortKindIRRxPin, "IRRxPinPort"},
+    {kPortKindIRWakeupPin, "IRWakeupPinPort"},
+    {kPortKindIRWakeupTimerSourcePin, "IRWakeupTimerSourcePinPort"},
+    {kPortKindUARTTransmitterPin, "UART_TransmitterPinPort"},
+    {kPortKindUARTReceiverPin, "UART_ReceiverPinPort"},
+    {kPortKindSerialLEDOneWire, "SerialLED_OneWire_Port"},
+    {kPortKindSerialLEDTwoWire, "SerialLED_TwoWire_Port"},
+    {kPortKindSPIFlashVSSControl, "SPIFlash_VSS_Control_Port"},
+};
+
 namespace {
 
 // The texts of a library list, each written as it is read.
@@ -340,8 +367,8 @@ void Pins(ReportSink& out, I_ChipItemInfoObserver* o) {
                [&](int32_t i, uint32_t* v) { return pins->GetDirectTriggerDebounceTime(i, v); });
   });
   out.Object("ports", [&] {
-    for (const PortKindEntry& kind : kPortKinds) {
-      Ports(out, KeyName(kind.key), pins->GetPortList(kind.kind));
+    for (const PortKindName& kind : kPortKindNames) {
+      Ports(out, kind.name, pins->GetPortList(kind.kind));
     }
   });
 }

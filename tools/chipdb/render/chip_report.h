@@ -16,6 +16,15 @@ namespace chipdb {
 
 class ReportSink;
 
+// The port kinds that have a list, each with the name of its list in the
+// report: the main file's pin key that fills it.
+struct PortKindName {
+  int32_t kind;
+  const char* name;
+};
+inline constexpr int kPortKindNameCount = 26;
+extern const PortKindName kPortKindNames[kPortKindNameCount];
+
 // Everything the observer, its views and the manager's synthesis libraries
 // give for the chip item; `series` (may be null) adds the series and lists
 // that the main file names for it. WriteChipItemReport hands it to `out` a
