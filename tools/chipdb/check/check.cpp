@@ -6,9 +6,9 @@
 #include "check/check_report.h"
 #include "check/check_text.h"
 #include "chipdb/part_no_info.h"
+#include "host/host_library.h"
 
 using malvirex::kInterchangeGroupSection;
-using malvirex::kPartNoFileName;
 using malvirex::kPartNoGroupSection;
 
 namespace chipdb {
@@ -101,12 +101,6 @@ bool Checker::Run(std::string* fatal) {
 
 }  // namespace check
 
-std::string DefaultPartNoFile(const std::string& library) {
-  if (library.empty()) return "";
-  const fs::path folder = fs::path(library).parent_path();
-  return (folder.empty() ? fs::path(kPartNoFileName) : folder / kPartNoFileName).string();
-}
-
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
   Checker checker(options);
   std::string fatal;
@@ -159,14 +153,6 @@ std::string DescribeLoadFailure(const CheckOptions& options) {
   const Diagnostic& finding = *first_error;
   return fs::path(finding.file).filename().string() + ":" + std::to_string(finding.line) + ": " +
          finding.message;
-}
-
-std::string LoadFailureReason(const std::string& main_file) {
-  CheckOptions options;
-  options.main_file = main_file;
-  const std::string reason = DescribeLoadFailure(options);
-  if (reason.empty()) return "run 'chipdb check' to find out why";
-  return reason + " (run 'chipdb check' for every problem)";
 }
 
 }  // namespace chipdb

@@ -37,9 +37,6 @@ struct CheckOptions {
   bool main_file_only = false;
 };
 
-// The part-number file the library reads when it is loaded from `library`.
-std::string DefaultPartNoFile(const std::string& library);
-
 // Runs every check, prints findings to `out` in the options' format and
 // fatal problems (an unreadable main file, or an unreadable file that the
 // options name explicitly) to `err`. Returns the exit status: 0 clean, 1
@@ -52,10 +49,6 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 // Load, or its first error, as "file:line: message". Empty when the checker
 // finds no error there.
 std::string DescribeLoadFailure(const CheckOptions& options);
-
-// The rest of the message of a query command whose database does not load:
-// the reason, and where to look for more.
-std::string LoadFailureReason(const std::string& main_file);
 
 }  // namespace chipdb
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/db_index.h"
+#include "host/global_options.h"
 #include "system/text_encoding.h"
 
 namespace chipdb {
@@ -23,22 +24,14 @@ inline constexpr int kExitOutput = 4;
 // The cipher commands exit with this plus the cipher's result code (11 to 16).
 inline constexpr int kExitCipherBase = 10;
 
-struct GlobalOptions {
-  std::string db;       // main chip information file; empty: the bundled sample
-  std::string library;  // libMalvirex.so; empty: found beside the tool
-  // The code page of the database's texts; JSON and text output are UTF-8.
-  std::string encoding = kDefaultEncoding;
-  bool json = false;         // the query commands write JSON instead of text
-  bool ignore_case = false;  // names and patterns match ignoring letter case
-  // Values of files that include lists name outside the database's folder
-  // are shown; without it, a command that would show them refuses.
-  bool allow_outside_includes = false;
-};
-
 // The main file named by the options.
 std::string MainFile(const GlobalOptions& options);
 // `name` in the folder of the main file.
 std::string BesideMainFile(const GlobalOptions& options, const char* name);
+
+// The rest of the message of a command whose database the library does not
+// load: the checker's reason, and where to look for more.
+std::string LoadFailureReason(const std::string& main_file);
 
 int RunList(const GlobalOptions& options, const std::string& pattern);
 int RunShow(const GlobalOptions& options, const std::string& item);

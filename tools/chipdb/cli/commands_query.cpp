@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/names.h"
+#include "check/check.h"
 #include "cli/commands.h"
 #include "host/host_library.h"
 #include "host/host_lists.h"
@@ -43,6 +44,7 @@ int OpenSession(const GlobalOptions& options, Session* session, bool keep_manage
     Fail(error);
     return kExitUsage;
   }
+  session->library.set_refusal_reason(LoadFailureReason);
   if (!session->library.Open(LibraryPath(options), &error)) {
     Fail(error);
     return kExitDatabase;
@@ -128,6 +130,14 @@ std::string MainFile(const GlobalOptions& options) {
 std::string BesideMainFile(const GlobalOptions& options, const char* name) {
   std::filesystem::path folder = std::filesystem::path(MainFile(options)).parent_path();
   return folder.empty() ? std::string(name) : (folder / name).string();
+}
+
+std::string LoadFailureReason(const std::string& main_file) {
+  CheckOptions options;
+  options.main_file = main_file;
+  const std::string reason = DescribeLoadFailure(options);
+  if (reason.empty()) return "run 'chipdb check' to find out why";
+  return reason + " (run 'chipdb check' for every problem)";
 }
 
 int RunList(const GlobalOptions& options, const std::string& pattern) {

@@ -33,6 +33,7 @@ int OpenServices(const GlobalOptions& options, Services* services) {
     Fail(error);
     return kExitUsage;
   }
+  services->library.set_refusal_reason(LoadFailureReason);
   if (!services->library.Open(LibraryPath(options), &error)) {
     Fail(error);
     return kExitDatabase;

@@ -158,6 +158,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
   }
   KeepFreedMemory();
   HostLibrary library;
+  library.set_refusal_reason(LoadFailureReason);
   if (!library.Open(options.library.empty() ? FindLibrary() : options.library, &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kDiffTrouble;

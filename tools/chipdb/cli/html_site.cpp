@@ -1005,6 +1005,7 @@ int RunHtml(const GlobalOptions& options, const HtmlOptions& html) {
     return kExitUsage;
   }
   HostLibrary library;
+  library.set_refusal_reason(LoadFailureReason);
   if (!library.Open(LibraryPath(options), &error)) {
     std::cerr << "chipdb: " << error << '\n';
     return kExitDatabase;

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "check/check.h"
-#include "cli/commands.h"
 #include "system/file_probe.h"
 #include "system/tool_paths.h"
 
@@ -23,6 +21,8 @@ namespace {
 #endif
 
 constexpr const char* kLibraryName = "libMalvirex.so";
+// Read by the library from its own folder.
+constexpr const char* kPartNoFileName = "ChipSelectInfo.cfg";
 
 bool IsFile(const std::filesystem::path& path) {
   std::error_code ec;
@@ -43,6 +43,13 @@ std::string LibraryPath(const GlobalOptions& options) {
 
 std::string DefaultPartNoFile(const GlobalOptions& options) {
   return DefaultPartNoFile(LibraryPath(options));
+}
+
+std::string DefaultPartNoFile(const std::string& library) {
+  if (library.empty()) return "";
+  const std::filesystem::path folder = std::filesystem::path(library).parent_path();
+  return (folder.empty() ? std::filesystem::path(kPartNoFileName) : folder / kPartNoFileName)
+      .string();
 }
 
 std::string DisplayPath(const std::string& path, bool given_by_user) {
@@ -124,7 +131,8 @@ bool ChipDatabase::Load(const std::string& main_file, std::string* error, bool k
   }
   manager_ = static_cast<I_ChipInfoMgr*>(out);
   if (manager_->Load(main_file.c_str()) == 0) {
-    *error = "cannot load the chip database '" + main_file + "': " + LoadFailureReason(main_file);
+    *error = "cannot load the chip database '" + main_file + "'";
+    if (library_.refusal_reason()) *error += ": " + library_.refusal_reason()(main_file);
     return false;
   }
   if (!keep_manager) {

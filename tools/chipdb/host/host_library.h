@@ -7,13 +7,14 @@
 #ifndef CHIPDB_HOST_LIBRARY_H_
 #define CHIPDB_HOST_LIBRARY_H_
 
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "host/global_options.h"
 #include "malvirex/malvirex.h"
 
 namespace chipdb {
-
-struct GlobalOptions;
 
 // Where the shared library is looked for when no path is given, relative to
 // the tool's own folder: beside the tool, then in the library folder of an
@@ -24,8 +25,14 @@ std::string FindLibrary();
 std::string LibraryPath(const GlobalOptions& options);
 
 // The part-number file the library itself reads, and so the IDE sees:
-// ChipSelectInfo.cfg in the folder of the library the options load.
+// ChipSelectInfo.cfg in the folder of the library the options load, or of
+// `library`; empty for an empty `library`.
 std::string DefaultPartNoFile(const GlobalOptions& options);
+std::string DefaultPartNoFile(const std::string& library);
+
+// Given a main file that the library would not load, what a host can tell
+// about the reason; the library itself says only that it failed.
+using RefusalReason = std::function<std::string(const std::string& main_file)>;
 
 // `path` for output: relative to the current folder when it lies below it,
 // as given otherwise; a path the tool found itself (not given by the user)
@@ -46,6 +53,11 @@ class HostLibrary {
   // export.
   bool Open(const std::string& path, std::string* error);
 
+  // A database of this library that does not load is explained with
+  // `reason`; without one, the message says only that it did not load.
+  void set_refusal_reason(RefusalReason reason) { refusal_reason_ = std::move(reason); }
+  const RefusalReason& refusal_reason() const { return refusal_reason_; }
+
   CreateServiceInstanceFn create() const { return create_; }
   GetServiceInstanceFn get() const { return get_; }
   // Service 9: owned by the library; null when the item has no object there.
@@ -61,6 +73,7 @@ class HostLibrary {
   void* handle_ = nullptr;
   CreateServiceInstanceFn create_ = nullptr;
   GetServiceInstanceFn get_ = nullptr;
+  RefusalReason refusal_reason_;
 };
 
 // One chip information manager of its own (service 1), loaded from a main
