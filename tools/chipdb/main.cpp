@@ -13,7 +13,6 @@
 
 #include "base/terminal_text.h"
 #include "check/check.h"
-#include "check/check_report.h"
 #include "cli/commands.h"
 #include "host/host_library.h"
 #include "system/text_encoding.h"

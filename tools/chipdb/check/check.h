@@ -50,6 +50,11 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 // finds no error there.
 std::string DescribeLoadFailure(const CheckOptions& options);
 
+namespace check {
+// Whether some finding has `code` (what --ignore may name).
+bool IsKnownCode(std::string_view code);
+}  // namespace check
+
 }  // namespace chipdb
 
 #endif  // CHIPDB_CHECK_H_

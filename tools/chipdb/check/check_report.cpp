@@ -6,6 +6,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "check/check.h"
+
 namespace chipdb::check {
 
 namespace {

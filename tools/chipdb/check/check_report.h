@@ -57,7 +57,6 @@ void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& su
 
 // What every code means, for SARIF rules.
 const char* CodeDescription(std::string_view code);
-bool IsKnownCode(std::string_view code);
 
 }  // namespace chipdb::check
 
