@@ -1,9 +1,5 @@
 // The file cipher's operations for people who prepare database files. These
 // use the core directly: a host never encrypts.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +17,7 @@
 #include "cli/commands.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "system/files.h"
 
 using malvirex::C_EncryptNewPC1;
 using malvirex::C_EncryptPC1;
@@ -164,7 +161,7 @@ class TerminalProgress : public I_EncryptProgress {
 };
 
 std::unique_ptr<TerminalProgress> MakeProgress(const std::string& label, const std::string& input) {
-  if (isatty(STDERR_FILENO) == 0) return nullptr;
+  if (!StandardErrorIsTerminal()) return nullptr;
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(input, ec);
   return std::make_unique<TerminalProgress>(label, ec ? 0 : static_cast<uint64_t>(size));
@@ -176,28 +173,28 @@ class OutputMode {
  public:
   OutputMode() = default;
   OutputMode(const std::string& input, const std::string& output) {
-    struct stat info;
-    if (!output.empty() && stat(output.c_str(), &info) == 0) {
-      mode_ = info.st_mode & 07777;
-    } else if (stat(input.c_str(), &info) == 0) {
-      mode_t mask = umask(0);
-      umask(mask);
-      mode_ = info.st_mode & 0777 & ~mask;
-    }
+    if (!output.empty() && Take(PermissionBits(output))) return;
+    if (Take(PermissionBits(input))) bits_ &= 0777 & ~CreationMask();
   }
   // A file rewritten in place keeps its own bits.
   static OutputMode Of(const std::string& file) {
     OutputMode mode;
-    struct stat info;
-    if (stat(file.c_str(), &info) == 0) mode.mode_ = info.st_mode & 07777;
+    mode.Take(PermissionBits(file));
     return mode;
   }
   void ApplyTo(const std::string& path) const {
-    if (mode_.has_value()) chmod(path.c_str(), *mode_);
+    if (known_) SetPermissionBits(path, bits_);
   }
 
  private:
-  std::optional<mode_t> mode_;
+  bool Take(std::optional<uint32_t> bits) {
+    known_ = bits.has_value();
+    bits_ = bits.value_or(0);
+    return known_;
+  }
+
+  bool known_ = false;
+  uint32_t bits_ = 0;
 };
 
 // "-" as an output: the cipher writes an owner-only temporary file, which
@@ -211,14 +208,8 @@ class StandardOutputFile {
     if (!path_.empty()) std::remove(path_.c_str());
   }
   bool Create() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(folder != nullptr && *folder ? folder : "/tmp") + "/chipdb-output-XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    close(fd);
-    path_ = pattern;
-    return true;
+    path_ = NewPrivateTemporaryFile("chipdb-output-");
+    return !path_.empty();
   }
   const std::string& path() const { return path_; }
   bool CopyOut() const {
@@ -275,33 +266,6 @@ bool Readable(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) &&
          std::ifstream(path, std::ios::binary).is_open();
-}
-
-// The first line of a regular file (a link to one will do). Opened without
-// waiting, so that a pipe or a device named by mistake fails at once instead
-// of blocking or reading without end; checked on the open descriptor.
-bool ReadFirstLine(const std::string& path, std::string* line) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return false;
-  }
-  FILE* file = fdopen(fd, "r");
-  if (file == nullptr) {
-    close(fd);
-    return false;
-  }
-  line->clear();
-  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
-    line->push_back(static_cast<char>(c));
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
 }
 
 // False (message printed) when the password file cannot be read.

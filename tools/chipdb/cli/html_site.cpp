@@ -6,11 +6,7 @@
 // way into markup and through ScriptJson() into scripts, and file names are
 // slugs of [A-Za-z0-9_] plus a hash of the full name, so no name can reach
 // outside the output folder or collide with another.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +21,7 @@
 #include "render/diff_snapshot.h"
 #include "render/html_assets.h"
 #include "render/memory_map.h"
+#include "system/files.h"
 
 namespace chipdb {
 namespace {
@@ -366,27 +363,11 @@ std::string Site::Page(const std::string& title, int depth, const std::string& b
 void Site::Write(const std::string& relative, const std::string& content) {
   if (!ok_) return;
   fs::path path = root_ / relative;
-  // O_NOFOLLOW: a link planted in the folder cannot redirect a write.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  bool opened = false;
+  const std::string why = WriteFileNoFollow(path.string(), content, &opened);
+  if (!why.empty()) {
     ok_ = false;
-    error_ = "cannot write '" + path.string() + "': " + std::strerror(errno);
-    return;
-  }
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      ok_ = false;
-      error_ = "cannot write '" + path.string() + "': " + std::strerror(errno);
-      break;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  if (::close(fd) != 0 && ok_) {
-    ok_ = false;
-    error_ = "cannot write '" + path.string() + "': " + std::strerror(errno);
+    error_ = "cannot write '" + path.string() + "': " + why;
   }
 }
 
@@ -977,18 +958,12 @@ bool PrepareFolder(const fs::path& out, bool force, std::string* error) {
              "' is not empty and was not written by chipdb html; use --force to write into it";
     return false;
   }
-  int fd =
-      ::open((out / kMarker).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = "cannot write into '" + out.string() + "': " + std::strerror(errno);
-    return false;
-  }
   static const char kText[] =
       "Written by chipdb html; a new run replaces the generated files here.\n";
-  bool wrote = ::write(fd, kText, sizeof kText - 1) == static_cast<ssize_t>(sizeof kText - 1);
-  ::close(fd);
-  if (!wrote) {
-    *error = "cannot write into '" + out.string() + "'";
+  bool opened = false;
+  const std::string why = WriteFileNoFollow((out / kMarker).string(), kText, &opened);
+  if (!why.empty()) {
+    *error = "cannot write into '" + out.string() + "'" + (opened ? "" : ": " + why);
     return false;
   }
   return true;

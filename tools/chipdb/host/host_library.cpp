@@ -1,11 +1,10 @@
 #include "host/host_library.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "system/file_probe.h"
+#include "system/shared_library.h"
 #include "system/tool_paths.h"
 
 namespace chipdb {
@@ -65,7 +64,7 @@ std::string DisplayPath(const std::string& path, bool given_by_user) {
 }
 
 HostLibrary::~HostLibrary() {
-  if (handle_ != nullptr) dlclose(handle_);
+  if (handle_ != nullptr) UnloadSharedLibrary(handle_);
 }
 
 bool HostLibrary::Open(const std::string& path, std::string* error) {
@@ -73,14 +72,14 @@ bool HostLibrary::Open(const std::string& path, std::string* error) {
     *error = "cannot find the chip database library '" + path + "' (use --library PATH)";
     return false;
   }
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  handle_ = LoadSharedLibrary(path, &why);
   if (handle_ == nullptr) {
-    const char* why = dlerror();
-    *error = "cannot load the chip database library '" + path + "': " + (why ? why : "?");
+    *error = "cannot load the chip database library '" + path + "': " + why;
     return false;
   }
-  create_ = reinterpret_cast<CreateServiceInstanceFn>(dlsym(handle_, "CreateServiceInstance"));
-  get_ = reinterpret_cast<GetServiceInstanceFn>(dlsym(handle_, "GetServiceInstance"));
+  create_ = reinterpret_cast<CreateServiceInstanceFn>(FindExport(handle_, "CreateServiceInstance"));
+  get_ = reinterpret_cast<GetServiceInstanceFn>(FindExport(handle_, "GetServiceInstance"));
   if (create_ == nullptr || get_ == nullptr) {
     *error = "'" + path + "' is not the chip database library (its entry points are missing)";
     return false;
