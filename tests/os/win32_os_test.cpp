@@ -162,10 +162,8 @@ TEST_F(Win32OsTest, ReplacementsAndScratchFilesLeaveNothingBehind) {
   }
   EXPECT_EQ(entries, 3u);  // chip.ini, empty, target.enc
 
-  std::string path = "stale";
-  void* scratch = os_.CreateScratchFile(Path("db/empty").c_str(), &path);
+  void* scratch = os_.CreateScratchFile(Path("db/empty").c_str());
   ASSERT_NE(scratch, nullptr);
-  EXPECT_EQ(path, "");  // deleted on close
   EXPECT_EQ(os_.WriteBlock(scratch, "[S]\nk=1\n", 8), 8u);
   ASSERT_TRUE(os_.RewindForReading(scratch, FileMode::kReadText));
   char line[16];
