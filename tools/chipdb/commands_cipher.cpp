@@ -401,27 +401,21 @@ bool IsLegacyPath(const std::string& path) {
 }
 
 // The passwords of an encrypted file's header; false when the header is not
-// valid.
+// valid. The header is read once: its size read first and the list after it
+// could come from two different files, when another run replaces it between
+// the two reads.
 bool ReadPasswords(const std::string& file, std::vector<std::string>* passwords) {
   C_EncryptNewPC1 cipher;
-  uint16_t count = 0;
-  uint32_t size = 0;
-  if (!cipher.GetHeaderInfo(file.c_str(), &count, &size)) return false;
-  std::vector<char> buffer(size + 2, '\0');
-  if (cipher.GetPasswordList(file.c_str(), buffer.data()) != kEncryptOk) {
-    // A legacy file answers through its own layout.
-    if (!IsLegacyPath(file) ||
-        cipher.legacy().GetPasswordList(file.c_str(), buffer.data()) != kEncryptOk) {
-      return false;
-    }
+  if (cipher.GetPasswordList(file.c_str(), nullptr) == kEncryptOk) {
+    *passwords = cipher.passwords();
+    return true;
   }
-  passwords->clear();
-  for (uint16_t i = 0, at = 0; i < count && at < buffer.size(); ++i) {
-    std::string entry(buffer.data() + at);
-    at = static_cast<uint16_t>(at + entry.size() + 1);
-    passwords->push_back(entry);
+  // A legacy file answers through its own layout.
+  if (IsLegacyPath(file) && cipher.legacy().GetPasswordList(file.c_str(), nullptr) == kEncryptOk) {
+    *passwords = cipher.legacy().passwords();
+    return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
