@@ -173,6 +173,28 @@ TEST_F(Win32OsTest, ReplacementsAndScratchFilesLeaveNothingBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("db/empty")));
 }
 
+// The lock of a change lets its holder commit a replacement of the file
+// (a lock on the file itself would keep Windows from renaming over it) and
+// nests within the thread that holds it.
+TEST_F(Win32OsTest, LockedFilesCanBeReplacedByTheirHolder) {
+  tree_.WriteFile("db/target.enc", "old");
+  const std::string target = Path("db/target.enc");
+  void* lock = os_.LockFile(target.c_str());
+  ASSERT_NE(lock, nullptr);
+  void* nested = os_.LockFile(target.c_str());
+  ASSERT_NE(nested, nullptr);
+  void* file = os_.CreateReplacement(target.c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(os_.SetReplacementMode(file, 0644));
+  EXPECT_EQ(os_.WriteBlock(file, "new", 3), 3u);
+  ASSERT_TRUE(os_.CommitReplacement(file));
+  EXPECT_FALSE(os_.SetReplacementMode(file, 0644));
+  os_.UnlockFile(nested);
+  os_.UnlockFile(lock);
+  EXPECT_EQ(ReadWholeFile(tree_ / "db/target.enc"), "new");
+  EXPECT_EQ(os_.LockFile(nullptr), nullptr);
+}
+
 TEST_F(Win32OsTest, CurrentFolder) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(Path("db"));
