@@ -215,6 +215,23 @@ class ReplacementFile {
   std::unique_ptr<EncryptStream> stream_;
 };
 
+// Holds the lock of a file whose header is read, changed and written back,
+// so that changes made at the same time by other processes all survive.
+class ChangeLock {
+ public:
+  explicit ChangeLock(const char* path)
+      : lock_(path != nullptr ? malvirex::GetOs().LockFile(path) : nullptr) {}
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  ~ChangeLock() {
+    if (lock_ != nullptr) malvirex::GetOs().UnlockFile(lock_);
+  }
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  void* lock_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -467,6 +484,10 @@ int32_t C_EncryptPC1::AddPassword(const char* path, const char* file_password,
   file_password = file_password_copy.get();
   TextArg new_password_copy(new_password);
   new_password = new_password_copy.get();
+  // Without the lock this change could undo another one: refused like a
+  // file that cannot be opened.
+  ChangeLock lock(path);
+  if (!lock.held()) return kEncryptCannotOpenInput;
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);
   if (result != kEncryptOk) return result;
@@ -500,6 +521,10 @@ int32_t C_EncryptPC1::RemovePassword(const char* path, const char* file_password
   file_password = file_password_copy.get();
   TextArg password_copy(password);
   password = password_copy.get();
+  // Without the lock this change could undo another one: refused like a
+  // file that cannot be opened.
+  ChangeLock lock(path);
+  if (!lock.held()) return kEncryptCannotOpenInput;
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);
   if (result != kEncryptOk) return result;
@@ -664,22 +689,18 @@ bool IsEncryptedConfigFile(const char* path) {
 }
 
 DecryptedCopy::~DecryptedCopy() {
-  malvirex::Os& os = malvirex::GetOs();
-  if (file_ != nullptr) os.CloseFile(file_);
-  if (!path_.empty()) os.RemoveFile(path_.c_str());
+  if (file_ != nullptr) malvirex::GetOs().CloseFile(file_);
 }
 
 int32_t DecryptConfigToTempFile(const char* path, const char* password, DecryptedCopy* copy) {
   malvirex::Os& os = malvirex::GetOs();
-  // A scratch file of the temporary folder that, where the system allows,
-  // has no name and goes with the process however it ends: the plain text
-  // must not outlive the load. Always the file itself: letting the cipher
-  // pick a name (the source name's extension, or ".wmd" beside a legacy
-  // file) would put the plain text where other users can see it or over an
-  // existing file.
+  // A scratch file of the temporary folder that has no name and goes with
+  // the process however it ends: the plain text must not outlive the load. Always the file itself:
+  // letting the cipher pick a name (the source name's extension, or ".wmd" beside a legacy file)
+  // would put the plain text where other users can see it or over an existing file.
   const std::string folder = os.TempFolder();
   if (folder.empty()) return kEncryptCannotCreateOutput;
-  copy->file_ = os.CreateScratchFile(folder.c_str(), &copy->path_);
+  copy->file_ = os.CreateScratchFile(folder.c_str());
   if (copy->file_ == nullptr) return kEncryptCannotCreateOutput;
   C_EncryptNewPC1 cipher;
   int32_t result = cipher.DecryptFileInto(path, copy->file_, password);

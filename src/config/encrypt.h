@@ -216,15 +216,13 @@ class DecryptedCopy {
   DecryptedCopy(const DecryptedCopy&) = delete;
   DecryptedCopy& operator=(const DecryptedCopy&) = delete;
 
-  // The open file (an OS layer handle), or null; owned by the copy.
+  // The open file (an OS layer handle), or null; owned by the copy. It has
+  // no name (see Os::CreateScratchFile).
   void* file() const { return file_; }
-  // The name of the file; empty when it has none.
-  const std::string& path() const { return path_; }
 
  private:
   friend int32_t DecryptConfigToTempFile(const char*, const char*, DecryptedCopy*);
   void* file_ = nullptr;
-  std::string path_;
 };
 
 // Decrypts `path` (either layout) with `password` into `*copy`, which must be

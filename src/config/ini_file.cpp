@@ -133,15 +133,13 @@ class FileCloser {
 }  // namespace
 
 bool C_CUIniFile::Load() {
-  // Closed, and removed where it has a name, when the load ends, however it
-  // ends.
+  // Closed, and so gone, when the load ends, however it ends.
   DecryptedCopy decrypted;
   void* file = nullptr;
   if (IsEncryptedConfigFile(file_name_.c_str())) {
     if (DecryptConfigToTempFile(file_name_.c_str(), IniFilePassword(), &decrypted) != kEncryptOk) {
       return false;
     }
-    temp_file_path_ = decrypted.path();
     temp_file_flag_ = 1;
     file = decrypted.file();
   } else {
@@ -494,7 +492,8 @@ int32_t C_CUIniFile::SetValue(int32_t section_index, const char* key, const char
   if (create_flag == 0 || section_index < 0 || section_index >= GetSectionCount()) return 0;
   IniStore::Section& section = store_.At(section_index);
   const char* key_text = OrEmpty(key);
-  SymbolRecord* fresh = store_.NewRecord(key_text, std::strlen(key_text), text.c_str(), text.size());
+  SymbolRecord* fresh =
+      store_.NewRecord(key_text, std::strlen(key_text), text.c_str(), text.size());
   if (store_.Keys(section).Insert(fresh) != kInsertAdded) {
     // Only a table that may not grow any more refuses a new key (the
     // record stays in the arena until Clear). The key is not stored, so the

@@ -143,28 +143,52 @@ class Os {
   virtual std::string CurrentFolder() = 0;
 
   // Replacing a file as a whole. CreateReplacement opens, for binary writing,
-  // the new content of `target` (which need not exist): a file in the
-  // target's folder that carries the permission bits of an existing target
-  // (and its owner and group where the process may set them; otherwise,
-  // like a new target, it is the current user's only) and that takes no
-  // name beside the target where the system allows. Write it with
-  // WriteBlock; then CommitReplacement flushes it to the disk and puts it in
-  // the target's place in one step, so that the target holds either its old
-  // or its complete new content whatever happens; AbandonReplacement drops
-  // it, leaving the target as it was. Either call ends the handle. Null, or
+  // the new content of `target` (which need not exist). A target that is a
+  // symbolic link stands for the file the link leads to, which is the one
+  // replaced, in its own folder; the link stays as it is. The new content is
+  // a file in that folder that carries the permission bits of an existing
+  // target (and its owner and group where the process may set them;
+  // otherwise, like a new target, it is the current user's only) and that
+  // takes no name beside the target where the system allows. Where it must
+  // take one, the name starts with "." and the target's name and ends in
+  // ".tmp", and the file is locked while it is written; such files that no
+  // run holds any more (left by a process that was killed) are removed by
+  // the next CreateReplacement of the same target. Write it with WriteBlock,
+  // and set its permission bits with SetReplacementMode if it needs others;
+  // then CommitReplacement flushes it to the disk and puts it in the
+  // target's place in one step, so that the target holds either its old or
+  // its complete new content whatever happens; AbandonReplacement drops it,
+  // leaving the target as it was. Either call ends the handle. Null, or
   // false, on failure; a failed commit leaves the target as it was and no
   // file behind.
   virtual void* CreateReplacement(const char* target) = 0;
   virtual bool CommitReplacement(void* file) = 0;
   virtual void AbandonReplacement(void* file) = 0;
+  // Sets the permission bits (the POSIX mode's low twelve bits) of a
+  // replacement before it is committed, on the file itself and never by
+  // name. False when `file` is no replacement or the bits cannot be set.
+  // Windows keeps no such bits: true there, and nothing changes.
+  virtual bool SetReplacementMode(void* file, uint32_t mode) = 0;
+
+  // An exclusive lock for a change that reads a file and writes it back:
+  // held by one caller at a time among all processes that ask for it, and
+  // waited for while another holds it. It belongs to the file the name
+  // refers to when the lock is granted, so a replacement committed by the
+  // holder releases nobody early: a waiter then takes the lock of the new
+  // file. Taking it again in the same process while it is held does not
+  // wait (each LockFile needs its UnlockFile). The lock goes with the
+  // process however it ends. Null on failure (POSIX: also when the file
+  // cannot be opened for reading or is no regular file).
+  virtual void* LockFile(const char* path) = 0;
+  virtual void UnlockFile(void* lock) = 0;
 
   // A new file in `folder` (the temporary folder, as TempFolder gives it),
   // readable and writable by the current user only, opened for binary
-  // reading and writing. Where the system
-  // allows, it has no name and cannot outlive the handle or the process:
-  // `*path` is then empty. Otherwise `*path` holds its name, and the caller
-  // removes it after CloseFile. Null (and `*path` empty) on failure.
-  virtual void* CreateScratchFile(const char* folder, std::string* path) = 0;
+  // reading and writing. It has no name and cannot outlive the handle or
+  // the process; where the system keeps no unnamed files, the name it is
+  // made under is removed before this returns (before anything is written).
+  // Null on failure.
+  virtual void* CreateScratchFile(const char* folder) = 0;
   // Writes out what is buffered, goes back to the start of a file opened for
   // reading and writing and reads it from then on as `mode` (kReadText or
   // kReadBinary) tells.
@@ -293,9 +317,12 @@ class OsWrapper : public Os {
   void* CreateReplacement(const char* target) override { return target_.CreateReplacement(target); }
   bool CommitReplacement(void* file) override { return target_.CommitReplacement(file); }
   void AbandonReplacement(void* file) override { target_.AbandonReplacement(file); }
-  void* CreateScratchFile(const char* folder, std::string* path) override {
-    return target_.CreateScratchFile(folder, path);
+  bool SetReplacementMode(void* file, uint32_t mode) override {
+    return target_.SetReplacementMode(file, mode);
   }
+  void* LockFile(const char* path) override { return target_.LockFile(path); }
+  void UnlockFile(void* lock) override { target_.UnlockFile(lock); }
+  void* CreateScratchFile(const char* folder) override { return target_.CreateScratchFile(folder); }
   bool RewindForReading(void* file, FileMode mode) override {
     return target_.RewindForReading(file, mode);
   }
@@ -339,8 +366,9 @@ class OsWrapper : public Os {
 };
 
 // Makes GetOs() return `replacement` for the lifetime of this object, then
-// restores the backend that was in place before. Overrides nest. For tests;
-// `replacement` must outlive the override.
+// restores the backend that was in place before. Overrides nest. For tests,
+// and for a program that adjusts single calls around one operation of the
+// library; `replacement` must outlive the override.
 class ScopedOsOverride {
  public:
   explicit ScopedOsOverride(Os& replacement);

@@ -559,12 +559,8 @@ class FaultyOs : public malvirex::OsWrapper {
   void* CreateReplacement(const char* target) override {
     return fail_temp ? nullptr : OsWrapper::CreateReplacement(target);
   }
-  void* CreateScratchFile(const char* folder, std::string* path) override {
-    if (fail_temp) {
-      path->clear();
-      return nullptr;
-    }
-    return OsWrapper::CreateScratchFile(folder, path);
+  void* CreateScratchFile(const char* folder) override {
+    return fail_temp ? nullptr : OsWrapper::CreateScratchFile(folder);
   }
   uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
     if (write_budget < 0) return OsWrapper::WriteBlock(file, data, size);
@@ -690,19 +686,10 @@ TEST_F(EncryptTest, DecryptToTemporaryFile) {
       EXPECT_EQ(DecryptConfigToTempFile(c.path.c_str(), c.password, &copy), c.result);
       if (c.result == kEncryptOk) {
         // Unnamed (Windows: delete-on-close), so that no plain text can
-        // outlive the process; a file system without such files gets an
-        // owner-only file named for the copy.
-        if (copy.path().empty()) {
+        // outlive the process.
 #if !defined(_WIN32)
-          EXPECT_TRUE(FolderEntries(dir_ / "tmp").empty());
+        EXPECT_TRUE(FolderEntries(dir_ / "tmp").empty());
 #endif
-        } else {
-          EXPECT_EQ(fs::path(copy.path()).parent_path(), dir_ / "tmp");
-#if !defined(_WIN32)
-          EXPECT_EQ(fs::status(copy.path()).permissions() & fs::perms::all,
-                    fs::perms::owner_read | fs::perms::owner_write);
-#endif
-        }
         EXPECT_EQ(ReadCopy(copy), TextBytes(c.text));
       }
     }

@@ -2,13 +2,18 @@
 // and with whole-file replacements and scratch files, on a real file system.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/os.h"
@@ -70,7 +75,8 @@ TEST(PosixSpecialFilesTest, OnlyRegularFilesUnderTheLimitOpenForReading) {
     for (const char* name : {"fine", "link"}) {
       void* file = os.OpenFile((tree / name).c_str(), FileMode::kReadText);
       char line[16];
-      if (file == nullptr || !os.ReadLine(file, line, sizeof line) || std::string(line) != "[S]\n") {
+      if (file == nullptr || !os.ReadLine(file, line, sizeof line) ||
+          std::string(line) != "[S]\n") {
         out += std::string(name) + " not read; ";
       }
       if (file != nullptr) os.CloseFile(file);
@@ -151,29 +157,146 @@ TEST_F(PosixReplacementTest, FailedCommitLeavesTargetAndNoFile) {
   EXPECT_EQ(ReadWholeFile(tree_ / "target/inside"), "x");
 }
 
-TEST_F(PosixReplacementTest, ScratchFilesReadBackThroughTheirHandle) {
-  std::string path = "stale";
-  void* file = os_.CreateScratchFile((tree_.path() + "/").c_str(), &path);
-  ASSERT_NE(file, nullptr);
-  // Unnamed where the file system allows; otherwise owner-only and named.
-  if (path.empty()) {
-    EXPECT_TRUE(Entries(tree_.path()).empty());
-  } else {
+// A link stands for its file: the file is replaced where it is, with its own
+// mode, and the link (relative or absolute, chained) stays a link.
+TEST_F(PosixReplacementTest, LinksStayLinksAndTheirFileIsReplaced) {
+  tree_.MakeFolder("real");
+  tree_.WriteFile("real/db.enc", "old");
+  ASSERT_EQ(chmod((tree_ / "real/db.enc").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real/db.enc", (tree_ / "relative").c_str()), 0);
+  ASSERT_EQ(symlink((tree_ / "relative").c_str(), (tree_ / "chained").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.enc", (tree_ / "dangling").c_str()), 0);
+  for (const char* link : {"relative", "chained"}) {
+    SCOPED_TRACE(link);
+    ASSERT_TRUE(Replace(tree_ / link, std::string("via ") + link));
+    EXPECT_TRUE(fs::is_symlink(tree_ / link));
+    EXPECT_EQ(ReadWholeFile(tree_ / "real/db.enc"), std::string("via ") + link);
     struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((tree_ / "real/db.enc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
   }
+  ASSERT_TRUE(Replace(tree_ / "dangling", "made"));
+  EXPECT_TRUE(fs::is_symlink(tree_ / "dangling"));
+  EXPECT_EQ(ReadWholeFile(tree_ / "real/new.enc"), "made");
+  EXPECT_EQ(Entries(tree_ / "real"), (std::vector<std::string>{"db.enc", "new.enc"}));
+
+  ASSERT_EQ(symlink("loop", (tree_ / "loop").c_str()), 0);
+  EXPECT_FALSE(Replace(tree_ / "loop", "never"));
+}
+
+// Where a replacement has to take a name, a run that was killed leaves it
+// behind; the next replacement of the same target removes what no run
+// holds, and leaves alone a live run's file, a link of that name and the
+// replacements of other targets.
+TEST_F(PosixReplacementTest, AbandonedNamedReplacementsGoWithTheNextRun) {
+  tree_.WriteFile("db.enc", "old");
+  tree_.WriteFile(".db.enc.malvirex-Dead01.tmp", "killed");
+  tree_.WriteFile(".db.enc.malvirex-Live01.tmp", "in progress");
+  tree_.WriteFile(".other.enc.malvirex-Dead02.tmp", "another target");
+  tree_.WriteFile("elsewhere", "kept");
+  ASSERT_EQ(symlink((tree_ / "elsewhere").c_str(), (tree_ / ".db.enc.malvirex-Link01.tmp").c_str()),
+            0);
+  const int live = open((tree_ / ".db.enc.malvirex-Live01.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  ASSERT_TRUE(Replace(tree_ / "db.enc", "new"));
+  close(live);
+  EXPECT_EQ(ReadWholeFile(tree_ / "db.enc"), "new");
+  EXPECT_EQ(Entries(tree_.path()),
+            (std::vector<std::string>{".db.enc.malvirex-Link01.tmp", ".db.enc.malvirex-Live01.tmp",
+                                      ".other.enc.malvirex-Dead02.tmp", "db.enc", "elsewhere"}));
+  EXPECT_EQ(ReadWholeFile(tree_ / "elsewhere"), "kept");
+}
+
+// The bits are set on the new content itself, whatever its name leads to
+// meanwhile; only a replacement has them set.
+TEST_F(PosixReplacementTest, ModesAreSetOnTheNewContent) {
+  tree_.WriteFile("db.enc", "old");
+  ASSERT_EQ(chmod((tree_ / "db.enc").c_str(), 0600), 0);
+  void* file = os_.CreateReplacement((tree_ / "db.enc").c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(os_.SetReplacementMode(file, 02755));
+  ASSERT_TRUE(os_.CommitReplacement(file));
+  struct stat st;
+  ASSERT_EQ(stat((tree_ / "db.enc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02755u);
+  EXPECT_FALSE(os_.SetReplacementMode(file, 0600));
+  EXPECT_FALSE(os_.SetReplacementMode(nullptr, 0600));
+}
+
+// The lock waits for its holder, outlasts a replacement of the file it
+// belongs to (the waiter then locks the new file), nests within one process
+// and refuses what is not a regular file.
+TEST_F(PosixReplacementTest, LocksWaitForTheirHolderAcrossAReplacement) {
+  const std::string target = tree_ / "db.enc";
+  tree_.WriteFile("db.enc", "0");
+  tree_.MakeFolder("folder");
+  EXPECT_EQ(os_.LockFile((tree_ / "missing").c_str()), nullptr);
+  EXPECT_EQ(os_.LockFile((tree_ / "folder").c_str()), nullptr);
+  // Children increment the number in the file, each under the lock; they
+  // start before this process takes it (a child forked later would share
+  // its lock) and then wait until it has replaced the file and let go.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int n = 0; n < 4; ++n) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(20);
+      close(go[1]);
+      char byte;
+      if (read(go[0], &byte, 1) != 1) _exit(4);
+      Os& os = NativeOs();
+      void* held = os.LockFile(target.c_str());
+      if (held == nullptr) _exit(2);
+      const int value = std::stoi(ReadWholeFile(target));
+      void* file = os.CreateReplacement(target.c_str());
+      const std::string text = std::to_string(value + 1);
+      if (file == nullptr ||
+          os.WriteBlock(file, text.data(), static_cast<uint32_t>(text.size())) != text.size() ||
+          !os.CommitReplacement(file)) {
+        _exit(3);
+      }
+      os.UnlockFile(held);
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  void* lock = os_.LockFile(target.c_str());
+  ASSERT_NE(lock, nullptr);
+  void* nested = os_.LockFile(target.c_str());
+  ASSERT_NE(nested, nullptr);
+  os_.UnlockFile(nested);
+  ASSERT_EQ(write(go[1], "gogo", 4), 4);
+  close(go[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReadWholeFile(target), "0");
+  ASSERT_TRUE(Replace(target, "10"));
+  os_.UnlockFile(lock);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(ReadWholeFile(target), "14");
+}
+
+TEST_F(PosixReplacementTest, ScratchFilesReadBackThroughTheirHandle) {
+  void* file = os_.CreateScratchFile((tree_.path() + "/").c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(Entries(tree_.path()).empty());
   ASSERT_EQ(os_.WriteBlock(file, "[S]\nk=1\n", 8), 8u);
   ASSERT_TRUE(os_.RewindForReading(file, FileMode::kReadText));
   char line[16];
   ASSERT_TRUE(os_.ReadLine(file, line, sizeof line));
   EXPECT_STREQ(line, "[S]\n");
   EXPECT_TRUE(os_.CloseFile(file));
-  if (!path.empty()) os_.RemoveFile(path.c_str());
   EXPECT_TRUE(Entries(tree_.path()).empty());
 
-  EXPECT_EQ(os_.CreateScratchFile((tree_ / "missing").c_str(), &path), nullptr);
-  EXPECT_EQ(path, "");
+  EXPECT_EQ(os_.CreateScratchFile((tree_ / "missing").c_str()), nullptr);
 }
 
 }  // namespace

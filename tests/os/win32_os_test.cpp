@@ -162,10 +162,8 @@ TEST_F(Win32OsTest, ReplacementsAndScratchFilesLeaveNothingBehind) {
   }
   EXPECT_EQ(entries, 3u);  // chip.ini, empty, target.enc
 
-  std::string path = "stale";
-  void* scratch = os_.CreateScratchFile(Path("db/empty").c_str(), &path);
+  void* scratch = os_.CreateScratchFile(Path("db/empty").c_str());
   ASSERT_NE(scratch, nullptr);
-  EXPECT_EQ(path, "");  // deleted on close
   EXPECT_EQ(os_.WriteBlock(scratch, "[S]\nk=1\n", 8), 8u);
   ASSERT_TRUE(os_.RewindForReading(scratch, FileMode::kReadText));
   char line[16];
@@ -173,6 +171,28 @@ TEST_F(Win32OsTest, ReplacementsAndScratchFilesLeaveNothingBehind) {
   EXPECT_STREQ(line, "[S]\n");
   EXPECT_TRUE(os_.CloseFile(scratch));
   EXPECT_TRUE(std::filesystem::is_empty(Path("db/empty")));
+}
+
+// The lock of a change lets its holder commit a replacement of the file
+// (a lock on the file itself would keep Windows from renaming over it) and
+// nests within the thread that holds it.
+TEST_F(Win32OsTest, LockedFilesCanBeReplacedByTheirHolder) {
+  tree_.WriteFile("db/target.enc", "old");
+  const std::string target = Path("db/target.enc");
+  void* lock = os_.LockFile(target.c_str());
+  ASSERT_NE(lock, nullptr);
+  void* nested = os_.LockFile(target.c_str());
+  ASSERT_NE(nested, nullptr);
+  void* file = os_.CreateReplacement(target.c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(os_.SetReplacementMode(file, 0644));
+  EXPECT_EQ(os_.WriteBlock(file, "new", 3), 3u);
+  ASSERT_TRUE(os_.CommitReplacement(file));
+  EXPECT_FALSE(os_.SetReplacementMode(file, 0644));
+  os_.UnlockFile(nested);
+  os_.UnlockFile(lock);
+  EXPECT_EQ(ReadWholeFile(tree_ / "db/target.enc"), "new");
+  EXPECT_EQ(os_.LockFile(nullptr), nullptr);
 }
 
 TEST_F(Win32OsTest, CurrentFolder) {

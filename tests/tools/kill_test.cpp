@@ -1,7 +1,10 @@
 // The tool killed (SIGKILL) at points spread over the processing of a large
 // file: whatever moment the kill hits, the file it was replacing holds its
 // old or its complete new content with its mode, and nothing is left beside
-// it or in the temporary folder (decrypted copies included).
+// it or in the temporary folder (decrypted copies included). Each test runs
+// twice: as the system allows, and as on a file system that keeps no
+// unnamed files, where a killed replacement leaves its named file to the
+// next run on the same target.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -51,12 +54,25 @@ mode_t Mode(const fs::path& path) {
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// Starts the tool with TMPDIR pointing at `tmp`.
-pid_t StartTool(const std::vector<std::string>& args, const fs::path& tmp) {
+// The named file of a replacement of `target` on its way (or abandoned).
+bool IsReplacementOf(const std::string& name, const std::string& target) {
+  const std::string prefix = "." + target + ".malvirex-";
+  return name.size() == prefix.size() + 10 && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// Starts the tool with TMPDIR pointing at `tmp` and `env` added; its
+// standard output goes to `out` (-1: dropped).
+pid_t StartTool(const std::vector<std::string>& args, const fs::path& tmp,
+                const std::vector<std::string>& env = {}, int out = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (out >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> argv_text = {CHIPDB_EXE};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -64,8 +80,13 @@ pid_t StartTool(const std::vector<std::string>& args, const fs::path& tmp) {
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_text = {"TMPDIR=" + tmp.string()};
+  env_text.insert(env_text.end(), env.begin(), env.end());
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_text.emplace_back(*e);
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = name == "TMPDIR=";
+    for (const std::string& added : env) replaced = replaced || added.rfind(name, 0) == 0;
+    if (!replaced) env_text.push_back(entry);
   }
   std::vector<char*> envp;
   for (std::string& entry : env_text) envp.push_back(entry.data());
@@ -76,16 +97,23 @@ pid_t StartTool(const std::vector<std::string>& args, const fs::path& tmp) {
   return spawned == 0 ? pid : -1;
 }
 
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kMegabytes = 16;
 #else
 constexpr int kMegabytes = 64;
 #endif
 
-class KillTest : public ::testing::Test {
+// The parameter: whether the file system refuses unnamed files.
+class KillTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    if (GetParam()) {
+      // The sanitizers' runtime would insist on coming first.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env_ = {std::string("LD_PRELOAD=") + CHIPDB_NO_TMPFILE_SHIM,
+              std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                  ":verify_asan_link_order=0"};
+    }
     std::string pattern = (fs::temp_directory_path() / "chipdb_kill_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -108,7 +136,9 @@ class KillTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  pid_t Start(const std::vector<std::string>& args) { return StartTool(args, tmp_); }
+  pid_t Start(const std::vector<std::string>& args, int out = -1) {
+    return StartTool(args, tmp_, env_, out);
+  }
 
   // A whole run: its exit status, and how long it took.
   int RunToEnd(const std::vector<std::string>& args, Clock::duration* took) {
@@ -131,10 +161,16 @@ class KillTest : public ::testing::Test {
   }
 
   fs::path dir_, work_, tmp_;
+  std::vector<std::string> env_;
   size_t block_size_ = 0;  // db.ini is whole lines up to each multiple
 };
 
-TEST_F(KillTest, ReplacedFilesSurviveAKillAtAnyPoint) {
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "WithoutUnnamedFiles" : "AsTheSystemAllows";
+                         });
+
+TEST_P(KillTest, ReplacedFilesSurviveAKillAtAnyPoint) {
   const fs::path plain = work_ / "db.ini";
   const fs::path encrypted = work_ / "db.enc";
   const fs::path target = work_ / "out.enc";
@@ -165,23 +201,37 @@ TEST_F(KillTest, ReplacedFilesSurviveAKillAtAnyPoint) {
   };
   const std::string old_target = "an older encrypted file";
   const Case cases[] = {
-      {"encrypt", {"encrypt", plain.string(), target.string()}, target, old_target,
-       encrypted_bytes, 0604, took_encrypt},
-      {"decrypt --force", {"decrypt", "--force", encrypted.string()}, plain, plain_bytes,
-       plain_bytes, 0644, took_decrypt},
-      {"passwd add", {"passwd", "add", keyed.string(), "second"}, keyed, encrypted_bytes,
-       keyed_bytes, 0640, took_passwd},
+      {"encrypt",
+       {"encrypt", plain.string(), target.string()},
+       target,
+       old_target,
+       encrypted_bytes,
+       0604,
+       took_encrypt},
+      {"decrypt --force",
+       {"decrypt", "--force", encrypted.string()},
+       plain,
+       plain_bytes,
+       plain_bytes,
+       0644,
+       took_decrypt},
+      {"passwd add",
+       {"passwd", "add", keyed.string(), "second"},
+       keyed,
+       encrypted_bytes,
+       keyed_bytes,
+       0640,
+       took_passwd},
   };
   constexpr int kRuns = 21;
   std::mt19937 rng(2024);
   int hit = 0;
+  int left = 0;
   for (int run = 0; run < kRuns; ++run) {
     const Case& c = cases[run % 3];
     const int slot = run / 3;  // 7 kills per operation, spread over its run
     SCOPED_TRACE(std::string(c.name) + " run " + std::to_string(run));
-    {
-      std::ofstream(c.target, std::ios::binary | std::ios::trunc) << c.before;
-    }
+    { std::ofstream(c.target, std::ios::binary | std::ios::trunc) << c.before; }
     ASSERT_EQ(chmod(c.target.c_str(), c.mode), 0);
     std::uniform_real_distribution<double> jitter(0.0, 1.0);
     const double fraction = (slot + jitter(rng)) / 7.0;
@@ -192,16 +242,69 @@ TEST_F(KillTest, ReplacedFilesSurviveAKillAtAnyPoint) {
     EXPECT_EQ(Mode(c.target), c.mode);
     std::vector<std::string> expected = {"db.enc", "db.ini", "pw.enc"};
     if (c.target == target) expected.insert(expected.begin() + 2, "out.enc");
-    EXPECT_EQ(Entries(work_), expected);
+    // A killed run's named replacement is left to the next run on the
+    // target, which removes it: never more than one per target.
+    std::vector<std::string> entries = Entries(work_);
+    for (const fs::path& each : {target, plain, keyed}) {
+      const auto named = std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
+        return IsReplacementOf(e, each.filename().string());
+      });
+      EXPECT_LE(named, GetParam() ? 1 : 0) << each;
+      if (each == c.target) left += static_cast<int>(named);
+    }
+    std::erase_if(entries, [&](const std::string& e) { return e[0] == '.'; });
+    EXPECT_EQ(entries, expected);
     EXPECT_EQ(Entries(tmp_), std::vector<std::string>{});
     if (c.target == target) fs::remove(target);
   }
   // Most kills land before the new content is complete.
   EXPECT_GT(hit, 0);
-  std::printf("%d of %d kills landed before the new content was in place\n", hit, kRuns);
+  std::printf("%d of %d kills landed before the new content was in place, %d left a named file\n",
+              hit, kRuns, left);
+  if (GetParam()) {
+    EXPECT_GT(left, 0);
+  }
+  // A run to its end on each target leaves nothing but the target.
+  for (const Case& c : cases) {
+    Clock::duration took{};
+    EXPECT_EQ(RunToEnd(c.args, &took), 0) << c.name;
+  }
+  EXPECT_EQ(Entries(work_), (std::vector<std::string>{"db.enc", "db.ini", "out.enc", "pw.enc"}));
 }
 
-TEST_F(KillTest, DecryptedCopiesDoNotOutliveAKilledLoad) {
+// Standard output takes the text as the cipher goes: a reader that stops
+// early or a kill leaves no copy of it anywhere.
+TEST_P(KillTest, StandardOutputLeavesNoCopyBehind) {
+  const fs::path plain = work_ / "db.ini";
+  const fs::path encrypted = work_ / "db.enc";
+  Clock::duration took{};
+  ASSERT_EQ(RunToEnd({"encrypt", plain.string(), encrypted.string()}, &took), 0);
+  const std::vector<std::vector<std::string>> runs = {{"decrypt", encrypted.string(), "-"},
+                                                      {"encrypt", plain.string(), "-"}};
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args[0]);
+    ASSERT_EQ(RunToEnd(args, &took), 0);
+    for (int run = 0; run < 5; ++run) {
+      RunKilled(args, std::chrono::duration_cast<Clock::duration>(took * ((run + 0.5) / 5)));
+      EXPECT_EQ(Entries(tmp_), std::vector<std::string>{});
+    }
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    const pid_t pid = Start(args, pipe_fds[1]);
+    close(pipe_fds[1]);
+    ASSERT_GT(pid, 0);
+    char buffer[4096];
+    EXPECT_GT(read(pipe_fds[0], buffer, sizeof buffer), 0);
+    close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // its output was cut
+    EXPECT_EQ(Entries(tmp_), std::vector<std::string>{});
+  }
+  EXPECT_EQ(Entries(work_), (std::vector<std::string>{"db.enc", "db.ini"}));
+}
+
+TEST_P(KillTest, DecryptedCopiesDoNotOutliveAKilledLoad) {
   // A load parses what it decrypts: a quarter of the text is enough to
   // spread the kills over both.
   fs::resize_file(work_ / "db.ini", block_size_ * (kMegabytes / 4));
@@ -261,8 +364,8 @@ TEST(ToolSpecialFilesTest, OnlyRegularFilesAreRead) {
   const int missing_db = RunBriefly(
       {"--library", CHIPDB_LIBRARY, "--db", (dir / "missing.ini").string(), "check"}, dir);
   EXPECT_NE(missing_db, 0);
-  for (const std::string& path : {(dir / "pipe").string(), std::string("/dev/zero"),
-                                  (dir / "folder").string()}) {
+  for (const std::string& path :
+       {(dir / "pipe").string(), std::string("/dev/zero"), (dir / "folder").string()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(RunBriefly(with(encrypt, path), dir), missing_password);
     EXPECT_EQ(RunBriefly({"--library", CHIPDB_LIBRARY, "--db", path, "check"}, dir), missing_db);

@@ -313,6 +313,9 @@ int main(int argc, char** argv) {
              [&] { return chipdb::RunCheck(check_options, std::cout, std::cerr); });
   });
 
+  // The file is replaced as a whole, which parts it from its other names.
+  static constexpr char kForceLinksHelp[] =
+      "replace a file of several hard links (it is parted from the others)";
   CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt a database file");
   encrypt->add_option("IN", input, "plain file")->required();
   encrypt->add_option("OUT", output, "encrypted file to write ('-': standard output)")->required();
@@ -326,8 +329,9 @@ int main(int argc, char** argv) {
   encrypt->add_flag("--legacy", legacy,
                     "write the legacy layout; OUT must end in \".wif\", the only name under "
                     "which that layout is read");
+  encrypt->add_flag("--force", force, kForceLinksHelp);
   encrypt->callback(
-      [&] { status = chipdb::RunEncrypt(input, output, password, no_password, legacy); });
+      [&] { status = chipdb::RunEncrypt(input, output, password, no_password, legacy, force); });
 
   CLI::App* decrypt = app.add_subcommand("decrypt", "decrypt a database file");
   decrypt->add_option("IN", input, "encrypted file")->required();
@@ -337,7 +341,9 @@ int main(int argc, char** argv) {
   AddPasswordOptions(decrypt, &password,
                      "a password of the file (default: the database password, or none for "
                      "a file without password list)");
-  decrypt->add_flag("--force", force, "overwrite the default output when it exists");
+  decrypt->add_flag("--force", force,
+                    "overwrite the default output when it exists, and replace an output of "
+                    "several hard links (it is parted from the others)");
   decrypt->callback([&] { status = chipdb::RunDecrypt(input, output, password, force); });
 
   CLI::App* passwd = app.add_subcommand("passwd", "the password list of an encrypted file");
@@ -359,6 +365,7 @@ int main(int argc, char** argv) {
   AddPasswordOptions(passwd_add, &password,
                      "the file's current password (first entry; default: the database "
                      "password)");
+  passwd_add->add_flag("--force", force, kForceLinksHelp);
   passwd_add->callback([&] {
     if (!other_password.value.has_value() && other_password.file.empty()) {
       throw CLI::RequiredError("NEW or --new-password-file");
@@ -367,15 +374,16 @@ int main(int argc, char** argv) {
       throw CLI::ValidationError("--new-password-file",
                                  "standard input can give only one of the two passwords");
     }
-    status = chipdb::RunPasswdAdd(file, other_password, password);
+    status = chipdb::RunPasswdAdd(file, other_password, password, force);
   });
   CLI::App* passwd_remove = passwd->add_subcommand("remove", "remove a password");
   passwd_remove->add_option("FILE", file, "encrypted file")->required();
   passwd_remove->add_option("PASSWORD", removed_password, "password to remove")->required();
   AddPasswordOptions(passwd_remove, &password,
                      "the file password (first entry; default: the database password)");
+  passwd_remove->add_flag("--force", force, kForceLinksHelp);
   passwd_remove->callback(
-      [&] { status = chipdb::RunPasswdRemove(file, removed_password, password); });
+      [&] { status = chipdb::RunPasswdRemove(file, removed_password, password, force); });
 
   // Proves the last-resort handler below: not listed in the help.
   CLI::App* fail = app.add_subcommand("internal-error-selftest", "");

@@ -1,9 +1,11 @@
 // The POSIX backend of the operating-system interface.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <link.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -184,17 +187,112 @@ void SplitNative(const std::string& native, std::string* folder, std::string* na
 
 // The name of a not yet committed replacement: hidden, telling what it is
 // and whose, never longer than a name may be.
+constexpr size_t kMaxTargetPart = 200;
+constexpr size_t kUniquePart = 6;
+constexpr char kReplacementSuffix[] = ".tmp";
+
+std::string ReplacementPrefix(const std::string& target_name) {
+  return "." + target_name.substr(0, kMaxTargetPart) + ".malvirex-";
+}
+
 std::string ReplacementName(const std::string& folder, const std::string& target_name,
                             const std::string& unique) {
-  constexpr size_t kMaxTargetPart = 200;
   std::string path = folder;
   if (path.back() != '/') path += '/';
-  path += '.';
-  path += target_name.substr(0, kMaxTargetPart);
-  path += ".malvirex-";
-  path += unique;
-  path += ".tmp";
-  return path;
+  return path + ReplacementPrefix(target_name) + unique + kReplacementSuffix;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes an exclusive lock on a descriptor, waiting for it; false on error.
+bool LockExclusive(int fd) {
+  int result;
+  while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+// Follows a chain of symbolic links from `*native` to the name it ends at,
+// which need not exist. Relative links count from the folder of the link.
+bool FollowLinks(std::string* native) {
+  constexpr int kMaxLinks = 40;  // the kernel's own limit
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(native->c_str(), buffer, sizeof buffer - 1);
+    if (length < 0) {
+      // Not a link (or nothing there yet): this is the file itself.
+      if (errno == EINVAL || errno == ENOENT) return true;
+      RecordErrno();
+      return false;
+    }
+    std::string link(buffer, static_cast<size_t>(length));
+    if (link.empty()) {
+      RecordError(ENOENT);
+      return false;
+    }
+    if (link[0] != '/') {
+      const size_t slash = native->rfind('/');
+      link = (slash == std::string::npos ? std::string() : native->substr(0, slash + 1)) + link;
+    }
+    *native = std::move(link);
+  }
+  RecordError(ELOOP);
+  return false;
+}
+
+// Named replacements of `target_name` that no run is writing any more: a
+// writer holds the lock of its file until the file is committed or gone,
+// so one that can be locked belongs to a process that ended before its
+// commit. The name is checked again under the lock, since a commit may have
+// moved it meanwhile; links and anything but regular files are left alone.
+void RemoveAbandonedReplacements(const std::string& folder, const std::string& target_name) {
+  const std::string prefix = ReplacementPrefix(target_name);
+  const size_t length = prefix.size() + kUniquePart + sizeof kReplacementSuffix - 1;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != length || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(length - 4, 4, kReplacementSuffix) != 0) {
+      continue;
+    }
+    const int fd =
+        openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held;
+    struct stat named;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(held, named)) {
+      unlinkat(dir_fd, name.c_str(), 0);
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// A named replacement, locked before anyone can take it for abandoned: a
+// file that a cleaner removed between its creation and the lock is made
+// anew. -1 (the error recorded) on failure.
+int CreateNamedReplacement(const std::string& folder, const std::string& target_name,
+                           std::string* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string templ = ReplacementName(folder, target_name, std::string(kUniquePart, 'X'));
+    const int fd = mkostemps(templ.data(), sizeof kReplacementSuffix - 1, O_CLOEXEC);
+    if (fd < 0) break;
+    struct stat held;
+    struct stat named;
+    if (LockExclusive(fd) && fstat(fd, &held) == 0 && lstat(templ.c_str(), &named) == 0 &&
+        SameInode(held, named)) {
+      *path = std::move(templ);
+      return fd;
+    }
+    close(fd);
+  }
+  RecordErrno();
+  return -1;
 }
 
 // Whether an unnamed file can be given a name later: linkat needs the
@@ -593,29 +691,35 @@ class PosixOs final : public StdioFileOs {
 
   void* CreateReplacement(const char* target) override {
     Replacement replacement;
-    if (!Resolve(target, PathUse::kCreate, &replacement.target)) return nullptr;
+    if (!Resolve(target, PathUse::kCreate, &replacement.target) ||
+        !FollowLinks(&replacement.target)) {
+      return nullptr;
+    }
     SplitNative(replacement.target, &replacement.folder, &replacement.target_name);
     if (replacement.target_name.empty()) {
       RecordError(EISDIR);
       return nullptr;
     }
+    RemoveAbandonedReplacements(replacement.folder, replacement.target_name);
     int fd = -1;
     if (CanLinkUnnamed()) {
       fd = open(replacement.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      // Locked like a named one: it takes a name for a moment at the commit.
+      if (fd >= 0 && !LockExclusive(fd)) {
+        close(fd);
+        fd = -1;
+      }
     }
     if (fd < 0) {
       // The file system keeps no unnamed files (or cannot name them later):
       // a hidden file whose name says what it is.
-      std::string templ = ReplacementName(replacement.folder, replacement.target_name, "XXXXXX");
-      fd = mkostemps(templ.data(), 4, O_CLOEXEC);
-      if (fd < 0) {
-        RecordErrno();
-        return nullptr;
-      }
-      replacement.temp = std::move(templ);
+      fd = CreateNamedReplacement(replacement.folder, replacement.target_name, &replacement.temp);
+      if (fd < 0) return nullptr;
     }
+    // Not followed: the links are resolved already, and one put in the
+    // target's place meanwhile lends its file's owner and mode to nobody.
     struct stat st;
-    if (stat(replacement.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (lstat(replacement.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       // Owner and group first: a change of owner may clear mode bits. Only
       // a privileged process may give a file away; then the group alone is
       // tried, which a member of it may set.
@@ -634,6 +738,70 @@ class PosixOs final : public StdioFileOs {
     }
     replacements_.emplace(file, std::move(replacement));
     return file;
+  }
+
+  bool SetReplacementMode(void* handle, uint32_t mode) override {
+    if (replacements_.find(handle) == replacements_.end()) {
+      RecordError(EINVAL);
+      return false;
+    }
+    if (fchmod(fileno(static_cast<FILE*>(handle)), static_cast<mode_t>(mode & 07777)) != 0) {
+      RecordErrno();
+      return false;
+    }
+    return true;
+  }
+
+  void* LockFile(const char* path) override {
+    std::string native;
+    if (!Resolve(path, PathUse::kExisting, &native)) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) {
+        RecordErrno();
+        return nullptr;
+      }
+      struct stat opened;
+      if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        RecordError(EINVAL);
+        close(fd);
+        return nullptr;
+      }
+      // A child process inherits the list but holds none of its locks.
+      for (const std::unique_ptr<HeldLock>& held : locks_) {
+        if (held->owner == getpid() && SameInode(held->file, opened)) {
+          close(fd);
+          ++held->count;
+          return held.get();
+        }
+      }
+      if (!LockExclusive(fd)) {
+        RecordErrno();
+        close(fd);
+        return nullptr;
+      }
+      // The holder before us may have put a new file in the name's place:
+      // its lock is the one that counts now.
+      struct stat named;
+      if (stat(native.c_str(), &named) == 0 && SameInode(named, opened)) {
+        locks_.push_back(std::make_unique<HeldLock>(HeldLock{fd, opened, 1, getpid()}));
+        return locks_.back().get();
+      }
+      close(fd);
+    }
+    RecordError(EAGAIN);
+    return nullptr;
+  }
+
+  void UnlockFile(void* lock) override {
+    for (auto held = locks_.begin(); held != locks_.end(); ++held) {
+      if (held->get() != lock) continue;
+      if (--(*held)->count == 0) {
+        close((*held)->fd);
+        locks_.erase(held);
+      }
+      return;
+    }
   }
 
   bool CommitReplacement(void* handle) override {
@@ -668,18 +836,23 @@ class PosixOs final : public StdioFileOs {
     replacements_.erase(found);
   }
 
-  void* CreateScratchFile(const char* folder_path, std::string* path) override {
-    path->clear();
+  void* CreateScratchFile(const char* folder_path) override {
     std::string folder;
     if (!Resolve(folder_path, PathUse::kExisting, &folder)) return nullptr;
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    std::string name;
     int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
-      name = folder + "/DecCiXXXXXX";
+      // Read and written through the descriptor only: without its name the
+      // text cannot outlive the process, however that ends.
+      std::string name = folder + "/DecCiXXXXXX";
       fd = mkostemp(name.data(), O_CLOEXEC);
       if (fd < 0) {
         RecordErrno();
+        return nullptr;
+      }
+      if (unlink(name.c_str()) != 0) {
+        RecordErrno();
+        close(fd);
         return nullptr;
       }
     }
@@ -687,10 +860,8 @@ class PosixOs final : public StdioFileOs {
     if (file == nullptr) {
       RecordErrno();
       close(fd);
-      if (!name.empty()) unlink(name.c_str());
       return nullptr;
     }
-    *path = std::move(name);
     return file;
   }
 
@@ -981,8 +1152,18 @@ class PosixOs final : public StdioFileOs {
     return false;
   }
 
+  // A lock of LockFile: the descriptor that holds it and the file it
+  // belongs to.
+  struct HeldLock {
+    int fd;
+    struct stat file;
+    int count;
+    pid_t owner;
+  };
+
   void* own_module_ = nullptr;
   std::unordered_map<void*, Replacement> replacements_;
+  std::vector<std::unique_ptr<HeldLock>> locks_;
   SharedBlockMisses shared_misses_;
   FreedLargeBlocks freed_blocks_;
 };

@@ -469,8 +469,66 @@ class Win32Os final : public StdioFileOs {
     replacements_.erase(found);
   }
 
-  void* CreateScratchFile(const char* folder, std::string* path) override {
-    path->clear();
+  bool SetReplacementMode(void* handle, uint32_t /*mode*/) override {
+    // Windows files carry no permission bits; their access comes from the
+    // folder they are made in.
+    if (replacements_.find(handle) == replacements_.end()) {
+      RecordError(ERROR_INVALID_HANDLE);
+      return false;
+    }
+    return true;
+  }
+
+  void* LockFile(const char* path) override {
+    // A lock on the file itself would keep the commit from renaming over
+    // it: Windows renames over no open file. A mutex named after the full
+    // path serves every process of the session instead, and goes with a
+    // process that ends while holding it (the next owner sees it
+    // abandoned, which still grants it). It is recursive for its thread.
+    if (path == nullptr || path[0] == '\0') {
+      RecordError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) {
+      if (length == 0)
+        RecordLastError();
+      else
+        RecordError(ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
+    uint64_t hash = 14695981039346656037ULL;
+    for (DWORD i = 0; i < length; ++i) {
+      unsigned char c = static_cast<unsigned char>(full[i]);
+      if (c == '/') c = '\\';
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      hash = (hash ^ c) * 1099511628211ULL;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "Local\\malvirex-lock-%016llx",
+                  static_cast<unsigned long long>(hash));
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) {
+      RecordLastError();
+      return nullptr;
+    }
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      RecordLastError();
+      CloseHandle(mutex);
+      return nullptr;
+    }
+    return mutex;
+  }
+
+  void UnlockFile(void* lock) override {
+    if (lock == nullptr) return;
+    ReleaseMutex(static_cast<HANDLE>(lock));
+    CloseHandle(static_cast<HANDLE>(lock));
+  }
+
+  void* CreateScratchFile(const char* folder) override {
     if (folder == nullptr || folder[0] == '\0') {
       RecordError(ERROR_PATH_NOT_FOUND);
       return nullptr;

@@ -77,18 +77,24 @@ struct PasswordSource {
   std::string file;
 };
 
+// The cipher commands replace their output as a whole (see
+// Os::CreateReplacement): a symbolic link stays a link and its file is
+// replaced; a file the user may not write, or that is no regular file, is
+// refused with kExitOutput, and so is one of several hard links unless
+// `force` (which the new content would part from the others).
 int RunEncrypt(const std::string& input, const std::string& output, const PasswordSource& password,
-               bool no_password, bool legacy);
+               bool no_password, bool legacy, bool force);
+// `force` also lets the default output (the stored name) be overwritten.
 int RunDecrypt(const std::string& input, const std::string& output, const PasswordSource& password,
                bool force);
 int RunPasswdList(const std::string& file);
 // The password to add comes from `new_password` as --password does from a
 // PasswordSource: its value, or the first line of its file ("-": standard
-// input).
+// input). A change waits for any other run changing the same file.
 int RunPasswdAdd(const std::string& file, const PasswordSource& new_password,
-                 const PasswordSource& file_password);
+                 const PasswordSource& file_password, bool force);
 int RunPasswdRemove(const std::string& file, const std::string& password,
-                    const PasswordSource& file_password);
+                    const PasswordSource& file_password, bool force);
 
 }  // namespace chipdb
 

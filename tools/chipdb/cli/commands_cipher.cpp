@@ -17,6 +17,7 @@
 #include "cli/commands.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
+#include "os/os.h"
 #include "system/files.h"
 
 using malvirex::C_EncryptNewPC1;
@@ -41,18 +42,6 @@ void Fail(const std::string& message) { std::cerr << "chipdb: " << message << '\
 // The password under which the library reads encrypted database files.
 std::string DatabasePassword() { return IniFilePassword(); }
 
-// Bytes this process has read so far (the kernel's count), or -1 where that
-// is not known.
-int64_t BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string name;
-  int64_t value = 0;
-  while (io >> name >> value) {
-    if (name == "rchar:") return value;
-  }
-  return -1;
-}
-
 std::string Size(double bytes) {
   const char* units[] = {"B", "KB", "MB", "GB", "TB"};
   int unit = 0;
@@ -75,7 +64,7 @@ class TerminalProgress : public I_EncryptProgress {
   TerminalProgress(std::string label, uint64_t total) : label_(std::move(label)), total_(total) {}
   void OnBegin() override {
     start_ = std::chrono::steady_clock::now();
-    base_ = BytesRead();
+    base_ = BytesReadByProcess();
     reported_ = 0;
     running_ = true;
     Draw();
@@ -118,7 +107,7 @@ class TerminalProgress : public I_EncryptProgress {
   // Called with the mutex held, or before the ticker starts, or after it ended.
   void Draw() {
     uint64_t done = 0;
-    int64_t now_read = BytesRead();
+    int64_t now_read = BytesReadByProcess();
     if (finished_) {
       done = total_;
     } else if (base_ >= 0 && now_read >= base_) {
@@ -167,61 +156,105 @@ std::unique_ptr<TerminalProgress> MakeProgress(const std::string& label, const s
   return std::make_unique<TerminalProgress>(label, ec ? 0 : static_cast<uint64_t>(size));
 }
 
-// The permission bits a fresh output takes, as cp gives them: those of the
-// input under the umask, or the ones of the file it replaces.
-class OutputMode {
+// The files of one cipher run written as the tool wants them, through the
+// library's own calls for the duration of the run:
+// - what a replacement may replace: a regular file the user may write, of
+//   one name unless forced (the new content would part it from the others);
+// - the permission bits of the new content, as cp gives them (those of the
+//   file it replaces, or of the input under the umask for a new file), set
+//   on the new content before it takes the target's place: set by name
+//   afterwards, they would land wherever the name leads by then;
+// - standard output as the target, written as the cipher goes, so that no
+//   copy of the text waits in a file for a reader that may never come.
+class CipherRun : public malvirex::OsWrapper {
  public:
-  OutputMode() = default;
-  OutputMode(const std::string& input, const std::string& output) {
-    if (!output.empty() && Take(PermissionBits(output))) return;
-    if (Take(PermissionBits(input))) bits_ &= 0777 & ~CreationMask();
+  struct Options {
+    bool force = false;
+    bool to_stdout = false;
+    // A new target takes this file's bits under the umask; none when empty.
+    std::string mode_source;
+  };
+  explicit CipherRun(Options options)
+      : OsWrapper(malvirex::GetOs()), options_(std::move(options)), override_(*this) {}
+
+  // Why the target was refused; empty when it was not.
+  const std::string& refusal() const { return refusal_; }
+
+  void* CreateReplacement(const char* target) override {
+    if (options_.to_stdout) return &standard_output_;
+    std::optional<uint32_t> mode;
+    if (!Admit(target, &mode)) return nullptr;
+    void* file = OsWrapper::CreateReplacement(target);
+    if (file != nullptr && mode.has_value() && !OsWrapper::SetReplacementMode(file, *mode)) {
+      OsWrapper::AbandonReplacement(file);
+      return nullptr;
+    }
+    return file;
   }
-  // A file rewritten in place keeps its own bits.
-  static OutputMode Of(const std::string& file) {
-    OutputMode mode;
-    mode.Take(PermissionBits(file));
-    return mode;
+  uint32_t WriteBlock(void* file, const void* data, uint32_t size) override {
+    if (file != &standard_output_) return OsWrapper::WriteBlock(file, data, size);
+    return static_cast<uint32_t>(std::fwrite(data, 1, size, stdout));
   }
-  void ApplyTo(const std::string& path) const {
-    if (known_) SetPermissionBits(path, bits_);
+  bool CommitReplacement(void* file) override {
+    if (file != &standard_output_) return OsWrapper::CommitReplacement(file);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  }
+  void AbandonReplacement(void* file) override {
+    if (file != &standard_output_) OsWrapper::AbandonReplacement(file);
   }
 
  private:
-  bool Take(std::optional<uint32_t> bits) {
-    known_ = bits.has_value();
-    bits_ = bits.value_or(0);
-    return known_;
+  // False, with the reason kept, when `target` must not be replaced; sets
+  // `*mode` to the bits the new content takes. The checks are made on the
+  // file itself, opened once, wherever its name (or a link) leads.
+  bool Admit(const char* target, std::optional<uint32_t>* mode) {
+    const TargetFile file(target);
+    if (!file.known()) {
+      // Anything but a missing file is the library's to report.
+      if (file.missing() && !options_.mode_source.empty()) {
+        if (std::optional<uint32_t> bits = PermissionBits(options_.mode_source)) {
+          *mode = *bits & 0777 & ~CreationMask();
+        }
+      }
+      return true;
+    }
+    if (!file.regular()) {
+      refusal_ = "'" + std::string(target) + "' is not a regular file; it is left as it is";
+      return false;
+    }
+    if (file.links() > 1 && !options_.force) {
+      refusal_ = "'" + std::string(target) + "' has " + std::to_string(file.links()) +
+                 " hard links, which replacing it would part (--force replaces it all the same)";
+      return false;
+    }
+    if (!file.Writable()) {
+      refusal_ = "you may not write '" + std::string(target) + "'; it is left as it is";
+      return false;
+    }
+    *mode = file.bits();
+    return true;
   }
 
-  bool known_ = false;
-  uint32_t bits_ = 0;
+  Options options_;
+  malvirex::ScopedOsOverride override_;
+  std::string refusal_;
+  char standard_output_ = 0;  // the handle that stands for standard output
 };
 
-// "-" as an output: the cipher writes an owner-only temporary file, which
-// then goes to standard output and is removed.
-class StandardOutputFile {
+// Holds the lock of a file whose password list changes, so that runs side
+// by side wait for one another instead of undoing one another's changes.
+class ChangeLock {
  public:
-  StandardOutputFile() = default;
-  StandardOutputFile(const StandardOutputFile&) = delete;
-  StandardOutputFile& operator=(const StandardOutputFile&) = delete;
-  ~StandardOutputFile() {
-    if (!path_.empty()) std::remove(path_.c_str());
+  explicit ChangeLock(const std::string& path) : lock_(malvirex::GetOs().LockFile(path.c_str())) {}
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  ~ChangeLock() {
+    if (lock_ != nullptr) malvirex::GetOs().UnlockFile(lock_);
   }
-  bool Create() {
-    path_ = NewPrivateTemporaryFile("chipdb-output-");
-    return !path_.empty();
-  }
-  const std::string& path() const { return path_; }
-  bool CopyOut() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in.is_open()) return false;
-    if (in.peek() != std::ifstream::traits_type::eof()) std::cout << in.rdbuf();
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  }
+  bool held() const { return lock_ != nullptr; }
 
  private:
-  std::string path_;
+  void* lock_;
 };
 
 bool IsStandardOutput(const std::string& path) { return path == "-"; }
@@ -250,6 +283,21 @@ std::string Describe(int32_t result, const std::string& input, const std::string
 int CipherFailure(int32_t result, const std::string& input, const std::string& output) {
   Fail(Describe(result, input, output));
   return kExitCipherBase + result;
+}
+
+// A refused target, or the cipher's result.
+// `kind` names what goes to standard output.
+int Outcome(const CipherRun& run, int32_t result, const std::string& input,
+            const std::string& output, const char* kind = "") {
+  if (!run.refusal().empty()) {
+    Fail(run.refusal());
+    return kExitOutput;
+  }
+  if (result == kEncryptCannotCreateOutput && IsStandardOutput(output)) {
+    Fail("cannot write the " + std::string(kind) + " file to standard output");
+    return kExitOutput;
+  }
+  return result == kEncryptOk ? kExitOk : CipherFailure(result, input, output);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -292,33 +340,27 @@ bool IsLegacyPath(const std::string& path) {
 }
 
 // The passwords of an encrypted file's header; false when the header is not
-// valid.
+// valid. The header is read once: its size read first and the list after it
+// could come from two different files, when another run replaces it between
+// the two reads.
 bool ReadPasswords(const std::string& file, std::vector<std::string>* passwords) {
   C_EncryptNewPC1 cipher;
-  uint16_t count = 0;
-  uint32_t size = 0;
-  if (!cipher.GetHeaderInfo(file.c_str(), &count, &size)) return false;
-  std::vector<char> buffer(size + 2, '\0');
-  if (cipher.GetPasswordList(file.c_str(), buffer.data()) != kEncryptOk) {
-    // A legacy file answers through its own layout.
-    if (!IsLegacyPath(file) ||
-        cipher.legacy().GetPasswordList(file.c_str(), buffer.data()) != kEncryptOk) {
-      return false;
-    }
+  if (cipher.GetPasswordList(file.c_str(), nullptr) == kEncryptOk) {
+    *passwords = cipher.passwords();
+    return true;
   }
-  passwords->clear();
-  for (uint16_t i = 0, at = 0; i < count && at < buffer.size(); ++i) {
-    std::string entry(buffer.data() + at);
-    at = static_cast<uint16_t>(at + entry.size() + 1);
-    passwords->push_back(entry);
+  // A legacy file answers through its own layout.
+  if (IsLegacyPath(file) && cipher.legacy().GetPasswordList(file.c_str(), nullptr) == kEncryptOk) {
+    *passwords = cipher.legacy().passwords();
+    return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
 int RunEncrypt(const std::string& input, const std::string& output,
-               const PasswordSource& password_source, bool no_password, bool legacy) {
+               const PasswordSource& password_source, bool no_password, bool legacy, bool force) {
   if (!Readable(input)) return CipherFailure(kEncryptCannotOpenInput, input, output);
   if (SameFile(input, output)) {
     Fail("refusing to encrypt '" + input + "' onto itself");
@@ -335,24 +377,17 @@ int RunEncrypt(const std::string& input, const std::string& output,
   if (!password.has_value() && !no_password) password = DatabasePassword();
   std::unique_ptr<C_EncryptPC1> cipher =
       legacy ? std::make_unique<C_EncryptPC1>() : std::make_unique<C_EncryptNewPC1>();
-  StandardOutputFile piped;
-  if (to_stdout && !piped.Create()) {
-    Fail("cannot create a temporary file for standard output");
-    return kExitOutput;
-  }
-  const std::string& target = to_stdout ? piped.path() : output;
-  OutputMode mode(input, target);
   auto progress = MakeProgress("encrypting", input);
-  int32_t result = cipher->EncryptFile(input.c_str(), target.c_str(),
-                                       no_password ? nullptr : password->c_str(), progress.get());
-  progress.reset();
-  if (result != kEncryptOk) return CipherFailure(result, input, output);
-  if (to_stdout) {
-    if (piped.CopyOut()) return kExitOk;
-    Fail("cannot write the encrypted file to standard output");
-    return kExitOutput;
+  int32_t result;
+  int status;
+  {
+    CipherRun run({force, to_stdout, input});
+    result = cipher->EncryptFile(input.c_str(), output.c_str(),
+                                 no_password ? nullptr : password->c_str(), progress.get());
+    progress.reset();
+    status = Outcome(run, result, input, output, "encrypted");
   }
-  mode.ApplyTo(output);
+  if (status != kExitOk || to_stdout) return status;
   std::cout << "encrypted " << input << " -> " << output << '\n';
   return kExitOk;
 }
@@ -371,38 +406,13 @@ int RunDecrypt(const std::string& input, const std::string& output,
 
   C_EncryptNewPC1 cipher;
   auto progress = MakeProgress("decrypting", input);
-  int32_t result;
   std::string written = output;
-  OutputMode mode;
-  StandardOutputFile piped;
-  if (IsStandardOutput(output)) {
-    if (!piped.Create()) {
-      Fail("cannot create a temporary file for standard output");
-      return kExitOutput;
-    }
-    result =
-        cipher.DecryptFileTo(input.c_str(), piped.path().c_str(), password_text, progress.get());
-    if (result == kEncryptBadHeader && IsLegacyPath(input)) {
-      result = cipher.legacy().DecryptFileTo(input.c_str(), piped.path().c_str(), password_text,
-                                             progress.get());
-    }
-    progress.reset();
-    if (result != kEncryptOk) return CipherFailure(result, input, output);
-    if (piped.CopyOut()) return kExitOk;
-    Fail("cannot write the decrypted file to standard output");
-    return kExitOutput;
-  } else if (!output.empty()) {
-    if (SameFile(input, output)) {
-      Fail("refusing to decrypt '" + input + "' onto itself");
-      return kExitUsage;
-    }
-    mode = OutputMode(input, output);
-    result = cipher.DecryptFileTo(input.c_str(), output.c_str(), password_text, progress.get());
-    if (result == kEncryptBadHeader && IsLegacyPath(input)) {
-      result = cipher.legacy().DecryptFileTo(input.c_str(), output.c_str(), password_text,
-                                             progress.get());
-    }
-  } else {
+  const bool to_stdout = IsStandardOutput(output);
+  if (!to_stdout && !output.empty() && SameFile(input, output)) {
+    Fail("refusing to decrypt '" + input + "' onto itself");
+    return kExitUsage;
+  }
+  if (output.empty()) {
     // The cipher names the output itself (the stored source name beside the
     // input, or ".wmd" for a legacy file); that name may be taken, even by
     // the plain original, so it is never overwritten unasked.
@@ -427,14 +437,27 @@ int RunDecrypt(const std::string& input, const std::string& output,
       Fail("'" + std::string(target) + "' exists; give OUT or --force");
       return kExitOutput;
     }
-    mode = OutputMode(input, target);
-    char buffer[kEncryptPathBufferSize] = {};
-    result = cipher.DecryptFile(input.c_str(), buffer, password_text, progress.get());
-    written = result == kEncryptOk ? std::string(buffer) : std::string(target);
+    written = target;
   }
-  progress.reset();
-  if (result != kEncryptOk) return CipherFailure(result, input, written);
-  mode.ApplyTo(written);
+  int32_t result;
+  int status;
+  {
+    CipherRun run({force, to_stdout, input});
+    if (output.empty()) {
+      char buffer[kEncryptPathBufferSize] = {};
+      result = cipher.DecryptFile(input.c_str(), buffer, password_text, progress.get());
+      if (result == kEncryptOk) written = buffer;
+    } else {
+      result = cipher.DecryptFileTo(input.c_str(), output.c_str(), password_text, progress.get());
+      if (result == kEncryptBadHeader && IsLegacyPath(input)) {
+        result = cipher.legacy().DecryptFileTo(input.c_str(), output.c_str(), password_text,
+                                               progress.get());
+      }
+    }
+    progress.reset();
+    status = Outcome(run, result, input, written, "decrypted");
+  }
+  if (status != kExitOk || to_stdout) return status;
   std::cout << "decrypted " << input << " -> " << written << '\n';
   return kExitOk;
 }
@@ -454,7 +477,7 @@ int RunPasswdList(const std::string& file) {
 }
 
 int RunPasswdAdd(const std::string& file, const PasswordSource& new_password_source,
-                 const PasswordSource& file_password_source) {
+                 const PasswordSource& file_password_source, bool force) {
   if (!Readable(file)) return CipherFailure(kEncryptCannotOpenInput, file, "");
   std::vector<std::string> before;
   if (!ReadPasswords(file, &before)) return CipherFailure(kEncryptBadHeader, file, "");
@@ -464,35 +487,38 @@ int RunPasswdAdd(const std::string& file, const PasswordSource& new_password_sou
   std::optional<std::string> file_password;
   if (!ResolvePassword(file_password_source, &file_password)) return kExitUsage;
   if (!file_password.has_value()) file_password = DatabasePassword();
+  // What the list held is read again under the lock that the change holds
+  // too (the library's lock is the same one): another run may have changed
+  // it since.
+  ChangeLock lock(file);
+  if (!lock.held()) return CipherFailure(kEncryptCannotOpenInput, file, "");
+  if (!ReadPasswords(file, &before)) return CipherFailure(kEncryptBadHeader, file, "");
   if (std::find(before.begin(), before.end(), new_password) != before.end()) {
     std::cout << "the password is already listed in " << file << "; nothing changed\n";
     return kExitOk;
   }
   C_EncryptNewPC1 cipher;
-  OutputMode mode = OutputMode::Of(file);
+  CipherRun run({force, false, ""});
   int32_t result = cipher.AddPassword(file.c_str(), file_password->c_str(), new_password.c_str());
-  if (result == kEncryptCannotOpenInput && before.empty()) {
-    mode.ApplyTo(file);
+  if (result == kEncryptCannotOpenInput && before.empty() && run.refusal().empty()) {
     std::cout << file << " had no password list; re-encrypted under the new password\n";
     return kExitOk;
   }
-  if (result != kEncryptOk) return CipherFailure(result, file, "");
-  mode.ApplyTo(file);
+  if (int status = Outcome(run, result, file, ""); status != kExitOk) return status;
   std::cout << "added a password to " << file << '\n';
   return kExitOk;
 }
 
 int RunPasswdRemove(const std::string& file, const std::string& password,
-                    const PasswordSource& file_password_source) {
+                    const PasswordSource& file_password_source, bool force) {
   if (!Readable(file)) return CipherFailure(kEncryptCannotOpenInput, file, "");
   std::optional<std::string> file_password;
   if (!ResolvePassword(file_password_source, &file_password)) return kExitUsage;
   if (!file_password.has_value()) file_password = DatabasePassword();
   C_EncryptNewPC1 cipher;
-  OutputMode mode = OutputMode::Of(file);
+  CipherRun run({force, false, ""});
   int32_t result = cipher.RemovePassword(file.c_str(), file_password->c_str(), password.c_str());
-  if (result != kEncryptOk) return CipherFailure(result, file, "");
-  mode.ApplyTo(file);
+  if (int status = Outcome(run, result, file, ""); status != kExitOk) return status;
   std::cout << "removed a password from " << file << '\n';
   return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace chipdb {
 
@@ -84,5 +85,44 @@ std::string NewPrivateTemporaryFile(const std::string& prefix) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+int64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  int64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+TargetFile::TargetFile(const std::string& path) : path_(path) {
+  fd_ = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd_ < 0) {
+    missing_ = errno == ENOENT;
+    return;
+  }
+  struct stat st;
+  known_ = fstat(fd_, &st) == 0;
+  if (!known_) return;
+  regular_ = S_ISREG(st.st_mode);
+  links_ = static_cast<uint64_t>(st.st_nlink);
+  bits_ = static_cast<uint32_t>(st.st_mode & 07777);
+}
+
+TargetFile::~TargetFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TargetFile::Writable() const {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  const int writer = open(link.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (writer >= 0) {
+    close(writer);
+    return true;
+  }
+  if (errno == ENOENT) return faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0;
+  return errno != EACCES && errno != EPERM && errno != EROFS;
+}
 
 }  // namespace chipdb

@@ -37,6 +37,42 @@ std::string NewPrivateTemporaryFile(const std::string& prefix);
 // Whether the process's standard error goes to a terminal.
 bool StandardErrorIsTerminal();
 
+// Bytes this process has read so far (the kernel's count), or -1 where that
+// is not known.
+int64_t BytesReadByProcess();
+
+// A file about to be replaced, held open without access to its content, so
+// that every answer comes from the file itself, wherever its name (or a
+// link) leads.
+class TargetFile {
+ public:
+  explicit TargetFile(const std::string& path);
+  ~TargetFile();
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+
+  // Nothing is at the path (the file could not be opened for that reason).
+  bool missing() const { return missing_; }
+  // Its status was read; the three below hold only then.
+  bool known() const { return known_; }
+  bool regular() const { return regular_; }
+  uint64_t links() const { return links_; }
+  uint32_t bits() const { return bits_; }
+  // Whether the process may write that very file: it is opened for writing
+  // again (nothing is written), so that the system's own rules (owner,
+  // group, access lists, read-only mounts) decide.
+  bool Writable() const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool missing_ = false;
+  bool known_ = false;
+  bool regular_ = false;
+  uint64_t links_ = 0;
+  uint32_t bits_ = 0;
+};
+
 }  // namespace chipdb
 
 #endif  // CHIPDB_SYSTEM_FILES_H_
