@@ -258,6 +258,9 @@ class Checker {
   std::unordered_map<const ScannedSection*, SeriesBanks> banks_;
   std::unordered_map<const ScannedSection*, FindingRange> checked_pins_;
   std::unordered_set<const ScannedSection*> checked_program_info_;
+  // The cause of each over-long line by file and line: every other finding
+  // there is one of its consequences.
+  std::map<std::pair<std::string, int>, std::string> long_line_causes_;
 };
 
 // Canonical, upper-cased form of a path: two spellings of one file are one.

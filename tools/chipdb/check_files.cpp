@@ -108,6 +108,10 @@ Diagnostic& Checker::Report(const ScannedFile& file, int line, Severity severity
   finding.severity = severity;
   finding.code = code;
   finding.message = std::move(message);
+  if (!long_line_causes_.empty()) {
+    auto cause = long_line_causes_.find({file.path, line});
+    if (cause != long_line_causes_.end()) finding.consequence_of = cause->second;
+  }
   findings_.push_back(std::move(finding));
   return findings_.back();
 }
@@ -127,8 +131,9 @@ size_t CheckedFile::line_count() const {
 std::string_view CheckedFile::Line(size_t n) const {
   if (n < 1 || n > line_count()) return {};
   const size_t start = starts_[n - 1];
-  size_t end = text_.find('\n', start);
-  if (end == std::string::npos) end = text_.size();
+  // The next line's start, not a search: a line may be megabytes long.
+  size_t end = n < starts_.size() ? starts_[n] - 1 : text_.size();
+  if (n == starts_.size() && end > start && text_[end - 1] == '\n') --end;
   if (end > start && text_[end - 1] == '\r') --end;
   return std::string_view(text_).substr(start, end - start);
 }
@@ -139,6 +144,10 @@ int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, 
   const CheckedFile& checked = *found->second;
   if (static_cast<size_t>(line) > checked.line_count()) return 0;
   const std::string_view raw = checked.Line(static_cast<size_t>(line));
+  // Findings on the pieces of an over-long line count on that line's own
+  // finding, without a column; searching such a line for each would take
+  // time in the square of its length.
+  if (raw.size() > kIniPieceLimit) return 0;
   const size_t equals = raw.find('=');
   const size_t at = raw.find(text, equals == std::string_view::npos || in_key ? 0 : equals + 1);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
@@ -242,7 +251,13 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
     d.severity = finding.severity;
     d.code = finding.code;
     d.message = std::move(finding.message);
-    if (d.code == "duplicate-section") {
+    if (d.code == "line-too-long") {
+      d.cause = "line-too-long:" + key + ":" + std::to_string(d.line);
+      long_line_causes_[{d.file, d.line}] = d.cause;
+    } else if (auto long_line = long_line_causes_.find({d.file, d.line});
+               long_line != long_line_causes_.end()) {
+      d.consequence_of = long_line->second;
+    } else if (d.code == "duplicate-section") {
       d.cause = "duplicate-section:" + key + ":" + std::to_string(d.line);
       open_cause = d.cause;
       const size_t count = checked->line_count();

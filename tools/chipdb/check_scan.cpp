@@ -84,6 +84,7 @@ class Scanner {
       done += parsed;
     }
     SortKeys();
+    DescribeLongLines();
     return std::move(file_);
   }
 
@@ -92,6 +93,7 @@ class Scanner {
   }
 
   void OnKey(char* key, size_t key_length, const char* value, int line) {
+    if (!long_lines_.empty() && long_lines_.back().line == line) ++long_lines_.back().keys;
     if (current_ < 0) {
       Report(line, Severity::kError, "key-before-header",
              "key '" + std::string(key, key_length) +
@@ -109,12 +111,15 @@ class Scanner {
   }
 
   void OnLongLine(const char* line_start, int line) {
-    if (line == long_line_) return;
+    if (line == long_line_) {
+      if (!long_lines_.empty() && long_lines_.back().line == line) ++long_lines_.back().pieces;
+      return;
+    }
     long_line_ = line;
     // The line may end past the window, where the text is as written.
     const auto start = static_cast<size_t>(line_start - window_);
-    const char* newline = static_cast<const char*>(
-        std::memchr(line_start, '\n', window_size_ - start));
+    const char* newline =
+        static_cast<const char*>(std::memchr(line_start, '\n', window_size_ - start));
     size_t end = text_.size();
     bool found = newline != nullptr;
     if (found) {
@@ -129,6 +134,7 @@ class Scanner {
     if (found && end > first && ByteAt(end - 1) == '\r') --end;
     const size_t length = end - first;
     if (length <= kIniPieceLimit) return;
+    long_lines_.push_back(LongLine{findings_->size(), line, 2, 0});
     Report(line, Severity::kError, "line-too-long",
            "line of " + std::to_string(length) + " bytes: the reader takes at most " +
                std::to_string(kIniPieceLimit) +
@@ -162,6 +168,16 @@ class Scanner {
     current_ = static_cast<int>(next);
     file_.sections.emplace_back(file_.texts.Add(name), line);
     tables_.emplace_back();
+  }
+
+  // What the reader made of each over-long line, once it is read whole: one
+  // finding says it all, however many pieces the line fell into.
+  void DescribeLongLines() {
+    for (const LongLine& long_line : long_lines_) {
+      (*findings_)[long_line.finding].message +=
+          ": " + std::to_string(long_line.pieces) + " pieces, " + std::to_string(long_line.keys) +
+          (long_line.keys == 1 ? " of them a key line" : " of them key lines");
+    }
   }
 
   // A byte of the text as the reader left it.
@@ -273,6 +289,14 @@ class Scanner {
   size_t window_start_ = 0;
   size_t window_size_ = 0;
   int long_line_ = 0;
+  // The reader announces every piece of a line but its last.
+  struct LongLine {
+    size_t finding;
+    int line;
+    size_t pieces;
+    size_t keys;
+  };
+  std::vector<LongLine> long_lines_;
   std::deque<std::string> copies_;
 };
 
