@@ -31,6 +31,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool ReadOpenFile(void* file, std::string* text) {
   malvirex::Os& os = malvirex::GetOs();
   text->clear();
+  // Room for the whole file at once where its size can be asked: a text
+  // that grows by doubling holds two copies while it moves.
+  const int64_t start = os.Tell(file);
+  if (start >= 0 && os.Seek(file, 0, malvirex::SeekOrigin::kEnd)) {
+    const int64_t end = os.Tell(file);
+    if (os.Seek(file, start, malvirex::SeekOrigin::kBegin) && end > start) {
+      text->reserve(static_cast<size_t>(end - start) + 1);
+    }
+  }
   char block[64 * 1024];
   for (;;) {
     const uint32_t got = os.ReadBlock(file, block, sizeof block);
@@ -117,11 +126,12 @@ Diagnostic& Checker::Report(const ScannedFile& file, int line, Severity severity
 }
 
 size_t CheckedFile::line_count() const {
-  if (starts_.empty() && !text_.empty()) {
+  const std::string_view text = this->text();
+  if (starts_.empty() && !text.empty()) {
     // Files are read only below 2 GiB, so every offset fits.
     starts_.push_back(0);
-    for (size_t at = text_.find('\n'); at != std::string::npos && at + 1 < text_.size();
-         at = text_.find('\n', at + 1)) {
+    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+         at = text.find('\n', at + 1)) {
       starts_.push_back(static_cast<uint32_t>(at + 1));
     }
   }
@@ -130,12 +140,13 @@ size_t CheckedFile::line_count() const {
 
 std::string_view CheckedFile::Line(size_t n) const {
   if (n < 1 || n > line_count()) return {};
+  const std::string_view text = this->text();
   const size_t start = starts_[n - 1];
   // The next line's start, not a search: a line may be megabytes long.
-  size_t end = n < starts_.size() ? starts_[n] - 1 : text_.size();
-  if (n == starts_.size() && end > start && text_[end - 1] == '\n') --end;
-  if (end > start && text_[end - 1] == '\r') --end;
-  return std::string_view(text_).substr(start, end - start);
+  size_t end = n < starts_.size() ? starts_[n] - 1 : text.size();
+  if (n == starts_.size() && end > start && text[end - 1] == '\n') --end;
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
 }
 
 int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, bool in_key) const {
@@ -157,46 +168,58 @@ namespace {
 
 // The text and scan of a file, with the byte-order mark cut off; *marked
 // tells whether it had one.
-bool ReadAndScan(const std::string& path, ScannedFile* scan, std::string* text, bool* marked,
+bool ReadAndScan(const std::string& path, ScannedFile* scan, bool* marked,
                  std::vector<Finding>* scanned, std::string* error) {
+  std::string read;
+  std::string* text = &read;
   if (!ReadDatabaseText(path, text, error)) return false;
   *marked = text->compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
   // The library reads the mark as three bytes of the first line; the rest of
   // the file is checked as if it were not there, so that its one mistake is
   // not reported once for every key it hides.
   if (*marked) text->erase(0, kByteOrderMark.size());
-  // Kept for the columns of findings, without the spare room of its reading.
-  text->shrink_to_fit();
-  *scan = ScanIniText(path, *text, scanned);
-  for (ScannedSection& section : scan->sections) section.lines.shrink_to_fit();
+  // Kept for the columns of findings, without the spare room of its reading
+  // (a copy, so only when there is much of it).
+  if (text->capacity() - text->size() > text->size() / 8 + 4096) text->shrink_to_fit();
+  *scan = ScanKeptIniText(path, std::move(*text), scanned);
   return true;
 }
 
 }  // namespace
 
-void CheckedFile::Keep(ScannedFile scanned, std::string text) {
+void CheckedFile::Keep(ScannedFile scanned) {
+  // The same text gives the same sections; a file changed in between keeps
+  // what fits.
+  for (size_t n = 0; n < scan.sections.size() && n < scanned.sections.size(); ++n) {
+    scanned.sections[n].AddKinds(scan.sections[n].kinds());
+  }
+  for (size_t n = 0; n < kinds_.size() && n < scanned.sections.size(); ++n) {
+    scanned.sections[n].AddKinds(kinds_[n]);
+  }
   scan = std::move(scanned);
-  text_ = std::move(text);
+  kinds_ = {};
   released_ = false;
 }
 
-void CheckedFile::Release() {
-  scan.sections = std::vector<ScannedSection>();
-  scan.index = {};
+void CheckedFile::Release(bool keep_sections) {
+  for (ScannedSection& section : scan.sections) section.ForgetKeys();
+  decltype(scan.bodies)().swap(scan.bodies);
   scan.texts = {};
-  text_ = {};
-  starts_ = {};
+  scan.index = {};
+  if (!keep_sections) {
+    kinds_.resize(scan.sections.size());
+    for (size_t n = 0; n < kinds_.size(); ++n) kinds_[n] = scan.sections[n].kinds();
+    scan.sections = std::vector<ScannedSection>();
+    scan.text = nullptr;
+    starts_ = {};
+  }
   released_ = true;
 }
 
-void Checker::Release(const ScannedFile* file) {
+void Checker::Release(const ScannedFile* file, bool keep_sections) {
   if (file == nullptr) return;
   CheckedFile& checked = *by_scan_.at(file);
-  if (!checked.released()) checked.Release();
-}
-
-uint32_t& Checker::KindsOf(const ScannedFile& file, const ScannedSection& section) {
-  return by_scan_.at(&file)->kinds[static_cast<size_t>(&section - file.sections.data())];
+  if (!checked.released()) checked.Release(keep_sections);
 }
 
 const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
@@ -207,25 +230,19 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
     if (checked.released()) {
       // Read again as it was read first: its findings are in already.
       ScannedFile scan;
-      std::string text;
       bool marked = false;
       std::vector<Finding> ignored;
-      if (!ReadAndScan(checked.scan.path, &scan, &text, &marked, &ignored, error)) return nullptr;
-      checked.Keep(std::move(scan), std::move(text));
-      // The same text gives the same sections; a file changed in between
-      // keeps what fits.
-      checked.kinds.resize(checked.scan.sections.size());
+      if (!ReadAndScan(checked.scan.path, &scan, &marked, &ignored, error)) return nullptr;
+      checked.Keep(std::move(scan));
     }
     return &checked.scan;
   }
   ScannedFile scan;
-  std::string text;
   bool marked = false;
   std::vector<Finding> scanned;
-  if (!ReadAndScan(path, &scan, &text, &marked, &scanned, error)) return nullptr;
-  files_.emplace_back(std::move(scan), std::move(text));
+  if (!ReadAndScan(path, &scan, &marked, &scanned, error)) return nullptr;
+  files_.emplace_back(std::move(scan));
   CheckedFile* checked = &files_.back();
-  checked->kinds.assign(checked->scan.sections.size(), 0);
   by_path_[key] = checked;
   by_scan_[&checked->scan] = checked;
 
