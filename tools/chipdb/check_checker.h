@@ -87,9 +87,14 @@ class CheckedFile {
   // The kinds of the sections of a released file, by index.
   std::vector<uint32_t> kinds_;
   bool released_ = false;
-  // Where each line starts in the text, made on the first request: most
-  // files need no column at all.
+  // Where lines 1, 1 + kLineStride, 1 + 2 * kLineStride ... start in the
+  // text, made on the first request: most files need no column at all.
   mutable std::vector<uint32_t> starts_;
+  static constexpr size_t kLineStride = 64;
+  mutable size_t line_count_ = 0;
+  // The line Line() found last, and where it starts.
+  mutable size_t last_line_ = 0;
+  mutable size_t last_start_ = 0;
 };
 
 // An item property file with the files it includes, in the order the

@@ -128,23 +128,40 @@ Diagnostic& Checker::Report(const ScannedFile& file, int line, Severity severity
 size_t CheckedFile::line_count() const {
   const std::string_view text = this->text();
   if (starts_.empty() && !text.empty()) {
-    // Files are read only below 2 GiB, so every offset fits.
+    // Files are read only below 2 GiB, so every offset fits. One start in
+    // kLineStride is kept: a file of millions of short lines would need
+    // more for its starts than for its sections.
     starts_.push_back(0);
+    line_count_ = 1;
     for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
          at = text.find('\n', at + 1)) {
-      starts_.push_back(static_cast<uint32_t>(at + 1));
+      if (line_count_ % kLineStride == 0) starts_.push_back(static_cast<uint32_t>(at + 1));
+      ++line_count_;
     }
   }
-  return starts_.size();
+  return line_count_;
 }
 
 std::string_view CheckedFile::Line(size_t n) const {
   if (n < 1 || n > line_count()) return {};
   const std::string_view text = this->text();
-  const size_t start = starts_[n - 1];
-  // The next line's start, not a search: a line may be megabytes long.
-  size_t end = n < starts_.size() ? starts_[n] - 1 : text.size();
-  if (n == starts_.size() && end > start && text[end - 1] == '\n') --end;
+  // From the line before when that was the last one asked for: lines are
+  // mostly asked for in order.
+  size_t start;
+  size_t line;
+  if (last_line_ != 0 && last_line_ <= n &&
+      (n - 1) / kLineStride == (last_line_ - 1) / kLineStride) {
+    start = last_start_;
+    line = last_line_;
+  } else {
+    start = starts_[(n - 1) / kLineStride];
+    line = (n - 1) / kLineStride * kLineStride + 1;
+  }
+  for (; line < n; ++line) start = text.find('\n', start) + 1;
+  last_line_ = n;
+  last_start_ = start;
+  size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
   if (end > start && text[end - 1] == '\r') --end;
   return text.substr(start, end - start);
 }
@@ -152,13 +169,13 @@ std::string_view CheckedFile::Line(size_t n) const {
 int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, bool in_key) const {
   auto found = by_scan_.find(&file);
   if (found == by_scan_.end() || text.empty() || line < 1) return 0;
-  const CheckedFile& checked = *found->second;
-  if (static_cast<size_t>(line) > checked.line_count()) return 0;
-  const std::string_view raw = checked.Line(static_cast<size_t>(line));
   // Findings on the pieces of an over-long line count on that line's own
   // finding, without a column; searching such a line for each would take
   // time in the square of its length.
-  if (raw.size() > kIniPieceLimit) return 0;
+  if (!long_line_causes_.empty() && long_line_causes_.count({file.path, line}) != 0) return 0;
+  const CheckedFile& checked = *found->second;
+  if (static_cast<size_t>(line) > checked.line_count()) return 0;
+  const std::string_view raw = checked.Line(static_cast<size_t>(line));
   const size_t equals = raw.find('=');
   const size_t at = raw.find(text, equals == std::string_view::npos || in_key ? 0 : equals + 1);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
@@ -198,6 +215,9 @@ void CheckedFile::Keep(ScannedFile scanned) {
   }
   scan = std::move(scanned);
   kinds_ = {};
+  starts_ = {};
+  line_count_ = 0;
+  last_line_ = 0;
   released_ = false;
 }
 
@@ -212,6 +232,8 @@ void CheckedFile::Release(bool keep_sections) {
     scan.sections = std::vector<ScannedSection>();
     scan.text = nullptr;
     starts_ = {};
+    line_count_ = 0;
+    last_line_ = 0;
   }
   released_ = true;
 }

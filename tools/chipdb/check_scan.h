@@ -126,12 +126,11 @@ class ScannedSection {
  public:
   // `name` is in the scanned file's own text; at most kNameLimit bytes.
   ScannedSection(std::string_view name, int line_)
-      : line(line_), name_(name.data()), bits_(static_cast<uint32_t>(name.size())) {}
+      : name_(name.data()), line(line_), bits_(static_cast<uint32_t>(name.size())) {}
 
   // Spelled as in the header that opened it; in the file's text, so not
   // followed by a NUL byte.
   std::string_view name() const { return std::string_view(name_, bits_ & kNameMask); }
-  int line;  // that header's line
 
   // Every key line in file order, repeats included.
   const std::vector<ScannedKey>& lines() const;
@@ -155,9 +154,15 @@ class ScannedSection {
 
   const char* name_;
   SectionBody* body_ = nullptr;  // null until the section has a key line
+
+ public:
+  int line;  // that header's line
+
+ private:
   // The length of the name, and above it the kinds.
   mutable uint32_t bits_;
 };
+static_assert(sizeof(ScannedSection) <= 24, "a section of a scan stays small");
 
 // Moved, never copied: its sections and keys refer to its own texts.
 struct ScannedFile {
