@@ -125,18 +125,50 @@ std::string DefaultPartNoFile(const std::string& library) {
   return (folder.empty() ? fs::path(kPartNoFileName) : folder / kPartNoFileName).string();
 }
 
+namespace {
+int Report(Checker& checker, const CheckOptions& options, bool incomplete, std::ostream& out);
+}  // namespace
+
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
   Checker checker(options);
   std::string fatal;
-  if (!checker.Run(&fatal)) {
-    err << "chipdb check: " << fatal << "\n";
+  bool out_of_memory = false;
+  try {
+    if (!checker.Run(&fatal)) {
+      err << "chipdb check: " << fatal << "\n";
+      return 2;
+    }
+  } catch (const std::bad_alloc&) {
+    // What the checks found so far is reported; the files they read are let
+    // go first, to make room for the report.
+    out_of_memory = true;
+    checker.LetGoOfFiles();
+  }
+  constexpr const char* kTooLarge =
+      "chipdb check: the database is too large for the memory available";
+  if (out_of_memory) {
+    err << kTooLarge << "; the findings below are those made before memory ran out\n";
+  }
+  try {
+    const int status = Report(checker, options, out_of_memory, out);
+    return out_of_memory ? 2 : status;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kTooLarge << " (while its findings were written)\n";
     return 2;
   }
+}
+
+namespace {
+
+// Writes the checker's findings in the options' format; the exit status.
+int Report(Checker& checker, const CheckOptions& options, bool incomplete, std::ostream& out) {
   check::FindingSet findings{std::move(checker.findings()), checker.unused(), false};
   check::Finalize(&findings, options.ignore, options.werror);
   check::ReportSummary summary;
   summary.partno_file = checker.partno_path();
   summary.partno_found = checker.partno_found();
+  summary.incomplete = incomplete;
   summary.files = checker.file_count();
   summary.database_folder = fs::path(options.main_file).parent_path().string();
   if (summary.database_folder.empty()) summary.database_folder = ".";
@@ -156,6 +188,8 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
   if (errors) return 2;
   return warnings ? 1 : 0;
 }
+
+}  // namespace
 
 std::string DescribeLoadFailure(const CheckOptions& options) {
   CheckOptions main_only = options;

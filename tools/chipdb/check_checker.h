@@ -168,8 +168,12 @@ class Checker {
  public:
   explicit Checker(const CheckOptions& options) : options_(options) {}
 
-  // False on a fatal problem, with its text in *fatal.
+  // False on a fatal problem, with its text in *fatal. Throws
+  // std::bad_alloc when memory runs out; the findings made until then stay.
   bool Run(std::string* fatal);
+  // After Run ran out of memory: lets go of what the checks kept, all but
+  // what the findings so far need.
+  void LetGoOfFiles();
 
   std::vector<Diagnostic>& findings() { return findings_; }
   // The files with sections that nothing names, which findings() leaves

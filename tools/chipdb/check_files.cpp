@@ -1,6 +1,7 @@
 // Reading the database's files for the checker: plain or encrypted, once per
 // file however it is spelled, with the byte-order mark named instead of
 // letting it hide the first header.
+#include <algorithm>
 #include <filesystem>
 
 #include "check_checker.h"
@@ -242,6 +243,24 @@ void Checker::Release(const ScannedFile* file, bool keep_sections) {
   if (file == nullptr) return;
   CheckedFile& checked = *by_scan_.at(file);
   if (!checked.released()) checked.Release(keep_sections);
+}
+
+void Checker::LetGoOfFiles() {
+  items_ = {};
+  item_index_ = {};
+  lists_ = {};
+  list_index_ = {};
+  banks_.clear();
+  checked_pins_.clear();
+  checked_program_info_.clear();
+  main_ = nullptr;
+  // Files whose unused sections were told keep those and their text.
+  for (CheckedFile& file : files_) {
+    const bool told = std::any_of(unused_.begin(), unused_.end(), [&file](const UnusedSections& u) {
+      return u.file == &file.scan;
+    });
+    if (!file.released()) file.Release(told);
+  }
 }
 
 const ScannedFile* Checker::Load(const std::string& path, std::string* error) {

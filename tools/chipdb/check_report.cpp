@@ -327,12 +327,13 @@ void WriteText(const FindingSet& findings, const ReportSummary& summary, std::os
     ++(finding.severity == Severity::kError ? errors : warnings);
   });
   const size_t files = summary.files;
+  const char* end = summary.incomplete ? " before memory ran out\n" : "\n";
   if (errors + warnings == 0) {
-    out << "no problems found in " << files << (files == 1 ? " file" : " files") << "\n";
+    out << "no problems found in " << files << (files == 1 ? " file" : " files") << end;
   } else {
     out << errors << (errors == 1 ? " error, " : " errors, ") << warnings
         << (warnings == 1 ? " warning" : " warnings") << " in " << files
-        << (files == 1 ? " file" : " files") << "\n";
+        << (files == 1 ? " file" : " files") << end;
   }
 }
 

@@ -67,6 +67,7 @@ struct ReportSummary {
   bool partno_found = false;
   size_t files = 0;
   std::string database_folder;  // the main file's folder
+  bool incomplete = false;      // memory ran out before every check was made
 };
 
 // Sorts by file and line, drops the ignored codes, folds consequences into
