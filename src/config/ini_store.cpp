@@ -259,7 +259,7 @@ int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool
   }
   *created = true;
   // Both counts are 32-bit where the interface reports them.
-  if (length > UINT32_MAX || sections_.size() >= static_cast<size_t>(INT32_MAX)) {
+  if (uint64_t{length} > UINT32_MAX || sections_.size() >= static_cast<size_t>(INT32_MAX)) {
     throw std::bad_alloc();
   }
   const auto index = static_cast<int32_t>(sections_.size());
