@@ -258,8 +258,9 @@ int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool
     return found;
   }
   *created = true;
-  // Both counts are 32-bit where the interface reports them.
-  if (uint64_t{length} > UINT32_MAX || sections_.size() >= static_cast<size_t>(INT32_MAX)) {
+  // A name's length and the number of sections are kept in 32 bits (a
+  // shift, not a comparison, that a 32-bit size_t always passes).
+  if ((length >> 31 >> 1) != 0 || sections_.size() >= static_cast<size_t>(INT32_MAX)) {
     throw std::bad_alloc();
   }
   const auto index = static_cast<int32_t>(sections_.size());

@@ -503,6 +503,9 @@ TEST(CheckTest, MainFileNamedAsPropertyAndRegisterFileIsCheckedInEveryRole) {
                                             "and register item [C1]"))
       << result.out;
   EXPECT_THAT(result.out, HasSubstr(main + ":23:5: error dangling-isa: ISA names [Nowhere]"));
+  // Unused in the main file's role, whatever the other roles make of it.
+  EXPECT_TRUE(HasFinding(result.out, main + ":22: warning unused-section: section [Prop1] "))
+      << result.out;
 }
 
 TEST(CheckTest, PartNumbersAreReadWhereTheLibraryReadsThem) {

@@ -68,15 +68,19 @@ bool Checker::Run(std::string* fatal) {
     unused.file = file;
     for (size_t n = 0; n < file->sections.size(); ++n) {
       const ScannedSection& section = file->sections[n];
-      if (KindsOf(*file, section) != 0) {
+      // A file read in two roles is told unused in each.
+      if ((KindsOf(*file, section) & ~(ScannedSection::kUnusedKind | kReported)) != 0) {
         CheckKeys(*file, section);
       } else if (!long_line_causes_.empty() &&
                  long_line_causes_.count({file->path, section.line})) {
         Report(*file, section.line, Severity::kWarning, "unused-section",
                "section " + Bracket(section.name()) + " is named by nothing the library reads");
         section.AddKinds(kReported);
-      } else if (unused.runs.empty() || unused.runs.back().position != findings_.size()) {
-        unused.runs.push_back(UnusedSections::Run{n, findings_.size()});
+      } else {
+        section.AddKinds(ScannedSection::kUnusedKind);
+        if (unused.runs.empty() || unused.runs.back().position != findings_.size()) {
+          unused.runs.push_back(UnusedSections::Run{n, findings_.size()});
+        }
       }
     }
     if (!unused.runs.empty()) unused_.push_back(std::move(unused));

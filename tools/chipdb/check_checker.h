@@ -213,7 +213,7 @@ class Checker {
     return section.kinds();
   }
   static uint32_t KindBit(KeySection kind) {
-    static_assert(std::size(kKeySections) < ScannedSection::kKindBits,
+    static_assert(std::size(kKeySections) + 2 <= ScannedSection::kKindBits,
                   "one bit per kind of section");
     return uint32_t{1} << static_cast<unsigned>(kind);
   }
@@ -260,7 +260,7 @@ class Checker {
   std::vector<Diagnostic> findings_;
   std::vector<UnusedSections> unused_;
   // The kind of an unused section whose finding is made at once.
-  static constexpr uint32_t kReported = uint32_t{1} << (ScannedSection::kKindBits - 1);
+  static constexpr uint32_t kReported = uint32_t{1} << (ScannedSection::kKindBits - 2);
   std::deque<CheckedFile> files_;
   std::map<std::string, CheckedFile*> by_path_;
   std::map<const ScannedFile*, CheckedFile*> by_scan_;

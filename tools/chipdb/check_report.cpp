@@ -143,7 +143,9 @@ void Counts(const FindingSet& findings, size_t* errors, size_t* warnings) {
   }
   size_t unused = 0;
   for (const UnusedSections& file : findings.unused) {
-    for (const ScannedSection& section : file.file->sections) unused += section.kinds() == 0;
+    for (const ScannedSection& section : file.file->sections) {
+      unused += (section.kinds() & ScannedSection::kUnusedKind) != 0;
+    }
   }
   *(findings.werror ? errors : warnings) += unused;
 }
@@ -174,7 +176,10 @@ class UnusedCursor {
  private:
   void Advance() {
     const std::vector<ScannedSection>& sections = unused_.file->sections;
-    while (section_ < sections.size() && sections[section_].kinds() != 0) ++section_;
+    while (section_ < sections.size() &&
+           (sections[section_].kinds() & ScannedSection::kUnusedKind) == 0) {
+      ++section_;
+    }
     if (done()) return;
     while (run_ + 1 < unused_.runs.size() && unused_.runs[run_ + 1].first_section <= section_) {
       ++run_;

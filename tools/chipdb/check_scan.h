@@ -147,6 +147,9 @@ class ScannedSection {
   static constexpr uint32_t kNameBits = 12;
   static constexpr size_t kNameLimit = (size_t{1} << kNameBits) - 1;
   static constexpr uint32_t kKindBits = 32 - kNameBits;
+  // The kind of a section that nothing names, told as such in the report;
+  // it stays when the file is read again in another role.
+  static constexpr uint32_t kUnusedKind = uint32_t{1} << (kKindBits - 1);
 
  private:
   friend class Scanner;
