@@ -296,9 +296,11 @@ class Scanner {
       const std::vector<ScannedKey>& lines = section.lines;
       std::sort(winners.begin(), winners.end(),
                 [&lines](uint32_t a, uint32_t b) { return lines[a].name < lines[b].name; });
-      section.lines.shrink_to_fit();
     }
     tables_ = {};
+    // Without the room they grew into, once the tables are gone and their
+    // memory can take the copies.
+    for (SectionBody& section : file_.bodies) section.lines.shrink_to_fit();
   }
 
   ScannedFile file_;
