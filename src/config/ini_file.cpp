@@ -346,9 +346,14 @@ IniStore::Section* C_CUIniFile::SectionByName(const char* name) {
   if (IsLastFound(text, length)) return last_found_;
   // A name longer than every section's is missing: not worth hashing.
   if (length > store_.LongestName()) return nullptr;
-  IniStore::Section* found = store_.Find(text, length, IniSectionNameHash(text, length));
-  if (found != nullptr) last_found_ = found;
-  return found;
+  return Remember(store_.Find(text, length, IniSectionNameHash(text, length)));
+}
+
+IniStore::Section* C_CUIniFile::Remember(int32_t index) {
+  if (index < 0) return nullptr;
+  last_found_ = &store_.At(index);
+  last_found_index_ = index;
+  return last_found_;
 }
 
 IniProbe::IniProbe(const char* section, const char* key)
@@ -373,10 +378,7 @@ uint32_t IniProbe::KeyHash() {
 IniStore::Section* C_CUIniFile::SectionByProbe(IniProbe& probe) {
   if (IsLastFound(probe.section(), probe.section_length())) return last_found_;
   if (probe.section_length() > store_.LongestName()) return nullptr;
-  IniStore::Section* found =
-      store_.Find(probe.section(), probe.section_length(), probe.SectionHash());
-  if (found != nullptr) last_found_ = found;
-  return found;
+  return Remember(store_.Find(probe.section(), probe.section_length(), probe.SectionHash()));
 }
 
 const char* C_CUIniFile::GetStringProbed(IniProbe& probe) {
@@ -419,7 +421,8 @@ int32_t C_CUIniFile::FindSection(const char* section) {
     return -1;
   }
   error_code_ = kIniNoError;
-  return found->index;
+  // Every section found is the one remembered.
+  return last_found_index_;
 }
 
 int32_t C_CUIniFile::AddSection(const char* name) {

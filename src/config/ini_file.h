@@ -158,6 +158,8 @@ class C_CUIniFile : public I_CUIniFile {
   bool IsLastFound(const char* name, size_t length) const;
   IniStore::Section* SectionByName(const char* name);
   IniStore::Section* SectionByProbe(IniProbe& probe);
+  // The section at index (-1: none) as the last one found.
+  IniStore::Section* Remember(int32_t index);
   // ReadValue in the section already looked up as `found` (null when
   // missing); `section` is its name as the caller gave it.
   int32_t ReadValueIn(IniStore::Section* found, const char* section, const char* key,
@@ -179,6 +181,7 @@ class C_CUIniFile : public I_CUIniFile {
   // that section without hashing and probing again. A section keeps its
   // address until it is deleted or the store cleared, which forget it.
   IniStore::Section* last_found_ = nullptr;
+  int32_t last_found_index_ = -1;
   C_CUStringList list_buffer_;
   int32_t temp_file_flag_ = 0;
   C_CUString temp_file_path_;

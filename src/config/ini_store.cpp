@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "config/symbol_hash.h"
 #include "os/os.h"
@@ -142,6 +144,27 @@ class IniStore::Arena {
   size_t remaining_ = 0;
 };
 
+template <typename T>
+template <typename... Args>
+T& IniStore::ChunkedList<T>::Append(IniStore& store, Args&&... args) {
+  if ((size_ & (kChunk - 1)) == 0 && (size_ >> kShift) == chunks_.size()) {
+    ReserveOneMore(chunks_);
+    chunks_.push_back(reinterpret_cast<T*>(store.ArenaAllocate(kChunk * sizeof(T))));
+  }
+  T* item = new (&(*this)[size_]) T(std::forward<Args>(args)...);
+  ++size_;
+  return *item;
+}
+
+template <typename T>
+void IniStore::ChunkedList<T>::Clear() {
+  if constexpr (!std::is_trivially_destructible_v<T>) {
+    for (size_t n = 0; n < size_; ++n) (*this)[n].~T();
+  }
+  decltype(chunks_)().swap(chunks_);
+  size_ = 0;
+}
+
 IniStore::IniStore() : arena_(std::make_unique<Arena>()) {}
 
 IniStore::~IniStore() { Clear(); }
@@ -149,8 +172,8 @@ IniStore::~IniStore() { Clear(); }
 void IniStore::Clear() {
   // The lists given back too: a large file's are large.
   decltype(name_index_)().swap(name_index_);
-  for (Section* section : sections_) section->~Section();
-  decltype(sections_)().swap(sections_);
+  sections_.Clear();
+  keys_.Clear();
   longest_name_ = 0;
   for (const char* value : heap_values_) delete[] value;
   heap_values_.clear();
@@ -192,7 +215,6 @@ char* IniStore::NewTextBlock(size_t size) {
     // so that the lists do not move (and fault in fresh memory) as they
     // grow; what is not used is never touched.
     const size_t sections = sections_.size() + size / kTextPerSection;
-    sections_.reserve(sections);
     runs_.reserve(runs_.size() + size / kTextPerSection);
     size_t cells = name_index_.empty() ? 64 : name_index_.size();
     while (cells < 2 * sections) cells *= 2;
@@ -208,13 +230,16 @@ char* IniStore::CopyText(const char* text, size_t length) {
   return copy;
 }
 
-IniStore::Section* IniStore::Find(const char* name, size_t length, uint32_t hash) const {
-  if (name_index_.empty()) return nullptr;
+int32_t IniStore::Find(const char* name, size_t length, uint32_t hash) const {
+  if (name_index_.empty()) return -1;
   const size_t cap_mask = name_index_.size() - 1;
   for (size_t cell = hash & cap_mask;; cell = (cell + 1) & cap_mask) {
     const NameCell& stored = name_index_[cell];
-    if (stored.section == nullptr) return nullptr;
-    if (stored.hash == hash && SameName(*stored.section, name, length)) return stored.section;
+    if (stored.section < 0) return -1;
+    if (stored.hash == hash &&
+        SameName(sections_[static_cast<size_t>(stored.section)], name, length)) {
+      return stored.section;
+    }
   }
 }
 
@@ -228,63 +253,82 @@ int32_t IniStore::AddKept(const char* name, size_t length, uint32_t hash, bool* 
 
 int32_t IniStore::AddHashed(const char* name, size_t length, uint32_t hash, bool copy,
                             bool* created) {
-  if (const Section* found = Find(name, length, hash); found != nullptr) {
+  if (const int32_t found = Find(name, length, hash); found >= 0) {
     *created = false;
-    return found->index;
+    return found;
   }
   *created = true;
-  ReserveOneMore(sections_);
+  // A name's length and the number of sections are kept in 32 bits (a
+  // shift, not a comparison, that a 32-bit size_t always passes).
+  if ((length >> 31 >> 1) != 0 || sections_.size() >= static_cast<size_t>(INT32_MAX)) {
+    throw std::bad_alloc();
+  }
+  const auto index = static_cast<int32_t>(sections_.size());
   const char* kept = copy ? CopyText(name, length) : name;
-  auto* section = new (ArenaAllocate(sizeof(Section))) Section(kept, length, hash);
-  section->index = static_cast<int32_t>(sections_.size());
-  sections_.push_back(section);
+  sections_.Append(*this, kept, static_cast<uint32_t>(length));
   longest_name_ = std::max(longest_name_, length);
-  IndexSection(section);
-  return section->index;
+  IndexSection(hash, index);
+  return index;
 }
 
-void IniStore::IndexSection(Section* section) {
-  // Linear probing, at most half full. The larger index is filled from the
+void IniStore::IndexSection(uint32_t hash, int32_t index) {
+  // Linear probing, at most three quarters full (a file presized from its
+  // text starts at most half full). The larger index is filled from the
   // cells, which hold every hash, without reading the sections.
-  if ((sections_.size() + 1) * 2 > name_index_.size()) {
+  if ((static_cast<size_t>(index) + 1) * 4 > name_index_.size() * 3) {
     GrowIndex(name_index_.empty() ? 64 : name_index_.size() * 2);
   }
-  PlaceName(NameCell{section->name_hash, section});
+  PlaceName(NameCell{hash, index});
 }
 
 void IniStore::GrowIndex(size_t cells) {
-  decltype(name_index_) larger(cells, NameCell{0, nullptr});
+  decltype(name_index_) larger(cells, NameCell{0, -1});
   name_index_.swap(larger);
   for (const NameCell& cell : larger) {
-    if (cell.section != nullptr) PlaceName(cell);
+    if (cell.section >= 0) PlaceName(cell);
   }
 }
 
 void IniStore::PlaceName(const NameCell& name) {
   const size_t cap_mask = name_index_.size() - 1;
   size_t cell = name.hash & cap_mask;
-  while (name_index_[cell].section != nullptr) cell = (cell + 1) & cap_mask;
+  while (name_index_[cell].section >= 0) cell = (cell + 1) & cap_mask;
   name_index_[cell] = name;
 }
 
 void IniStore::Delete(int32_t index) {
   Section& doomed = At(index);
-  // Written values exist only in built tables.
-  if (!heap_values_.empty() && doomed.table != nullptr) {
-    for (void* entry = doomed.table->GetFirst(); entry != nullptr;
-         entry = doomed.table->GetNextEntry()) {
-      FreeValue(*static_cast<SymbolRecord*>(entry));
+  if (doomed.keys >= 0) {
+    SectionKeys& keys = keys_[static_cast<size_t>(doomed.keys)];
+    // Written values exist only in built tables.
+    if (!heap_values_.empty() && keys.table != nullptr) {
+      for (void* entry = keys.table->GetFirst(); entry != nullptr;
+           entry = keys.table->GetNextEntry()) {
+        FreeValue(*static_cast<SymbolRecord*>(entry));
+      }
     }
+    // Its records and runs stay in the arena until Clear.
+    keys = SectionKeys();
   }
-  // Its memory stays in the arena until Clear.
-  doomed.~Section();
-  sections_.erase(sections_.begin() + index);
+  for (size_t n = static_cast<size_t>(index); n + 1 < sections_.size(); ++n) {
+    sections_[n] = sections_[n + 1];
+  }
+  sections_.PopBack();
   // Rare enough to rebuild the index rather than delete from it.
-  std::fill(name_index_.begin(), name_index_.end(), NameCell{0, nullptr});
-  for (Section* held : sections_) PlaceName(NameCell{held->name_hash, held});
-  for (size_t i = static_cast<size_t>(index); i < sections_.size(); ++i) {
-    sections_[i]->index = static_cast<int32_t>(i);
+  std::fill(name_index_.begin(), name_index_.end(), NameCell{0, -1});
+  for (size_t n = 0; n < sections_.size(); ++n) {
+    const Section& held = sections_[n];
+    PlaceName(NameCell{IniSectionNameHash(held.name, held.name_length), static_cast<int32_t>(n)});
   }
+}
+
+IniStore::SectionKeys& IniStore::KeysOf(Section& section) {
+  if (section.keys < 0) {
+    const auto at = static_cast<int32_t>(keys_.size());
+    keys_.Append(*this);
+    section.keys = at;
+  }
+  return keys_[static_cast<size_t>(section.keys)];
 }
 
 SymbolRecord* IniStore::NewRecordChunk() {
@@ -300,28 +344,29 @@ SymbolRecord* IniStore::NewRecordChunk() {
   return chunk;
 }
 
-void IniStore::AddRun(Section& section, SymbolRecord* first, uint32_t count) {
+void IniStore::AddRun(SectionKeys& keys, SymbolRecord* first, uint32_t count) {
   const auto run = static_cast<int32_t>(runs_.size());
   runs_.push_back(Run{first, count, -1});
-  if (section.last_run >= 0) {
-    runs_[static_cast<size_t>(section.last_run)].next = run;
+  if (keys.last_run >= 0) {
+    runs_[static_cast<size_t>(keys.last_run)].next = run;
   } else {
-    section.first_run = run;
+    keys.first_run = run;
   }
-  section.last_run = run;
+  keys.last_run = run;
 }
 
 void IniStore::BuildTable(Section& section) {
-  if (section.table == nullptr) section.table = std::make_unique<C_IniSymbolTab>(nullptr);
-  if (section.first_run < 0) return;
+  SectionKeys& held = KeysOf(section);
+  if (held.table == nullptr) held.table = std::make_unique<C_IniSymbolTab>(nullptr);
+  if (held.first_run < 0) return;
   uint32_t count = 0;
-  for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
+  for (int32_t run = held.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
     count += runs_[static_cast<size_t>(run)].count;
   }
-  C_IniSymbolTab& keys = *section.table;
+  C_IniSymbolTab& keys = *held.table;
   keys.ReserveEntries(keys.GetEntryCount() + count);
   constexpr size_t kGroup = 16;
-  for (int32_t run = section.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
+  for (int32_t run = held.first_run; run >= 0; run = runs_[static_cast<size_t>(run)].next) {
     SymbolRecord* records = runs_[static_cast<size_t>(run)].first;
     const size_t run_count = runs_[static_cast<size_t>(run)].count;
     for (size_t first = 0; first < run_count; first += kGroup) {
@@ -334,14 +379,13 @@ void IniStore::BuildTable(Section& section) {
         lengths[i] = std::strlen(texts[i]);
       }
       SymbolHashPaddedBatch(texts, lengths, group, hashes);
-      for (size_t i = 0; i < group; ++i) Store(section, &records[first + i], hashes[i]);
+      for (size_t i = 0; i < group; ++i) Store(keys, &records[first + i], hashes[i]);
     }
   }
-  section.first_run = section.last_run = -1;
+  held.first_run = held.last_run = -1;
 }
 
-void IniStore::Store(Section& section, SymbolRecord* record, uint32_t hash) {
-  C_IniSymbolTab& keys = *section.table;
+void IniStore::Store(C_IniSymbolTab& keys, SymbolRecord* record, uint32_t hash) {
   const uint32_t fingerprint =
       keys.UsesFingerprints() ? KeyFingerprint(record->key, std::strlen(record->key)) : 0;
   auto* existing = static_cast<SymbolRecord*>(keys.LookupHashed(record, hash, fingerprint));

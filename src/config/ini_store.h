@@ -3,8 +3,8 @@
 // records, texts and file blocks they point into. The INI engine (ini_file.h)
 // owns one and keeps the error state; the store reports nothing itself.
 //
-// Not thread-safe. A Section stays at its address until it is deleted or the
-// store cleared; its index changes when an earlier section is deleted.
+// Not thread-safe. A Section stays at its address until a section is deleted
+// or the store cleared; its index changes when an earlier section is deleted.
 #ifndef MALVIREX_CONFIG_INI_STORE_H_
 #define MALVIREX_CONFIG_INI_STORE_H_
 
@@ -41,25 +41,19 @@ uint32_t IniSectionNameHash(const char* name, size_t length);
 
 class IniStore {
  public:
+  // One a section: a file of many sections that hold few keys or none costs
+  // little more than its text. What a section's keys need lives apart
+  // (SectionKeys), made with its first key line or table.
   struct Section {
-    Section(const char* section_name, size_t length, uint32_t hash)
-        : name(section_name), name_length(length), name_hash(hash) {}
+    Section(const char* section_name, uint32_t length) : name(section_name), name_length(length) {}
     // Spelled as first met, zero-terminated: in the file's text for a loaded
     // section, else a copy in the store.
     const char* name;
-    size_t name_length;
-    uint32_t name_hash;
-    int32_t index = 0;
+    uint32_t name_length;
 
    private:
     friend class IniStore;
-    // Records live in the store's arena; the table releases nothing itself.
-    // Reached through IniStore::Keys, which makes it and first stores the
-    // key lines the load left in the runs (first_run .. last_run, in file
-    // order); most sections of a database are never read.
-    std::unique_ptr<C_IniSymbolTab> table;
-    int32_t first_run = -1;
-    int32_t last_run = -1;
+    int32_t keys = -1;  // its SectionKeys, -1 for none yet
   };
 
   IniStore();
@@ -69,10 +63,10 @@ class IniStore {
 
   int32_t SectionCount() const { return static_cast<int32_t>(sections_.size()); }
   // Index must be in range.
-  Section& At(int32_t index) { return *sections_[static_cast<size_t>(index)]; }
-  // The section of that name (ignoring ASCII case), or null; `hash` is
-  // IniSectionNameHash of the name.
-  Section* Find(const char* name, size_t length, uint32_t hash) const;
+  Section& At(int32_t index) { return sections_[static_cast<size_t>(index)]; }
+  // The index of the section of that name (ignoring ASCII case), or -1;
+  // `hash` is IniSectionNameHash of the name.
+  int32_t Find(const char* name, size_t length, uint32_t hash) const;
   // Longer names than this are in no section: such a name misses without
   // being hashed. Never lowered by a deletion.
   size_t LongestName() const { return longest_name_; }
@@ -96,8 +90,10 @@ class IniStore {
   // table is built from them, in file order (a later line of a key
   // replacing its value), the first time it is asked for.
   C_IniSymbolTab& Keys(Section& section) {
-    if (section.table == nullptr || section.first_run >= 0) BuildTable(section);
-    return *section.table;
+    if (section.keys < 0) BuildTable(section);
+    SectionKeys& keys = keys_[static_cast<size_t>(section.keys)];
+    if (keys.table == nullptr || keys.first_run >= 0) BuildTable(section);
+    return *keys.table;
   }
 
   // Load path. The index of the section of that name (IniSectionNameHash
@@ -129,15 +125,15 @@ class IniStore {
   // Gives `count` consecutive records from NewLoadRecord to the section at
   // `section_index`, after its earlier key lines.
   void AddKeyLines(int32_t section_index, SymbolRecord* first, uint32_t count) {
-    Section& section = At(section_index);
-    if (section.last_run >= 0) {
-      Run& last = runs_[static_cast<size_t>(section.last_run)];
+    SectionKeys& keys = KeysOf(At(section_index));
+    if (keys.last_run >= 0) {
+      Run& last = runs_[static_cast<size_t>(keys.last_run)];
       if (last.first + last.count == first) {
         last.count += count;
         return;
       }
     }
-    AddRun(section, first, count);
+    AddRun(keys, first, count);
   }
 
   // Write path. A record (key and value copied) in the arena.
@@ -150,9 +146,42 @@ class IniStore {
 
  private:
   class Arena;
+  // Items that stay where they are as the list grows, in chunks from the
+  // arena: no list of a large file's length is ever copied to grow it.
+  template <typename T>
+  class ChunkedList {
+   public:
+    size_t size() const { return size_; }
+    T& operator[](size_t index) const { return chunks_[index >> kShift][index & (kChunk - 1)]; }
+    // Constructs a new last item from `args`.
+    template <typename... Args>
+    T& Append(IniStore& store, Args&&... args);
+    // Destroys the last item.
+    void PopBack() { (*this)[--size_].~T(); }
+    // Destroys every item; their memory is the arena's.
+    void Clear();
+
+   private:
+    static constexpr size_t kShift = 12;
+    static constexpr size_t kChunk = size_t{1} << kShift;
+    std::vector<T*> chunks_;
+    size_t size_ = 0;
+  };
+  // What the keys of a section need. Records live in the store's arena; the
+  // table releases nothing itself. Reached through IniStore::Keys, which
+  // makes the table and first stores the key lines the load left in the
+  // runs (first_run .. last_run, in file order); most sections of a
+  // database are never read.
+  struct SectionKeys {
+    std::unique_ptr<C_IniSymbolTab> table;
+    int32_t first_run = -1;
+    int32_t last_run = -1;
+  };
+  // A section's place in the index by name: its hash and its index, -1 for
+  // an empty cell.
   struct NameCell {
     uint32_t hash;
-    Section* section;
+    int32_t section;
   };
   // Records of consecutive key lines of one section.
   struct Run {
@@ -165,20 +194,26 @@ class IniStore {
   // A large block kept until Clear; throws std::bad_alloc when refused.
   void* NewLargeBlock(size_t size);
   char* ArenaAllocate(size_t size);
-  void IndexSection(Section* section);
+  void IndexSection(uint32_t hash, int32_t index);
   void GrowIndex(size_t cells);
   void PlaceName(const NameCell& name);
+  SectionKeys& KeysOf(Section& section);
   void BuildTable(Section& section);
-  void Store(Section& section, SymbolRecord* record, uint32_t hash);
+  void Store(C_IniSymbolTab& keys, SymbolRecord* record, uint32_t hash);
   SymbolRecord* NewRecordChunk();
-  void AddRun(Section& section, SymbolRecord* first, uint32_t count);
+  void AddRun(SectionKeys& keys, SymbolRecord* first, uint32_t count);
 
-  // Sections live in the arena; Clear and Delete end them.
-  std::vector<Section*, LargeListAllocator<Section*>> sections_;
-  // Open-addressed index of the sections by name (empty cells are null), at
-  // most half full. A cell keeps the name's hash beside the section, so that
-  // probing past other names does not read their sections.
-  std::vector<NameCell, LargeListAllocator<NameCell>> name_index_;
+  ChunkedList<Section> sections_;
+  // Those of the sections that have had keys; a deleted section's stays,
+  // empty, until Clear.
+  ChunkedList<SectionKeys> keys_;
+  // Open-addressed index of the sections by name, at most three quarters
+  // full. A cell keeps the name's hash beside the section's index, so that
+  // probing past other names does not read their sections. On the heap,
+  // unlike the other large lists: it is replaced whenever it grows, and the
+  // system keeps a large block given back for a later request of its
+  // length, which a larger index never makes.
+  std::vector<NameCell> name_index_;
   size_t longest_name_ = 0;
   // Records and texts of every key. Values that the Set operations store are
   // allocated one by one instead (heap_values_), so that rewriting a key

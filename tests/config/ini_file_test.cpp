@@ -283,6 +283,42 @@ TEST_F(IniFileTest, FortyThousandKeysInOneSection) {
   EXPECT_EQ(ini->GetStringList("Big", "Key", 0, 0)->GetCount(), 39999);  // Key1 to Key39999
 }
 
+// Sections without keys among sections with some, far more than one block
+// of the store holds: each is found at its index, keeps its keys, and a
+// deleted one moves every later one down across the blocks.
+TEST_F(IniFileTest, TenThousandSectionsWithAndWithoutKeys) {
+  constexpr int kSections = 10000;
+  std::string content;
+  for (int i = 0; i < kSections; ++i) {
+    content += "[S" + std::to_string(i) + "]\n";
+    if (i % 3 == 0) content += "k=" + std::to_string(i) + "\n";
+  }
+  content += "[s5]\nlater=1\n";  // continues [S5], which had no key
+  auto ini = LoadText(content);
+  ASSERT_EQ(ini->GetSectionCount(), kSections);
+  EXPECT_EQ(Value(*ini, "S5", "later"), "1");
+  EXPECT_EQ(ini->DeleteSection("S1"), 1);
+  EXPECT_EQ(ini->DeleteSection("S1"), 0);
+  ASSERT_EQ(ini->GetSectionCount(), kSections - 1);
+  for (int i = 0; i < kSections; ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "S" + std::to_string(i);
+    const int32_t index = ini->FindSection(name.c_str());
+    if (i == 1) {
+      EXPECT_EQ(index, -1);
+      continue;
+    }
+    ASSERT_EQ(index, i == 0 ? 0 : i - 1);
+    EXPECT_STREQ(ini->GetSectionName(index), name.c_str());
+    EXPECT_EQ(ini->GetKeyCount(name.c_str()), i == 5 ? 1 : (i % 3 == 0 ? 1 : 0));
+    if (i % 3 == 0) {
+      EXPECT_EQ(ini->GetInt(name.c_str(), "k", -1), i);
+    }
+  }
+  EXPECT_EQ(ini->AddSection("New"), kSections - 1);
+  EXPECT_EQ(ini->FindSection("new"), kSections - 1);
+}
+
 TEST_F(IniFileTest, KeyLinesBeforeTheFirstHeaderAreDropped) {
   auto ini = LoadText("a=1\nb=2\n");
   EXPECT_EQ(ini->GetSectionCount(), 0);

@@ -115,8 +115,8 @@ TEST(CheckScanTest, AgreesWithTheEngineOnSectionsKeysAndLines) {
       for (size_t s = 0; s < scanned.sections.size(); ++s) {
         const auto& section = scanned.sections[s];
         const char* name = engine.GetSectionName(static_cast<int32_t>(s));
-        ASSERT_EQ(section.name, name);
-        ASSERT_EQ(section.keys.size(), static_cast<size_t>(engine.GetKeyCount(name)));
+        ASSERT_EQ(section.name(), name);
+        ASSERT_EQ(section.keys().size(), static_cast<size_t>(engine.GetKeyCount(name)));
         for (int32_t k = 0; k < engine.GetKeyCount(name); ++k) {
           const std::string key = engine.GetKeyName(name, k);
           const auto* found = section.Find(key);
@@ -227,7 +227,7 @@ TEST(CheckScanTest, SectionsAndKeysOutliveTheTextAndMoveWithTheScan) {
     SCOPED_TRACE(std::string(e.section) + " " + e.key);
     const auto* section = target.Find(e.section);
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(section->name, e.section);
+    EXPECT_EQ(section->name(), e.section);
     const auto* key = section->Find(e.key);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->name, e.key);

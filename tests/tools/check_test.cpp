@@ -506,6 +506,9 @@ TEST(CheckTest, MainFileNamedAsPropertyAndRegisterFileIsCheckedInEveryRole) {
                                             "and register item [C1]"))
       << result.out;
   EXPECT_THAT(result.out, HasSubstr(main + ":23:5: error dangling-isa: ISA names [Nowhere]"));
+  // Unused in the main file's role, whatever the other roles make of it.
+  EXPECT_TRUE(HasFinding(result.out, main + ":22: warning unused-section: section [Prop1] "))
+      << result.out;
 }
 
 TEST(CheckTest, PartNumbersAreReadWhereTheLibraryReadsThem) {
@@ -579,6 +582,36 @@ TEST(CheckTest, ConsequencesAreCountedOnTheirCause) {
     EXPECT_EQ(lines[0].rfind((folder.path() / row.finding).string(), 0), 0u) << lines[0];
     EXPECT_THAT(lines[0], ::testing::EndsWith(row.tail));
   }
+}
+
+TEST(CheckTest, AnOverLongLineIsOneFindingWithItsPiecesCounted) {
+  // A line of 1.2 MB in [Pins1]: its first piece the key the section needs,
+  // then 300 pieces that are keys nothing reads (each a key of its own),
+  // 300 that are no key line at all and a short last one. Each piece is a
+  // line to the reader, and every problem it makes is a consequence of the
+  // one long line.
+  std::string line = "InputPinCount=2";
+  line += std::string(2079 - line.size(), ' ');
+  for (int n = 0; n < 300; ++n) {
+    const std::string key = "Stray" + std::to_string(n) + "=1";
+    line += key + std::string(2079 - key.size(), ' ');
+    line += std::string(2079, 'y');
+  }
+  line += "tail";
+  TempFolder folder;
+  folder.WriteCompanions();
+  const std::string main = folder.Write("ChipInfo.ini", MainText({{19, line}}, ""));
+  const Result result = Check(main);
+  const std::vector<std::string> lines = Findings(result.out);
+  ASSERT_EQ(lines.size(), 1u) << result.out.substr(0, 2000);
+  EXPECT_EQ(lines[0].rfind(main + ":19: error line-too-long: line of " +
+                               std::to_string(line.size()) + " bytes: ",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_THAT(lines[0], HasSubstr("602 pieces, 301 of them key lines"));
+  EXPECT_THAT(lines[0], ::testing::EndsWith("(and 601 consequences)"));
+  EXPECT_EQ(result.status, 2);
 }
 
 TEST(CheckTest, IgnoredCodesAreLeftOut) {

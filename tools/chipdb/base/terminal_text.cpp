@@ -51,36 +51,26 @@ class ControlEscapedStream::Buffer : public std::streambuf {
 
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     std::streamsize done = 0;
-    if (lead_waiting_ && count > 0) {
-      lead_waiting_ = false;
-      if (IsC1Second(text[0])) {
-        if (!PutEscaped("\\u00", text[0])) return 0;
-        done = 1;
-      } else if (target_->sputc(kC1Lead) == traits_type::eof()) {
-        return 0;
-      }
-    }
     while (done < count) {
+      if (lead_waiting_) {
+        lead_waiting_ = false;
+        if (IsC1Second(text[done])) {
+          if (!PutEscaped("\\u00", text[done])) return done;
+          ++done;
+          continue;
+        }
+        if (target_->sputc(kC1Lead) == traits_type::eof()) return done;
+      }
       std::streamsize plain = done;
       while (plain < count && !IsControl(text[plain]) && text[plain] != kC1Lead) ++plain;
       if (plain > done && target_->sputn(text + done, plain - done) != plain - done) return done;
       done = plain;
       if (done == count) break;
       if (text[done] == kC1Lead) {
-        if (done + 1 == count) {
-          lead_waiting_ = true;
-          return count;
-        }
-        if (IsC1Second(text[done + 1])) {
-          if (!PutEscaped("\\u00", text[done + 1])) return done;
-          done += 2;
-        } else {
-          if (target_->sputc(kC1Lead) == traits_type::eof()) return done;
-          ++done;
-        }
-        continue;
+        lead_waiting_ = true;
+      } else if (!PutEscaped("\\x", text[done])) {
+        return done;
       }
-      if (!PutEscaped("\\x", text[done])) return done;
       ++done;
     }
     return done;

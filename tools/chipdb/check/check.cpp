@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "check/check_checker.h"
@@ -57,17 +58,32 @@ bool Checker::Run(std::string* fatal) {
   if (partno != nullptr) CheckPartNumbers(*partno);
 
   // Keys of every section the library reads; sections of the main and
-  // part-number files that nothing names are dead text.
+  // part-number files that nothing names are dead text. They are told from
+  // their kinds when the findings are written, so that a file of millions
+  // of them does not make a finding of each; only one on an over-long line,
+  // whose finding counts it, is made here.
   for (const ScannedFile* file : {main_, partno}) {
     if (file == nullptr) continue;
-    for (const ScannedSection& section : file->sections) {
-      if (KindsOf(*file, section) == 0) {
+    UnusedSections unused;
+    unused.file = file;
+    for (size_t n = 0; n < file->sections.size(); ++n) {
+      const ScannedSection& section = file->sections[n];
+      // A file read in two roles is told unused in each.
+      if ((KindsOf(*file, section) & ~(ScannedSection::kUnusedKind | kReported)) != 0) {
+        CheckKeys(*file, section);
+      } else if (!long_line_causes_.empty() &&
+                 long_line_causes_.count({file->path, section.line})) {
         Report(*file, section.line, Severity::kWarning, "unused-section",
-               "section " + Bracket(section.name) + " is named by nothing the library reads");
-        continue;
+               "section " + Bracket(section.name()) + " is named by nothing the library reads");
+        section.AddKinds(kReported);
+      } else {
+        section.AddKinds(ScannedSection::kUnusedKind);
+        if (unused.runs.empty() || unused.runs.back().position != findings_.size()) {
+          unused.runs.push_back(UnusedSections::Run{n, findings_.size()});
+        }
       }
-      CheckKeys(*file, section);
     }
+    if (!unused.runs.empty()) unused_.push_back(std::move(unused));
   }
 
   // The property files are checked on their own: the main and part-number
@@ -79,8 +95,14 @@ bool Checker::Run(std::string* fatal) {
   banks_.clear();
   checked_pins_.clear();
   checked_program_info_.clear();
-  Release(main_);
-  Release(partno);
+  // A file with unused sections keeps them, and its text that holds their
+  // names, for the report.
+  auto has_unused = [this](const ScannedFile* file) {
+    return std::any_of(unused_.begin(), unused_.end(),
+                       [file](const UnusedSections& unused) { return unused.file == file; });
+  };
+  Release(main_, has_unused(main_));
+  Release(partno, has_unused(partno));
   main_ = nullptr;
   if (options_.main_file_only) return true;
 
@@ -101,18 +123,50 @@ bool Checker::Run(std::string* fatal) {
 
 }  // namespace check
 
+namespace {
+int Report(Checker& checker, const CheckOptions& options, bool incomplete, std::ostream& out);
+}  // namespace
+
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
   Checker checker(options);
   std::string fatal;
-  if (!checker.Run(&fatal)) {
-    err << "chipdb check: " << fatal << "\n";
+  bool out_of_memory = false;
+  try {
+    if (!checker.Run(&fatal)) {
+      err << "chipdb check: " << fatal << "\n";
+      return 2;
+    }
+  } catch (const std::bad_alloc&) {
+    // What the checks found so far is reported; the files they read are let
+    // go first, to make room for the report.
+    out_of_memory = true;
+    checker.LetGoOfFiles();
+  }
+  constexpr const char* kTooLarge =
+      "chipdb check: the database is too large for the memory available";
+  if (out_of_memory) {
+    err << kTooLarge << "; the findings below are those made before memory ran out\n";
+  }
+  try {
+    const int status = Report(checker, options, out_of_memory, out);
+    return out_of_memory ? 2 : status;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kTooLarge << " (while its findings were written)\n";
     return 2;
   }
-  std::vector<Diagnostic>& findings = checker.findings();
+}
+
+namespace {
+
+// Writes the checker's findings in the options' format; the exit status.
+int Report(Checker& checker, const CheckOptions& options, bool incomplete, std::ostream& out) {
+  check::FindingSet findings{std::move(checker.findings()), checker.unused(), false};
   check::Finalize(&findings, options.ignore, options.werror);
   check::ReportSummary summary;
   summary.partno_file = checker.partno_path();
   summary.partno_found = checker.partno_found();
+  summary.incomplete = incomplete;
   summary.files = checker.file_count();
   summary.database_folder = fs::path(options.main_file).parent_path().string();
   if (summary.database_folder.empty()) summary.database_folder = ".";
@@ -125,12 +179,15 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
   }
   bool errors = false;
   bool warnings = false;
-  for (const Diagnostic& finding : findings) {
+  for (const Diagnostic& finding : findings.stored) {
     (finding.severity == Severity::kError ? errors : warnings) = true;
   }
+  if (!findings.unused.empty()) (options.werror ? errors : warnings) = true;
   if (errors) return 2;
   return warnings ? 1 : 0;
 }
+
+}  // namespace
 
 std::string DescribeLoadFailure(const CheckOptions& options) {
   CheckOptions main_only = options;
@@ -138,10 +195,10 @@ std::string DescribeLoadFailure(const CheckOptions& options) {
   Checker checker(main_only);
   std::string fatal;
   if (!checker.Run(&fatal)) return fatal;
-  std::vector<Diagnostic>& findings = checker.findings();
+  check::FindingSet findings{std::move(checker.findings()), {}, false};
   check::Finalize(&findings, {}, false);
   const Diagnostic* first_error = nullptr;
-  for (const Diagnostic& finding : findings) {
+  for (const Diagnostic& finding : findings.stored) {
     if (finding.severity != Severity::kError) continue;
     if (finding.fails_load) {
       first_error = &finding;

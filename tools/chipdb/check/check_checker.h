@@ -64,13 +64,14 @@ struct SeriesBanks {
 // A scanned file with its text, for the columns of findings.
 class CheckedFile {
  public:
-  CheckedFile(ScannedFile scanned, std::string text)
-      : scan(std::move(scanned)), text_(std::move(text)) {}
+  explicit CheckedFile(ScannedFile scanned) : scan(std::move(scanned)) {}
 
-  // Takes the scan and text of a file read again after Release().
-  void Keep(ScannedFile scanned, std::string text);
-  // Lets go of the scan and the text of a file that is checked.
-  void Release();
+  // Takes the scan of a file read again after Release(), with the kinds
+  // its sections had.
+  void Keep(ScannedFile scanned);
+  // Lets go of the scan and the text of a file that is checked; with
+  // `keep_sections`, of its keys alone.
+  void Release(bool keep_sections);
   bool released() const { return released_; }
 
   size_t line_count() const;
@@ -78,16 +79,23 @@ class CheckedFile {
   std::string_view Line(size_t n) const;
 
   ScannedFile scan;
-  // The kinds of its sections by index, one bit per KeySection; they stay
-  // while the file is released.
-  std::vector<uint32_t> kinds;
 
  private:
-  std::string text_;
+  std::string_view text() const {
+    return scan.text != nullptr ? std::string_view(*scan.text) : std::string_view();
+  }
+
+  // The kinds of the sections of a released file, by index.
+  std::vector<uint32_t> kinds_;
   bool released_ = false;
-  // Where each line starts in the text, made on the first request: most
-  // files need no column at all.
+  // Where lines 1, 1 + kLineStride, 1 + 2 * kLineStride ... start in the
+  // text, made on the first request: most files need no column at all.
   mutable std::vector<uint32_t> starts_;
+  static constexpr size_t kLineStride = 64;
+  mutable size_t line_count_ = 0;
+  // The line Line() found last, and where it starts.
+  mutable size_t last_line_ = 0;
+  mutable size_t last_start_ = 0;
 };
 
 // An item property file with the files it includes, in the order the
@@ -161,10 +169,17 @@ class Checker {
  public:
   explicit Checker(const CheckOptions& options);
 
-  // False on a fatal problem, with its text in *fatal.
+  // False on a fatal problem, with its text in *fatal. Throws
+  // std::bad_alloc when memory runs out; the findings made until then stay.
   bool Run(std::string* fatal);
+  // After Run ran out of memory: lets go of what the checks kept, all but
+  // what the findings so far need.
+  void LetGoOfFiles();
 
   std::vector<Diagnostic>& findings() { return findings_; }
+  // The files with sections that nothing names, which findings() leaves
+  // out; valid while the checker lives.
+  const std::vector<UnusedSections>& unused() const { return unused_; }
   size_t file_count() const { return files_.size(); }
   const std::string& partno_path() const { return partno_path_; }
   bool partno_found() const { return partno_found_; }
@@ -184,19 +199,23 @@ class Checker {
   // Loads (once per path) and scans a file; null when it cannot be read,
   // with the reason in *error.
   const ScannedFile* Load(const std::string& path, std::string* error);
-  // Lets go of a file whose checks are done; Load reads it again.
-  void Release(const ScannedFile* file);
+  // Lets go of a file whose checks are done, or with `keep_sections` of its
+  // keys alone; Load reads it again.
+  void Release(const ScannedFile* file, bool keep_sections = false);
   // A companion file: the one the options name (fatal when unreadable) or
   // the default path (a missing-file warning when it is not there).
   bool LoadCompanion(const std::string& given, const std::string& default_path, const char* what,
                      const ScannedFile** file, std::string* fatal);
 
-  void Mark(const ScannedFile& file, const ScannedSection* section, KeySection kind) {
-    if (section != nullptr) KindsOf(file, *section) |= KindBit(kind);
+  static void Mark(const ScannedFile& /*file*/, const ScannedSection* section, KeySection kind) {
+    if (section != nullptr) section->AddKinds(KindBit(kind));
   }
-  uint32_t& KindsOf(const ScannedFile& file, const ScannedSection& section);
+  static uint32_t KindsOf(const ScannedFile& /*file*/, const ScannedSection& section) {
+    return section.kinds();
+  }
   static uint32_t KindBit(KeySection kind) {
-    static_assert(std::size(kKeySections) <= 32, "one bit per kind of section");
+    static_assert(std::size(kKeySections) + 2 <= ScannedSection::kKindBits,
+                  "one bit per kind of section");
     return uint32_t{1} << static_cast<unsigned>(kind);
   }
   std::vector<Listed> ReadList(const ScannedSection* section, const char* prefix) const;
@@ -243,6 +262,9 @@ class Checker {
   // naming a file elsewhere is reported, and that file is not read.
   DatabaseFolder database_folder_;
   std::vector<Diagnostic> findings_;
+  std::vector<UnusedSections> unused_;
+  // The kind of an unused section whose finding is made at once.
+  static constexpr uint32_t kReported = uint32_t{1} << (ScannedSection::kKindBits - 2);
   std::deque<CheckedFile> files_;
   std::map<std::string, CheckedFile*> by_path_;
   std::map<const ScannedFile*, CheckedFile*> by_scan_;
@@ -262,6 +284,9 @@ class Checker {
   std::unordered_map<const ScannedSection*, SeriesBanks> banks_;
   std::unordered_map<const ScannedSection*, FindingRange> checked_pins_;
   std::unordered_set<const ScannedSection*> checked_program_info_;
+  // The cause of each over-long line by file and line: every other finding
+  // there is one of its consequences.
+  std::map<std::pair<std::string, int>, std::string> long_line_causes_;
 };
 
 // Canonical, upper-cased form of a path: two spellings of one file are one.

@@ -1,6 +1,7 @@
 // Reading the database's files for the checker: plain or encrypted, once per
 // file however it is spelled, with the byte-order mark named instead of
 // letting it hide the first header.
+#include <algorithm>
 #include <filesystem>
 
 #include "check/check_checker.h"
@@ -31,6 +32,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool ReadOpenFile(void* file, std::string* text) {
   malvirex::Os& os = malvirex::GetOs();
   text->clear();
+  // Room for the whole file at once where its size can be asked: a text
+  // that grows by doubling holds two copies while it moves.
+  const int64_t start = os.Tell(file);
+  if (start >= 0 && os.Seek(file, 0, malvirex::SeekOrigin::kEnd)) {
+    const int64_t end = os.Tell(file);
+    if (os.Seek(file, start, malvirex::SeekOrigin::kBegin) && end > start) {
+      text->reserve(static_cast<size_t>(end - start) + 1);
+    }
+  }
   char block[64 * 1024];
   for (;;) {
     const uint32_t got = os.ReadBlock(file, block, sizeof block);
@@ -108,34 +118,62 @@ Diagnostic& Checker::Report(const ScannedFile& file, int line, Severity severity
   finding.severity = severity;
   finding.code = code;
   finding.message = std::move(message);
+  if (!long_line_causes_.empty()) {
+    auto cause = long_line_causes_.find({file.path, line});
+    if (cause != long_line_causes_.end()) finding.consequence_of = cause->second;
+  }
   findings_.push_back(std::move(finding));
   return findings_.back();
 }
 
 size_t CheckedFile::line_count() const {
-  if (starts_.empty() && !text_.empty()) {
-    // Files are read only below 2 GiB, so every offset fits.
+  const std::string_view text = this->text();
+  if (starts_.empty() && !text.empty()) {
+    // Files are read only below 2 GiB, so every offset fits. One start in
+    // kLineStride is kept: a file of millions of short lines would need
+    // more for its starts than for its sections.
     starts_.push_back(0);
-    for (size_t at = text_.find('\n'); at != std::string::npos && at + 1 < text_.size();
-         at = text_.find('\n', at + 1)) {
-      starts_.push_back(static_cast<uint32_t>(at + 1));
+    line_count_ = 1;
+    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+         at = text.find('\n', at + 1)) {
+      if (line_count_ % kLineStride == 0) starts_.push_back(static_cast<uint32_t>(at + 1));
+      ++line_count_;
     }
   }
-  return starts_.size();
+  return line_count_;
 }
 
 std::string_view CheckedFile::Line(size_t n) const {
   if (n < 1 || n > line_count()) return {};
-  const size_t start = starts_[n - 1];
-  size_t end = text_.find('\n', start);
-  if (end == std::string::npos) end = text_.size();
-  if (end > start && text_[end - 1] == '\r') --end;
-  return std::string_view(text_).substr(start, end - start);
+  const std::string_view text = this->text();
+  // From the line before when that was the last one asked for: lines are
+  // mostly asked for in order.
+  size_t start;
+  size_t line;
+  if (last_line_ != 0 && last_line_ <= n &&
+      (n - 1) / kLineStride == (last_line_ - 1) / kLineStride) {
+    start = last_start_;
+    line = last_line_;
+  } else {
+    start = starts_[(n - 1) / kLineStride];
+    line = (n - 1) / kLineStride * kLineStride + 1;
+  }
+  for (; line < n; ++line) start = text.find('\n', start) + 1;
+  last_line_ = n;
+  last_start_ = start;
+  size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
 }
 
 int Checker::ColumnOf(const ScannedFile& file, int line, std::string_view text, bool in_key) const {
   auto found = by_scan_.find(&file);
   if (found == by_scan_.end() || text.empty() || line < 1) return 0;
+  // Findings on the pieces of an over-long line count on that line's own
+  // finding, without a column; searching such a line for each would take
+  // time in the square of its length.
+  if (!long_line_causes_.empty() && long_line_causes_.count({file.path, line}) != 0) return 0;
   const CheckedFile& checked = *found->second;
   if (static_cast<size_t>(line) > checked.line_count()) return 0;
   const std::string_view raw = checked.Line(static_cast<size_t>(line));
@@ -148,46 +186,81 @@ namespace {
 
 // The text and scan of a file, with the byte-order mark cut off; *marked
 // tells whether it had one.
-bool ReadAndScan(const std::string& path, ScannedFile* scan, std::string* text, bool* marked,
+bool ReadAndScan(const std::string& path, ScannedFile* scan, bool* marked,
                  std::vector<Finding>* scanned, std::string* error) {
+  std::string read;
+  std::string* text = &read;
   if (!ReadDatabaseText(path, text, error)) return false;
   *marked = text->compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
   // The library reads the mark as three bytes of the first line; the rest of
   // the file is checked as if it were not there, so that its one mistake is
   // not reported once for every key it hides.
   if (*marked) text->erase(0, kByteOrderMark.size());
-  // Kept for the columns of findings, without the spare room of its reading.
-  text->shrink_to_fit();
-  *scan = ScanIniText(path, *text, scanned);
-  for (ScannedSection& section : scan->sections) section.lines.shrink_to_fit();
+  // Kept for the columns of findings, without the spare room of its reading
+  // (a copy, so only when there is much of it).
+  if (text->capacity() - text->size() > text->size() / 8 + 4096) text->shrink_to_fit();
+  *scan = ScanKeptIniText(path, std::move(*text), scanned);
   return true;
 }
 
 }  // namespace
 
-void CheckedFile::Keep(ScannedFile scanned, std::string text) {
+void CheckedFile::Keep(ScannedFile scanned) {
+  // The same text gives the same sections; a file changed in between keeps
+  // what fits.
+  for (size_t n = 0; n < scan.sections.size() && n < scanned.sections.size(); ++n) {
+    scanned.sections[n].AddKinds(scan.sections[n].kinds());
+  }
+  for (size_t n = 0; n < kinds_.size() && n < scanned.sections.size(); ++n) {
+    scanned.sections[n].AddKinds(kinds_[n]);
+  }
   scan = std::move(scanned);
-  text_ = std::move(text);
+  kinds_ = {};
+  starts_ = {};
+  line_count_ = 0;
+  last_line_ = 0;
   released_ = false;
 }
 
-void CheckedFile::Release() {
-  scan.sections = std::vector<ScannedSection>();
-  scan.index = {};
+void CheckedFile::Release(bool keep_sections) {
+  for (ScannedSection& section : scan.sections) section.ForgetKeys();
+  decltype(scan.bodies)().swap(scan.bodies);
   scan.texts = {};
-  text_ = {};
-  starts_ = {};
+  scan.index = {};
+  if (!keep_sections) {
+    kinds_.resize(scan.sections.size());
+    for (size_t n = 0; n < kinds_.size(); ++n) kinds_[n] = scan.sections[n].kinds();
+    scan.sections = std::vector<ScannedSection>();
+    scan.text = nullptr;
+    starts_ = {};
+    line_count_ = 0;
+    last_line_ = 0;
+  }
   released_ = true;
 }
 
-void Checker::Release(const ScannedFile* file) {
+void Checker::Release(const ScannedFile* file, bool keep_sections) {
   if (file == nullptr) return;
   CheckedFile& checked = *by_scan_.at(file);
-  if (!checked.released()) checked.Release();
+  if (!checked.released()) checked.Release(keep_sections);
 }
 
-uint32_t& Checker::KindsOf(const ScannedFile& file, const ScannedSection& section) {
-  return by_scan_.at(&file)->kinds[static_cast<size_t>(&section - file.sections.data())];
+void Checker::LetGoOfFiles() {
+  items_ = {};
+  item_index_ = {};
+  lists_ = {};
+  list_index_ = {};
+  banks_.clear();
+  checked_pins_.clear();
+  checked_program_info_.clear();
+  main_ = nullptr;
+  // Files whose unused sections were told keep those and their text.
+  for (CheckedFile& file : files_) {
+    const bool told = std::any_of(unused_.begin(), unused_.end(), [&file](const UnusedSections& u) {
+      return u.file == &file.scan;
+    });
+    if (!file.released()) file.Release(told);
+  }
 }
 
 const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
@@ -198,25 +271,19 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
     if (checked.released()) {
       // Read again as it was read first: its findings are in already.
       ScannedFile scan;
-      std::string text;
       bool marked = false;
       std::vector<Finding> ignored;
-      if (!ReadAndScan(checked.scan.path, &scan, &text, &marked, &ignored, error)) return nullptr;
-      checked.Keep(std::move(scan), std::move(text));
-      // The same text gives the same sections; a file changed in between
-      // keeps what fits.
-      checked.kinds.resize(checked.scan.sections.size());
+      if (!ReadAndScan(checked.scan.path, &scan, &marked, &ignored, error)) return nullptr;
+      checked.Keep(std::move(scan));
     }
     return &checked.scan;
   }
   ScannedFile scan;
-  std::string text;
   bool marked = false;
   std::vector<Finding> scanned;
-  if (!ReadAndScan(path, &scan, &text, &marked, &scanned, error)) return nullptr;
-  files_.emplace_back(std::move(scan), std::move(text));
+  if (!ReadAndScan(path, &scan, &marked, &scanned, error)) return nullptr;
+  files_.emplace_back(std::move(scan));
   CheckedFile* checked = &files_.back();
-  checked->kinds.assign(checked->scan.sections.size(), 0);
   by_path_[key] = checked;
   by_scan_[&checked->scan] = checked;
 
@@ -242,7 +309,13 @@ const ScannedFile* Checker::Load(const std::string& path, std::string* error) {
     d.severity = finding.severity;
     d.code = finding.code;
     d.message = std::move(finding.message);
-    if (d.code == "duplicate-section") {
+    if (d.code == "line-too-long") {
+      d.cause = "line-too-long:" + key + ":" + std::to_string(d.line);
+      long_line_causes_[{d.file, d.line}] = d.cause;
+    } else if (auto long_line = long_line_causes_.find({d.file, d.line});
+               long_line != long_line_causes_.end()) {
+      d.consequence_of = long_line->second;
+    } else if (d.code == "duplicate-section") {
       d.cause = "duplicate-section:" + key + ":" + std::to_string(d.line);
       open_cause = d.cause;
       const size_t count = checked->line_count();

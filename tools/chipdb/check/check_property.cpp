@@ -94,11 +94,11 @@ TreeItems::TreeItems(const std::vector<const ScannedFile*>& order) {
   for (const ScannedFile* file : order) {
     for (const ScannedSection& section : file->sections) {
       const auto next = static_cast<uint32_t>(spellings_.size());
-      const uint32_t item = index_.Insert(FoldedHash(section.name), next, [&](uint32_t at) {
-        return EqualIgnoringCase(spellings_[at], section.name);
+      const uint32_t item = index_.Insert(FoldedHash(section.name()), next, [&](uint32_t at) {
+        return EqualIgnoringCase(spellings_[at], section.name());
       });
       if (item == next) {
-        spellings_.push_back(section.name);
+        spellings_.push_back(section.name());
         counts.push_back(0);
       }
       ++counts[item];
@@ -119,7 +119,7 @@ TreeItems::TreeItems(const std::vector<const ScannedFile*>& order) {
   line_starts_.reserve(places_.size());
   for (const Place& place : places_) {
     line_starts_.push_back(line_count_);
-    line_count_ += place.section->lines.size();
+    line_count_ += place.section->lines().size();
   }
 }
 
@@ -140,7 +140,7 @@ bool TreeItems::Lookup(uint32_t item, std::string_view name, Winner* winner) con
 
 size_t TreeItems::LineOf(const Winner& winner) const {
   const ScannedSection& section = *places_[winner.place].section;
-  return line_starts_[winner.place] + static_cast<size_t>(winner.key - section.lines.data());
+  return line_starts_[winner.place] + static_cast<size_t>(winner.key - section.lines().data());
 }
 
 std::vector<uint32_t> TreeItems::SortedByName() const {
@@ -172,12 +172,12 @@ void Checker::CheckShadowedKeys(const TreeItems& items) {
     const TreeItems::Place* first = items.begin(place.item);
     if (first == &place) continue;
     const ScannedSection& section = *place.section;
-    for (const auto& [name, index] : section.keys) {
+    for (const auto& [name, index] : section.keys()) {
       for (const TreeItems::Place* earlier = first; earlier != &place; ++earlier) {
         const ScannedKey* winner = earlier->section->Find(name);
         if (winner == nullptr) continue;
-        Report(*place.file, section.lines[index], Severity::kWarning, "shadowed-key",
-               std::string(name) + " of " + Bracket(section.name) +
+        Report(*place.file, section.lines()[index], Severity::kWarning, "shadowed-key",
+               std::string(name) + " of " + Bracket(section.name()) +
                    " is never read: " + earlier->file->path + " line " +
                    std::to_string(winner->line) + " has it too and is searched first");
         break;
@@ -315,17 +315,17 @@ void Checker::CheckReferences(const PropertyTree& tree, const TreeItems& items,
     const TreeItems::Place* last = items.end(item);
     if (last - first == 1) {
       const ScannedSection& section = *first->section;
-      for (const auto& [name, index] : section.keys)
-        check(name, *first->file, section.lines[index]);
+      for (const auto& [name, index] : section.keys())
+        check(name, *first->file, section.lines()[index]);
       continue;
     }
     found.clear();
     for (const TreeItems::Place* place = first; place != last; ++place) {
       const ScannedSection& section = *place->section;
-      for (const auto& [name, index] : section.keys) {
+      for (const auto& [name, index] : section.keys()) {
         const TreeItems::Place* earlier = first;
         while (earlier != place && earlier->section->Find(name) == nullptr) ++earlier;
-        if (earlier == place) found.push_back(Found{name, place->file, &section.lines[index]});
+        if (earlier == place) found.push_back(Found{name, place->file, &section.lines()[index]});
       }
     }
     std::sort(found.begin(), found.end(),
@@ -415,7 +415,7 @@ void Checker::CheckRegisters(const TreeItems& items, const std::vector<uint32_t>
       const ScannedFile& file = *place->file;
       const ScannedSection& section = *place->section;
       Mark(file, &section, KeySection::kRegisterItem);
-      for (const auto& [name, index] : section.keys) {
+      for (const auto& [name, index] : section.keys()) {
         const std::string_view digits =
             std::string_view(name).substr(std::min(name.size(), prefix.size()));
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -423,8 +423,8 @@ void Checker::CheckRegisters(const TreeItems& items, const std::vector<uint32_t>
           continue;
         }
         if (std::stoi(std::string(digits)) > end) {
-          Report(file, section.lines[index], Severity::kWarning, "list-gap",
-                 std::string(name) + " of " + Bracket(section.name) +
+          Report(file, section.lines()[index], Severity::kWarning, "list-gap",
+                 std::string(name) + " of " + Bracket(section.name()) +
                      " is not read: the register table ends at SFR" + std::to_string(end - 1) +
                      " because SFR" + std::to_string(end) +
                      " is missing here and in every item it inherits from");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/check.h"
+#include "check/check_text.h"
 
 namespace chipdb::check {
 
@@ -122,9 +123,9 @@ std::string DecodePath(const TextDecode& to_utf8, std::string_view path) {
   return IsUtf8(path) ? std::string(path) : Decode(to_utf8, path);
 }
 
-Json FindingsJson(const std::vector<Diagnostic>& findings, const TextDecode& to_utf8) {
+Json FindingsJson(const FindingSet& findings, const TextDecode& to_utf8) {
   Json list = Json::array();
-  for (const Diagnostic& finding : findings) {
+  ForEachFinding(findings, [&](const Diagnostic& finding) {
     Json entry = {{"file", DecodePath(to_utf8, finding.file)},
                   {"line", finding.line},
                   {"column", finding.column},
@@ -133,17 +134,71 @@ Json FindingsJson(const std::vector<Diagnostic>& findings, const TextDecode& to_
                   {"message", Decode(to_utf8, finding.message)},
                   {"consequences", finding.consequences}};
     list.push_back(std::move(entry));
-  }
+  });
   return list;
 }
 
-void Counts(const std::vector<Diagnostic>& findings, size_t* errors, size_t* warnings) {
+void Counts(const FindingSet& findings, size_t* errors, size_t* warnings) {
   *errors = 0;
   *warnings = 0;
-  for (const Diagnostic& finding : findings) {
+  for (const Diagnostic& finding : findings.stored) {
     ++(finding.severity == Severity::kError ? *errors : *warnings);
   }
+  size_t unused = 0;
+  for (const UnusedSections& file : findings.unused) {
+    for (const ScannedSection& section : file.file->sections) {
+      unused += (section.kinds() & ScannedSection::kUnusedKind) != 0;
+    }
+  }
+  *(findings.werror ? errors : warnings) += unused;
 }
+
+// The unused sections of one file as findings, one at a time.
+class UnusedCursor {
+ public:
+  UnusedCursor(const UnusedSections& unused, bool werror) : unused_(unused) {
+    finding_.file = unused.file->path;
+    finding_.severity = werror ? Severity::kError : Severity::kWarning;
+    finding_.code = "unused-section";
+    Advance();
+  }
+  bool done() const { return section_ >= unused_.file->sections.size(); }
+  const Diagnostic& finding() const { return finding_; }
+  // Whether it comes before the finding found at `order`: it would have
+  // been found at its position, just before what was found there.
+  bool Before(const Diagnostic& other) const {
+    if (finding_.file != other.file) return finding_.file < other.file;
+    if (finding_.line != other.line) return finding_.line < other.line;
+    return finding_.order <= other.order;
+  }
+  void Next() {
+    ++section_;
+    Advance();
+  }
+
+ private:
+  void Advance() {
+    const std::vector<ScannedSection>& sections = unused_.file->sections;
+    while (section_ < sections.size() &&
+           (sections[section_].kinds() & ScannedSection::kUnusedKind) == 0) {
+      ++section_;
+    }
+    if (done()) return;
+    while (run_ + 1 < unused_.runs.size() && unused_.runs[run_ + 1].first_section <= section_) {
+      ++run_;
+    }
+    const ScannedSection& section = sections[section_];
+    finding_.line = section.line;
+    finding_.order = unused_.runs[run_].position;
+    finding_.message =
+        "section " + Bracket(section.name()) + " is named by nothing the library reads";
+  }
+
+  const UnusedSections& unused_;
+  Diagnostic finding_;
+  size_t section_ = 0;
+  size_t run_ = 0;
+};
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -193,9 +248,37 @@ bool IsKnownCode(std::string_view code) {
                      [&](const CodeInfo& info) { return code == info.code; });
 }
 
-void Finalize(std::vector<Diagnostic>* findings, const std::set<std::string>& ignored,
-              bool werror) {
-  std::vector<Diagnostic>& list = *findings;
+void ForEachFinding(const FindingSet& findings,
+                    const std::function<void(const Diagnostic&)>& visit) {
+  std::vector<UnusedCursor> unused;
+  unused.reserve(findings.unused.size());
+  for (const UnusedSections& file : findings.unused) unused.emplace_back(file, findings.werror);
+  auto first_unused = [&]() -> UnusedCursor* {
+    UnusedCursor* first = nullptr;
+    for (UnusedCursor& cursor : unused) {
+      if (!cursor.done() && (first == nullptr || cursor.Before(first->finding()))) first = &cursor;
+    }
+    return first;
+  };
+  for (const Diagnostic& finding : findings.stored) {
+    for (UnusedCursor* cursor = first_unused(); cursor != nullptr && cursor->Before(finding);
+         cursor = first_unused()) {
+      visit(cursor->finding());
+      cursor->Next();
+    }
+    visit(finding);
+  }
+  for (UnusedCursor* cursor = first_unused(); cursor != nullptr; cursor = first_unused()) {
+    visit(cursor->finding());
+    cursor->Next();
+  }
+}
+
+void Finalize(FindingSet* findings, const std::set<std::string>& ignored, bool werror) {
+  findings->werror = werror;
+  if (ignored.count("unused-section") != 0) findings->unused.clear();
+  std::vector<Diagnostic>& list = findings->stored;
+  for (size_t n = 0; n < list.size(); ++n) list[n].order = n;
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Diagnostic& d) { return ignored.count(d.code) != 0; }),
              list.end());
@@ -236,34 +319,34 @@ void Finalize(std::vector<Diagnostic>* findings, const std::set<std::string>& ig
   }
 }
 
-void WriteText(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
-               std::ostream& out) {
+void WriteText(const FindingSet& findings, const ReportSummary& summary, std::ostream& out) {
   if (!summary.partno_file.empty()) {
     out << "part-number file: " << summary.partno_file << (summary.partno_found ? "" : " (missing)")
         << "\n";
   }
-  for (const Diagnostic& finding : findings) {
+  size_t errors = 0;
+  size_t warnings = 0;
+  ForEachFinding(findings, [&](const Diagnostic& finding) {
     out << finding.file << ":";
     if (finding.line > 0) out << finding.line << ":";
     if (finding.line > 0 && finding.column > 0) out << finding.column << ":";
     out << " " << SeverityName(finding.severity) << " " << finding.code << ": "
         << WithConsequences(finding) << "\n";
-  }
-  size_t errors = 0;
-  size_t warnings = 0;
-  Counts(findings, &errors, &warnings);
+    ++(finding.severity == Severity::kError ? errors : warnings);
+  });
   const size_t files = summary.files;
-  if (findings.empty()) {
-    out << "no problems found in " << files << (files == 1 ? " file" : " files") << "\n";
+  const char* end = summary.incomplete ? " before memory ran out\n" : "\n";
+  if (errors + warnings == 0) {
+    out << "no problems found in " << files << (files == 1 ? " file" : " files") << end;
   } else {
     out << errors << (errors == 1 ? " error, " : " errors, ") << warnings
         << (warnings == 1 ? " warning" : " warnings") << " in " << files
-        << (files == 1 ? " file" : " files") << "\n";
+        << (files == 1 ? " file" : " files") << end;
   }
 }
 
-void WriteJson(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
-               const TextDecode& to_utf8, std::ostream& out) {
+void WriteJson(const FindingSet& findings, const ReportSummary& summary, const TextDecode& to_utf8,
+               std::ostream& out) {
   size_t errors = 0;
   size_t warnings = 0;
   Counts(findings, &errors, &warnings);
@@ -276,10 +359,14 @@ void WriteJson(const std::vector<Diagnostic>& findings, const ReportSummary& sum
   out << report.dump(2) << "\n";
 }
 
-void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
-                const TextDecode& to_utf8, std::ostream& out) {
+void WriteSarif(const FindingSet& findings, const ReportSummary& summary, const TextDecode& to_utf8,
+                std::ostream& out) {
   std::set<std::string> codes;
-  for (const Diagnostic& finding : findings) codes.insert(finding.code);
+  for (const Diagnostic& finding : findings.stored) codes.insert(finding.code);
+  size_t errors = 0;
+  size_t warnings = 0;
+  Counts(findings, &errors, &warnings);
+  if (errors + warnings > findings.stored.size()) codes.insert("unused-section");
   Json rules = Json::array();
   std::map<std::string, size_t> rule_index;
   for (const std::string& code : codes) {
@@ -304,7 +391,7 @@ void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& su
     return Json{{"uri", PercentEncode(DecodePath(to_utf8, relative))}, {"uriBaseId", "DATABASE"}};
   };
   Json results = Json::array();
-  for (const Diagnostic& finding : findings) {
+  ForEachFinding(findings, [&](const Diagnostic& finding) {
     const Json artifact = artifact_of(finding.file);
     Json physical = {{"artifactLocation", artifact}};
     if (finding.line > 0) {
@@ -317,7 +404,7 @@ void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& su
                            {"level", SeverityName(finding.severity)},
                            {"message", Json{{"text", Decode(to_utf8, WithConsequences(finding))}}},
                            {"locations", Json::array({Json{{"physicalLocation", physical}}})}});
-  }
+  });
   Json run = {{"tool", Json{{"driver", Json{{"name", "chipdb"}, {"rules", rules}}}}}};
   if (!summary.partno_file.empty()) {
     run["properties"] = Json{{"partnoFile", artifact_of(summary.partno_file)},

@@ -29,7 +29,36 @@ struct Diagnostic {
   // The library's Load of the database fails because of this problem.
   bool fails_load = false;
   size_t consequences = 0;
+  // Where it was found among the others (its index in the checker's list):
+  // of two findings at one line, the one found first comes first.
+  size_t order = 0;
 };
+
+// The sections of a file that nothing names, found by their kinds (none)
+// instead of a finding each: a file may hold millions of them. Each would
+// have come at `position` in the checker's list, given by the run of
+// sections it is in.
+struct UnusedSections {
+  struct Run {
+    size_t first_section;
+    size_t position;
+  };
+  const ScannedFile* file = nullptr;
+  std::vector<Run> runs;
+};
+
+// The findings to write: those found one by one, sorted and folded by
+// Finalize, and the unused sections, which come between them in the order
+// of file, line and then the order of finding.
+struct FindingSet {
+  std::vector<Diagnostic> stored;
+  std::vector<UnusedSections> unused;
+  bool werror = false;
+};
+
+// Calls `visit` with every finding of the set in order.
+void ForEachFinding(const FindingSet& findings,
+                    const std::function<void(const Diagnostic&)>& visit);
 
 enum class OutputFormat { kText, kJson, kSarif };
 
@@ -38,22 +67,23 @@ struct ReportSummary {
   bool partno_found = false;
   size_t files = 0;
   std::string database_folder;  // the main file's folder
+  bool incomplete = false;      // memory ran out before every check was made
 };
 
 // Sorts by file and line, drops the ignored codes, folds consequences into
-// their causes and, with werror, makes every warning an error.
-void Finalize(std::vector<Diagnostic>* findings, const std::set<std::string>& ignored, bool werror);
+// their causes and, with werror, makes every warning an error; the unused
+// sections too, when they are not ignored.
+void Finalize(FindingSet* findings, const std::set<std::string>& ignored, bool werror);
 
 // Texts of the database are bytes of its code page; `to_utf8` decodes them
 // for JSON and SARIF.
 using TextDecode = std::function<std::string(std::string_view)>;
 
-void WriteText(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
+void WriteText(const FindingSet& findings, const ReportSummary& summary, std::ostream& out);
+void WriteJson(const FindingSet& findings, const ReportSummary& summary, const TextDecode& to_utf8,
                std::ostream& out);
-void WriteJson(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
-               const TextDecode& to_utf8, std::ostream& out);
-void WriteSarif(const std::vector<Diagnostic>& findings, const ReportSummary& summary,
-                const TextDecode& to_utf8, std::ostream& out);
+void WriteSarif(const FindingSet& findings, const ReportSummary& summary, const TextDecode& to_utf8,
+                std::ostream& out);
 
 // What every code means, for SARIF rules.
 const char* CodeDescription(std::string_view code);

@@ -61,20 +61,27 @@ class Scanner {
     file_.path = path;
   }
 
-  ScannedFile Scan(std::string_view text) {
+  ScannedFile Scan(std::string text) {
     // The reader terminates names and values in place and reads a little
     // past the end of a block: it reads the text through a window of its
-    // own, a block at a time, as the engine reads a file.
-    text_ = text;
-    // The names of sections and keys and the values take at most about the
-    // text's bytes.
-    file_.texts.Expect(text.size() + text.size() / 16);
-    std::string window(std::min(text.size(), kScanBlock) + kIniBlockPadding, '\0');
+    // own, a block at a time, as the engine reads a file. The names of
+    // sections stay where the text has them.
+    file_.text = std::make_unique<std::string>(std::move(text));
+    text_ = *file_.text;
+    // The lists of sections are made as large as the headers at the starts
+    // of lines ask, so that a file of many sections does not hold two
+    // copies of them while they grow.
+    const size_t headers = HeaderEstimate(text_);
+    file_.sections.reserve(headers);
+    file_.index.Reserve(headers);
+    // The names of keys and the values take at most about the text's bytes.
+    file_.texts.Expect(text_.size() + text_.size() / 16);
+    std::string window(std::min(text_.size(), kScanBlock) + kIniBlockPadding, '\0');
     IniReader<Scanner> reader(*this);
     for (size_t done = 0;;) {
-      const size_t size = std::min(text.size() - done, kScanBlock);
-      const bool at_end = done + size == text.size();
-      if (size != 0) std::memcpy(window.data(), text.data() + done, size);
+      const size_t size = std::min(text_.size() - done, kScanBlock);
+      const bool at_end = done + size == text_.size();
+      if (size != 0) std::memcpy(window.data(), text_.data() + done, size);
       std::memset(window.data() + size, 0, kIniBlockPadding);
       window_ = window.data();
       window_start_ = done;
@@ -84,6 +91,7 @@ class Scanner {
       done += parsed;
     }
     SortKeys();
+    DescribeLongLines();
     return std::move(file_);
   }
 
@@ -92,6 +100,7 @@ class Scanner {
   }
 
   void OnKey(char* key, size_t key_length, const char* value, int line) {
+    if (!long_lines_.empty() && long_lines_.back().line == line) ++long_lines_.back().keys;
     if (current_ < 0) {
       Report(line, Severity::kError, "key-before-header",
              "key '" + std::string(key, key_length) +
@@ -109,12 +118,15 @@ class Scanner {
   }
 
   void OnLongLine(const char* line_start, int line) {
-    if (line == long_line_) return;
+    if (line == long_line_) {
+      if (!long_lines_.empty() && long_lines_.back().line == line) ++long_lines_.back().pieces;
+      return;
+    }
     long_line_ = line;
     // The line may end past the window, where the text is as written.
     const auto start = static_cast<size_t>(line_start - window_);
-    const char* newline = static_cast<const char*>(
-        std::memchr(line_start, '\n', window_size_ - start));
+    const char* newline =
+        static_cast<const char*>(std::memchr(line_start, '\n', window_size_ - start));
     size_t end = text_.size();
     bool found = newline != nullptr;
     if (found) {
@@ -129,6 +141,7 @@ class Scanner {
     if (found && end > first && ByteAt(end - 1) == '\r') --end;
     const size_t length = end - first;
     if (length <= kIniPieceLimit) return;
+    long_lines_.push_back(LongLine{findings_->size(), line, 2, 0});
     Report(line, Severity::kError, "line-too-long",
            "line of " + std::to_string(length) + " bytes: the reader takes at most " +
                std::to_string(kIniPieceLimit) +
@@ -146,10 +159,18 @@ class Scanner {
   }
 
   // `name` is in the reader's window: it is stored when it opens a section.
+  static size_t HeaderEstimate(std::string_view text) {
+    size_t headers = !text.empty() && text[0] == '[' ? 1 : 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+      if (at + 1 < text.size() && text[at + 1] == '[') ++headers;
+    }
+    return headers;
+  }
+
   void OpenSection(std::string_view name, int line) {
     const auto next = static_cast<uint32_t>(file_.sections.size());
     const uint32_t found = file_.index.Insert(FoldedHash(name), next, [&](uint32_t at) {
-      return EqualIgnoringCase(file_.sections[at].name, name);
+      return EqualIgnoringCase(file_.sections[at].name(), name);
     });
     if (found != next) {
       const ScannedSection& section = file_.sections[found];
@@ -160,8 +181,19 @@ class Scanner {
       return;
     }
     current_ = static_cast<int>(next);
-    file_.sections.emplace_back(file_.texts.Add(name), line);
-    tables_.emplace_back();
+    // The same bytes in the text itself, which the reader leaves as it is.
+    const size_t at = window_start_ + static_cast<size_t>(name.data() - window_);
+    file_.sections.emplace_back(text_.substr(at, name.size()), line);
+  }
+
+  // What the reader made of each over-long line, once it is read whole: one
+  // finding says it all, however many pieces the line fell into.
+  void DescribeLongLines() {
+    for (const LongLine& long_line : long_lines_) {
+      (*findings_)[long_line.finding].message +=
+          ": " + std::to_string(long_line.pieces) + " pieces, " + std::to_string(long_line.keys) +
+          (long_line.keys == 1 ? " of them a key line" : " of them key lines");
+    }
   }
 
   // A byte of the text as the reader left it.
@@ -202,8 +234,15 @@ class Scanner {
   }
 
   void AddKey(std::string_view key, std::string_view value, int line) {
-    ScannedSection& section = file_.sections[static_cast<size_t>(current_)];
-    KeyTable& table = tables_[static_cast<size_t>(current_)];
+    ScannedSection& scanned = file_.sections[static_cast<size_t>(current_)];
+    if (scanned.body_ == nullptr) {
+      scanned.body_ = &file_.bodies.emplace_back();
+      scanned.body_->table_ = static_cast<uint32_t>(tables_.size());
+      tables_.emplace_back();
+    }
+    SectionBody& section = *scanned.body_;
+    const std::string_view section_name = scanned.name();
+    KeyTable& table = tables_[section.table_];
     if ((table.used + 1) * 3 > table.slots.size() * 2) Grow(table, section.lines);
     const auto index = static_cast<uint32_t>(section.lines.size());
     // The chain of the key holds every spelling of it that differs only in
@@ -225,7 +264,7 @@ class Scanner {
     }
     if (same != nullptr) {
       Report(line, Severity::kWarning, "duplicate-key",
-             "key '" + std::string(key) + "' of section [" + std::string(section.name) +
+             "key '" + std::string(key) + "' of section [" + std::string(section_name) +
                  "] repeats line " + std::to_string(section.lines[same->winner].line) +
                  "; the last value wins");
       same->winner = index;
@@ -233,7 +272,7 @@ class Scanner {
       if (folded != nullptr) {
         const ScannedKey& first = section.lines[folded->first];
         Report(line, Severity::kWarning, "duplicate-key",
-               "key '" + std::string(key) + "' of section [" + std::string(section.name) +
+               "key '" + std::string(key) + "' of section [" + std::string(section_name) +
                    "] differs from '" + std::string(first.name) + "' (line " +
                    std::to_string(first.line) +
                    ") only in letter case; which one a lookup finds is not defined");
@@ -247,10 +286,9 @@ class Scanner {
   // The winners of each section, in byte order of their names as a lookup
   // searches them.
   void SortKeys() {
-    for (size_t n = 0; n < file_.sections.size(); ++n) {
-      ScannedSection& section = file_.sections[n];
+    for (SectionBody& section : file_.bodies) {
       std::vector<uint32_t>& winners = section.keys.winners_;
-      KeyTable table = std::move(tables_[n]);
+      KeyTable table = std::move(tables_[section.table_]);
       winners.reserve(table.used);
       for (const Slot& slot : table.slots) {
         if (slot.used) winners.push_back(slot.winner);
@@ -258,13 +296,15 @@ class Scanner {
       const std::vector<ScannedKey>& lines = section.lines;
       std::sort(winners.begin(), winners.end(),
                 [&lines](uint32_t a, uint32_t b) { return lines[a].name < lines[b].name; });
-      section.keys.lines_ = &section.lines;
     }
     tables_ = {};
+    // Without the room they grew into, once the tables are gone and their
+    // memory can take the copies.
+    for (SectionBody& section : file_.bodies) section.lines.shrink_to_fit();
   }
 
   ScannedFile file_;
-  std::vector<KeyTable> tables_;  // one a section, in the order of `file_.sections`
+  std::vector<KeyTable> tables_;  // one a section with keys
   std::vector<Finding>* findings_;
   int current_ = -1;
   // The text, and the block of it in the reader's hands.
@@ -273,20 +313,47 @@ class Scanner {
   size_t window_start_ = 0;
   size_t window_size_ = 0;
   int long_line_ = 0;
+  // The reader announces every piece of a line but its last.
+  struct LongLine {
+    size_t finding;
+    int line;
+    size_t pieces;
+    size_t keys;
+  };
+  std::vector<LongLine> long_lines_;
   std::deque<std::string> copies_;
 };
 
+namespace {
+
+const SectionBody& NoKeys() {
+  static const SectionBody* const none = new SectionBody();
+  return *none;
+}
+
+}  // namespace
+
+const std::vector<ScannedKey>& ScannedSection::lines() const {
+  return (body_ != nullptr ? *body_ : NoKeys()).lines;
+}
+
+const SectionKeys& ScannedSection::keys() const {
+  return (body_ != nullptr ? *body_ : NoKeys()).keys;
+}
+
 const ScannedKey* ScannedSection::Find(std::string_view key) const {
-  const std::vector<uint32_t>& winners = keys.winners_;
+  if (body_ == nullptr) return nullptr;
+  const std::vector<ScannedKey>& lines = body_->lines;
+  const std::vector<uint32_t>& winners = body_->keys.winners_;
   auto found = std::lower_bound(
       winners.begin(), winners.end(), key,
-      [this](uint32_t at, std::string_view wanted) { return lines[at].name < wanted; });
+      [&lines](uint32_t at, std::string_view wanted) { return lines[at].name < wanted; });
   return found == winners.end() || lines[*found].name != key ? nullptr : &lines[*found];
 }
 
 const ScannedSection* ScannedFile::Find(std::string_view name) const {
   const uint32_t found = index.Find(
-      FoldedHash(name), [&](uint32_t at) { return EqualIgnoringCase(sections[at].name, name); });
+      FoldedHash(name), [&](uint32_t at) { return EqualIgnoringCase(sections[at].name(), name); });
   return found == IndexTable::kNone ? nullptr : &sections[found];
 }
 
@@ -300,7 +367,12 @@ std::string UpperAscii(std::string_view text) {
 
 ScannedFile ScanIniText(const std::string& path, std::string_view text,
                         std::vector<Finding>* findings) {
-  return Scanner(path, findings).Scan(text);
+  return Scanner(path, findings).Scan(std::string(text));
+}
+
+ScannedFile ScanKeptIniText(const std::string& path, std::string text,
+                            std::vector<Finding>* findings) {
+  return Scanner(path, findings).Scan(std::move(text));
 }
 
 }  // namespace chipdb::check

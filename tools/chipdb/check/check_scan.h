@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,40 +97,77 @@ class SectionKeys {
   size_t size() const { return winners_.size(); }
 
  private:
-  friend struct ScannedSection;
+  friend class ScannedSection;
   friend class Scanner;
+  friend struct SectionBody;
   const std::vector<ScannedKey>* lines_ = nullptr;
   std::vector<uint32_t> winners_;  // sorted by the names of their lines
 };
 
-struct ScannedSection {
-  ScannedSection() = default;
-  ScannedSection(std::string_view name_, int line_) : name(name_), line(line_) {}
-  // The keys refer to the lines of their own section, whose texts belong to
-  // the file: a section moves with its file, and is never copied.
-  ScannedSection(const ScannedSection&) = delete;
-  ScannedSection& operator=(const ScannedSection&) = delete;
-  ScannedSection(ScannedSection&& other) noexcept { *this = std::move(other); }
-  ScannedSection& operator=(ScannedSection&& other) noexcept {
-    name = other.name;
-    line = other.line;
-    lines = std::move(other.lines);
-    keys.winners_ = std::move(other.keys.winners_);
-    keys.lines_ = &lines;
-    return *this;
-  }
+// The key lines of a section that has any. Never moves: its keys refer to
+// its own lines.
+struct SectionBody {
+  SectionBody() { keys.lines_ = &lines; }
+  SectionBody(const SectionBody&) = delete;
+  SectionBody& operator=(const SectionBody&) = delete;
 
-  std::string_view name;  // spelled as in the header that opened it
-  int line = 0;           // that header's line
   // Every key line in file order, repeats included.
   std::vector<ScannedKey> lines;
   SectionKeys keys;
 
-  // The winning line of the key (exact spelling), or null.
-  const ScannedKey* Find(std::string_view key) const;
+ private:
+  friend class Scanner;
+  uint32_t table_ = 0;  // the scanner's key table of the section
 };
 
-// Moved, never copied: its keys refer to its own text store.
+// A section as small as it can be: a file may hold millions, most with no
+// key at all.
+class ScannedSection {
+ public:
+  // `name` is in the scanned file's own text; at most kNameLimit bytes.
+  ScannedSection(std::string_view name, int line_)
+      : name_(name.data()), line(line_), bits_(static_cast<uint32_t>(name.size())) {}
+
+  // Spelled as in the header that opened it; in the file's text, so not
+  // followed by a NUL byte.
+  std::string_view name() const { return std::string_view(name_, bits_ & kNameMask); }
+
+  // Every key line in file order, repeats included.
+  const std::vector<ScannedKey>& lines() const;
+  const SectionKeys& keys() const;
+  // The winning line of the key (exact spelling), or null.
+  const ScannedKey* Find(std::string_view key) const;
+
+  // The kinds of section the checks found it to be, one bit each.
+  uint32_t kinds() const { return bits_ >> kNameBits; }
+  void AddKinds(uint32_t kinds) const { bits_ |= kinds << kNameBits; }
+  // For a section whose file lets go of its key lines.
+  void ForgetKeys() { body_ = nullptr; }
+
+  static constexpr uint32_t kNameBits = 12;
+  static constexpr size_t kNameLimit = (size_t{1} << kNameBits) - 1;
+  static constexpr uint32_t kKindBits = 32 - kNameBits;
+  // The kind of a section that nothing names, told as such in the report;
+  // it stays when the file is read again in another role.
+  static constexpr uint32_t kUnusedKind = uint32_t{1} << (kKindBits - 1);
+
+ private:
+  friend class Scanner;
+  static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
+
+  const char* name_;
+  SectionBody* body_ = nullptr;  // null until the section has a key line
+
+ public:
+  int line;  // that header's line
+
+ private:
+  // The length of the name, and above it the kinds.
+  mutable uint32_t bits_;
+};
+static_assert(sizeof(ScannedSection) <= 24, "a section of a scan stays small");
+
+// Moved, never copied: its sections and keys refer to its own texts.
 struct ScannedFile {
   ScannedFile() = default;
   ScannedFile(ScannedFile&&) noexcept = default;
@@ -139,9 +177,13 @@ struct ScannedFile {
 
   std::string path;  // as displayed in findings
   std::vector<ScannedSection> sections;
+  // The key lines of the sections that have any.
+  std::deque<SectionBody> bodies;
   // The index in `sections` of each name, ignoring ASCII case.
   IndexTable index;
-  // The names of `sections`, and of their keys with the values.
+  // The text as scanned, where the names of sections are; it never moves.
+  std::unique_ptr<std::string> text;
+  // The names of keys with their values.
   TextStore texts;
 
   // Section lookup ignoring ASCII case, as the engine's; null when missing.
@@ -151,14 +193,19 @@ struct ScannedFile {
 // The longest piece of a line the engine reads at once; a longer line is
 // split there and every piece read as a line of its own.
 inline constexpr size_t kIniPieceLimit = malvirex::kIniPieceLimit;
+static_assert(kIniPieceLimit <= ScannedSection::kNameLimit, "a section's name is one piece");
 
 std::string UpperAscii(std::string_view text);
 
 // Parses `text` with the INI engine's own reader (config/ini_reader.h) and
 // appends the syntax findings of the file: key-before-header, line-too-long,
-// ignored-line, duplicate-key and duplicate-section.
+// ignored-line, duplicate-key and duplicate-section. The scan keeps a copy
+// of the text.
 ScannedFile ScanIniText(const std::string& path, std::string_view text,
                         std::vector<Finding>* findings);
+// The same, keeping the text itself.
+ScannedFile ScanKeptIniText(const std::string& path, std::string text,
+                            std::vector<Finding>* findings);
 
 }  // namespace chipdb::check
 

@@ -105,7 +105,7 @@ void Checker::CheckIndex() {
     const ScannedSection* item = main.Find(name);
     if (item == nullptr) {
       Report(*home.file, *home.key, Severity::kError, "missing-section",
-             "chip item " + std::string(name) + " of series " + Bracket(home.series->name) +
+             "chip item " + std::string(name) + " of series " + Bracket(home.series->name()) +
                  " has no section " + Bracket(name) + ": it loads with every default");
       tags.resize(findings_.size() - first, rank[at]);
       continue;
@@ -149,7 +149,7 @@ void Checker::CheckItemList(const ScannedSection& section, ItemList* list) {
       const char* what = n == 1 ? "kind" : "variant";
       if (field.empty()) {
         Report(main, *entry.key, Severity::kError, "empty-project-type",
-               std::string(entry.key->name) + " of list " + Bracket(section.name) +
+               std::string(entry.key->name) + " of list " + Bracket(section.name()) +
                    " has an empty " + what +
                    " field: the list fails to load, and with it the whole database")
             .fails_load = true;
@@ -157,7 +157,7 @@ void Checker::CheckItemList(const ScannedSection& section, ItemList* list) {
       }
       if (!IsDecimal(field)) {
         Report(main, *entry.key, Severity::kError, "bad-number",
-               std::string(entry.key->name) + " of list " + Bracket(section.name) + ": the " +
+               std::string(entry.key->name) + " of list " + Bracket(section.name()) + ": the " +
                    what + " " + Quote(field) + " is read as a decimal number (" +
                    std::to_string(std::strtoul(field.c_str(), nullptr, 10)) + ")")
             .column = ColumnOf(main, entry.key->line, field);
@@ -168,11 +168,11 @@ void Checker::CheckItemList(const ScannedSection& section, ItemList* list) {
   for (const Listed& entry : list->items) {
     if (entry.value.empty()) {
       Report(main, *entry.key, Severity::kWarning, "bad-item-name",
-             std::string(entry.key->name) + " of list " + Bracket(section.name) +
+             std::string(entry.key->name) + " of list " + Bracket(section.name()) +
                  " names no chip item");
     } else if (entry.value.find('-') != std::string::npos) {
       Report(main, *entry.key, Severity::kWarning, "bad-item-name",
-             "chip item " + std::string(entry.value) + " of list " + Bracket(section.name) +
+             "chip item " + std::string(entry.value) + " of list " + Bracket(section.name()) +
                  " holds '-': the IDE cuts chip item names at the first '-', so it is never found");
     }
   }
@@ -185,8 +185,8 @@ void Checker::CheckSeries(const ScannedSection& series) {
     if (list == nullptr) {
       Diagnostic& finding =
           Report(main, *entry.key, Severity::kError, "missing-list",
-                 "series " + Bracket(series.name) + " names chip item list " + Quote(entry.value) +
-                     " in " + std::string(entry.key->name) +
+                 "series " + Bracket(series.name()) + " names chip item list " +
+                     Quote(entry.value) + " in " + std::string(entry.key->name) +
                      ", which [Chip_Item_List] does not list: the series fails to load");
       finding.cause = "missing-list:" + UpperAscii(entry.value);
       finding.column = ColumnOf(main, entry.key->line, entry.value);
@@ -202,9 +202,9 @@ void Checker::CheckSeries(const ScannedSection& series) {
       } else if (ItemHome& home = items_[found].second; home.series != &series) {
         Report(main, *item.key, Severity::kError, "item-in-two-series",
                "chip item " + std::string(item.value) + " is listed by series " +
-                   Bracket(home.series->name) + " (line " + std::to_string(home.key->line) +
-                   ") and by series " + Bracket(series.name) + "; lookups find it in " +
-                   Bracket(series.name));
+                   Bracket(home.series->name()) + " (line " + std::to_string(home.key->line) +
+                   ") and by series " + Bracket(series.name()) + "; lookups find it in " +
+                   Bracket(series.name()));
         home = ItemHome{&series, main_, item.key};
       }
     }
@@ -214,7 +214,7 @@ void Checker::CheckSeries(const ScannedSection& series) {
   if (program_info == nullptr || program_info->value.empty()) {
     Report(main, program_info != nullptr ? program_info->line : series.line, Severity::kWarning,
            "missing-key",
-           "series " + Bracket(series.name) +
+           "series " + Bracket(series.name()) +
                " has no ProgramInfoSection: its program information takes every default");
   } else if (const ScannedSection* info = main.Find(program_info->value)) {
     Mark(main, info, KeySection::kProgramInfo);
@@ -222,7 +222,7 @@ void Checker::CheckSeries(const ScannedSection& series) {
   } else {
     Report(main, *program_info, Severity::kError, "missing-section",
            "program information " + Bracket(program_info->value) + " of series " +
-               Bracket(series.name) + " has no section: it takes every default");
+               Bracket(series.name()) + " has no section: it takes every default");
   }
 
   const ScannedKey* debugger = series.Find(KeyName(SeriesKey::kDebuggerInfoSection));
@@ -232,7 +232,7 @@ void Checker::CheckSeries(const ScannedSection& series) {
     } else {
       Report(main, *debugger, Severity::kError, "missing-section",
              "debugger information " + Bracket(debugger->value) + " of series " +
-                 Bracket(series.name) + " has no section");
+                 Bracket(series.name()) + " has no section");
     }
   }
   banks_[&series] = CheckSeriesBanks(series);
@@ -251,7 +251,7 @@ SeriesBanks Checker::CheckSeriesBanks(const ScannedSection& series) {
     if (banks.bank_type > 3) {
       banks.bank_type_valid = false;
       Report(main, *type, Severity::kError, "no-banks",
-             "series " + Bracket(series.name) + ": BankType " + std::string(type->value) +
+             "series " + Bracket(series.name()) + ": BankType " + std::string(type->value) +
                  " is not 0 to 3, so no chip item of the series has banks");
     }
   }
@@ -276,11 +276,11 @@ SeriesBanks Checker::CheckSeriesBanks(const ScannedSection& series) {
     const uint32_t last = NumberOr(end->value, 0);
     if (last < first) {
       Report(main, *end, Severity::kError, "end-before-start",
-             "series " + Bracket(series.name) + ": " + std::string(end->name) + " " + Hex(last) +
+             "series " + Bracket(series.name()) + ": " + std::string(end->name) + " " + Hex(last) +
                  " lies below " + std::string(start->name) + " " + Hex(first));
     } else if (size != nullptr && NumberOr(size->value, 0) != last - first + 1) {
       Report(main, *size, Severity::kWarning, "bank-size-mismatch",
-             "series " + Bracket(series.name) + ": " + std::string(size->name) + " " +
+             "series " + Bracket(series.name()) + ": " + std::string(size->name) + " " +
                  Hex(NumberOr(size->value, 0)) + " differs from the window " + Hex(first) + " to " +
                  Hex(last));
     }
@@ -294,7 +294,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
   const ScannedKey* pins = item.Find(KeyName(ChipItemKey::kChipItemProgramInfoSection));
   if (pins == nullptr || pins->value.empty()) {
     Report(main, pins != nullptr ? pins->line : item.line, Severity::kWarning, "missing-key",
-           "chip item " + std::string(item.name) +
+           "chip item " + std::string(item.name()) +
                " has no ChipItemProgramInfoSection: its pins, ports and synthesis libraries are "
                "not read");
   } else if (const ScannedSection* section = main.Find(pins->value)) {
@@ -308,7 +308,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     pins_check = &check->second;
   } else {
     Report(main, *pins, Severity::kError, "missing-section",
-           "pin section " + Bracket(pins->value) + " of chip item " + std::string(item.name) +
+           "pin section " + Bracket(pins->value) + " of chip item " + std::string(item.name()) +
                " is missing: the item has no pins, ports or synthesis libraries");
   }
 
@@ -321,7 +321,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     end = NumberOr(Field(entry.value, 2), end);
     if (end < start) {
       Report(main, *entry.key, Severity::kError, "end-before-start",
-             "chip item " + std::string(item.name) + ": " + std::string(entry.key->name) +
+             "chip item " + std::string(item.name()) + ": " + std::string(entry.key->name) +
                  " ends at " + Hex(end) + ", below its start " + Hex(start));
     }
   }
@@ -333,7 +333,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
   const ScannedKey* external_key = item.Find(KeyName(ChipItemKey::kPhysicalROMSizeExternal));
   const uint32_t internal = internal_key == nullptr ? 0 : NumberOr(internal_key->value, 0);
   const uint32_t external = external_key == nullptr ? 0 : NumberOr(external_key->value, 0);
-  const std::string series = Bracket(home.series->name);
+  const std::string series = Bracket(home.series->name());
   const uint32_t type = banks.bank_type;
   if (!(type == 0 && banks.general_size == 0) && internal > banks.common_size) {
     std::string why;
@@ -350,7 +350,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     if (!why.empty()) {
       Report(main, internal_key != nullptr ? internal_key->line : item.line, Severity::kError,
              "no-banks",
-             "chip item " + std::string(item.name) + " of series " + series + ": internal ROM " +
+             "chip item " + std::string(item.name()) + " of series " + series + ": internal ROM " +
                  Hex(internal) + " has no banks: " + why);
     }
   }
@@ -365,7 +365,7 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
     }
     if (!why.empty()) {
       Report(main, *external_key, Severity::kError, "no-banks",
-             "chip item " + std::string(item.name) + " of series " + series + ": external ROM " +
+             "chip item " + std::string(item.name()) + " of series " + series + ": external ROM " +
                  Hex(external) + " has no banks: " + why);
     }
   }
@@ -374,15 +374,15 @@ const FindingRange* Checker::CheckChipItem(const ScannedSection& item, const Ite
 
 void Checker::CheckUnread(const ScannedSection& section, const std::string& prefix, bool numbered,
                           const std::string& why) {
-  for (const auto& [name, index] : section.keys) {
+  for (const auto& [name, index] : section.keys()) {
     bool match = name == prefix;
     if (numbered && name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
       match = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                           [](char c) { return c >= '0' && c <= '9'; });
     }
     if (match) {
-      Report(*main_, section.lines[index], Severity::kWarning, "unread-key",
-             std::string(name) + " of " + Bracket(section.name) + " is not read: " + why);
+      Report(*main_, section.lines()[index], Severity::kWarning, "unread-key",
+             std::string(name) + " of " + Bracket(section.name()) + " is not read: " + why);
     }
   }
 }
@@ -411,7 +411,7 @@ void Checker::CheckPins(const ScannedSection& pins) {
       Mark(main, library, KeySection::kSynthLib);
     } else {
       Report(main, *entry.key, Severity::kError, "missing-section",
-             "synthesis library " + Quote(entry.value) + " of pin section " + Bracket(pins.name) +
+             "synthesis library " + Quote(entry.value) + " of pin section " + Bracket(pins.name()) +
                  " has no section " + Bracket(name) + ": it loads with every default");
     }
   }
@@ -425,7 +425,7 @@ void Checker::CheckProgramInfo(const ScannedSection& info) {
     end = NumberOr(Field(entry.value, 2), end);
     if (end < start) {
       Report(*main_, *entry.key, Severity::kError, "end-before-start",
-             "program information " + Bracket(info.name) + ": " + std::string(entry.key->name) +
+             "program information " + Bracket(info.name()) + ": " + std::string(entry.key->name) +
                  " ends at " + Hex(end) + ", below its start " + Hex(start));
     }
   }
@@ -448,15 +448,16 @@ void Checker::CheckModules() {
     Mark(main, module, KeySection::kModule);
     const ScannedKey* name = module->Find(KeyName(ModuleKey::kModuleName));
     if (name == nullptr || name->value.empty()) {
-      Report(main, name != nullptr ? name->line : module->line, Severity::kWarning, "missing-key",
-             "module " + Bracket(module->name) + " has no ModuleName: the host cannot ask for it");
+      Report(
+          main, name != nullptr ? name->line : module->line, Severity::kWarning, "missing-key",
+          "module " + Bracket(module->name()) + " has no ModuleName: the host cannot ask for it");
     }
     for (const Listed& list : ReadList(module, KeyName(ModuleKey::kChipItemList))) {
       if (FindList(list.value) == nullptr) {
-        Diagnostic& finding = Report(main, *list.key, Severity::kError, "missing-list",
-                                     "module " + Bracket(module->name) + " names chip item list " +
-                                         Quote(list.value) + " in " + std::string(list.key->name) +
-                                         ", which [Chip_Item_List] does not list");
+        Diagnostic& finding = Report(
+            main, *list.key, Severity::kError, "missing-list",
+            "module " + Bracket(module->name()) + " names chip item list " + Quote(list.value) +
+                " in " + std::string(list.key->name) + ", which [Chip_Item_List] does not list");
         finding.cause = "missing-list:" + UpperAscii(list.value);
         finding.column = ColumnOf(main, list.key->line, list.value);
       }
@@ -482,15 +483,15 @@ void Checker::CheckGroups(const char* name) {
       const char* what = n == 0 ? "kind" : "variant";
       if (fields.size() <= n) {
         Report(main, *entry.key, Severity::kError, "empty-project-type",
-               std::string(entry.key->name) + " of " + Bracket(section->name) + " has no " + what +
-                   " field: the group fails to load" + load_too)
+               std::string(entry.key->name) + " of " + Bracket(section->name()) + " has no " +
+                   what + " field: the group fails to load" + load_too)
             .fails_load = fails_load;
         ok = false;
       } else if (!IsNumber(fields[n])) {
         Diagnostic& finding = Report(
             main, *entry.key, Severity::kError, "bad-number",
-            std::string(entry.key->name) + " of " + Bracket(section->name) + ": the " + what + " " +
-                Quote(fields[n]) + " is not a number: the group fails to load" + load_too);
+            std::string(entry.key->name) + " of " + Bracket(section->name()) + ": the " + what +
+                " " + Quote(fields[n]) + " is not a number: the group fails to load" + load_too);
         finding.fails_load = fails_load;
         finding.column = ColumnOf(main, entry.key->line, fields[n]);
         ok = false;
@@ -501,7 +502,7 @@ void Checker::CheckGroups(const char* name) {
       if (FindList(fields[n]) == nullptr) {
         Diagnostic& finding =
             Report(main, *entry.key, Severity::kError, "missing-list",
-                   std::string(entry.key->name) + " of " + Bracket(section->name) +
+                   std::string(entry.key->name) + " of " + Bracket(section->name()) +
                        " names chip item list " + Quote(fields[n]) +
                        ", which [Chip_Item_List] does not list");
         finding.cause = "missing-list:" + UpperAscii(fields[n]);

@@ -95,8 +95,7 @@ class IndexTable {
   template <typename Matches>
   uint32_t Find(uint64_t hash, Matches matches) const {
     if (slots_.empty()) return kNone;
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = Home(Tag(hash), mask); slots_[at].index != kNone; at = (at + 1) & mask) {
+    for (size_t at = Home(Tag(hash)); slots_[at].index != kNone; at = Next(at)) {
       if (slots_[at].tag == Tag(hash) && matches(slots_[at].index)) return slots_[at].index;
     }
     return kNone;
@@ -106,15 +105,21 @@ class IndexTable {
   // already; returns the index the table holds for the name afterwards.
   template <typename Matches>
   uint32_t Insert(uint64_t hash, uint32_t index, Matches matches) {
-    if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
-    const size_t mask = slots_.size() - 1;
-    size_t at = Home(Tag(hash), mask);
-    for (; slots_[at].index != kNone; at = (at + 1) & mask) {
+    if (used_ + 1 > limit_) Grow(std::max<size_t>(8, slots_.size() * 2), 0);
+    size_t at = Home(Tag(hash));
+    for (; slots_[at].index != kNone; at = Next(at)) {
       if (slots_[at].tag == Tag(hash) && matches(slots_[at].index)) return slots_[at].index;
     }
     slots_[at] = Slot{Tag(hash), index};
     ++used_;
     return index;
+  }
+
+  // Room for `count` names in all without growing, the table then at most
+  // four fifths full: for as many names as a file is expected to hold,
+  // which is taken once instead of through growing copies.
+  void Reserve(size_t count) {
+    if (count > limit_) Grow(count + count / 4 + 8, count);
   }
 
   size_t size() const { return used_; }
@@ -128,24 +133,31 @@ class IndexTable {
   // The part of the hash that is kept: it places the entry and screens
   // the entries of a chain before `matches` compares names.
   static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
-  static size_t Home(uint32_t tag, size_t mask) {
-    return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  // A slot of any number of them, from the high bits of the mixed tag.
+  size_t Home(uint32_t tag) const {
+    const uint64_t mixed = (tag * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<size_t>((mixed * slots_.size()) >> 32);
   }
+  size_t Next(size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
 
-  void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 8 : slots_.size() * 2);
+  // `slots` slots, grown again past `limit` entries (at most two thirds
+  // full when it doubles).
+  void Grow(size_t slots, size_t limit) {
+    std::vector<Slot> old(slots);
     old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
+    limit_ = std::max(limit, slots_.size() * 2 / 3);
+    limit_ = std::min(limit_, slots_.size() - 1);
     for (const Slot& slot : old) {
       if (slot.index == kNone) continue;
-      size_t at = Home(slot.tag, mask);
-      while (slots_[at].index != kNone) at = (at + 1) & mask;
+      size_t at = Home(slot.tag);
+      while (slots_[at].index != kNone) at = Next(at);
       slots_[at] = slot;
     }
   }
 
   std::vector<Slot> slots_;
   size_t used_ = 0;
+  size_t limit_ = 0;
 };
 
 }  // namespace chipdb::check

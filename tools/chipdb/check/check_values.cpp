@@ -34,13 +34,13 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
     for (const KeySchema& schema : table) specs.push_back(&schema);
   }
   std::map<std::string, int> runs;  // numbered prefix -> length of its list
-  for (const auto& [name, index] : section.keys) {
-    const ScannedKey& key = section.lines[index];
+  for (const auto& [name, index] : section.keys()) {
+    const ScannedKey& key = section.lines()[index];
     int number = 0;
     const KeySchema* match = MatchKey(specs, name, &number);
     if (match == nullptr) {
       const std::string best = NearestKey(specs, name);
-      std::string message = "key " + Quote(name) + " of " + label + " " + Bracket(section.name) +
+      std::string message = "key " + Quote(name) + " of " + label + " " + Bracket(section.name()) +
                             " is read by nothing";
       if (!best.empty()) message += "; did you mean " + Quote(best) + "?";
       Report(file, key, Severity::kWarning, "unknown-key", message).column =
@@ -59,7 +59,7 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
       if (number > run) {
         const std::string next = prefix + std::to_string(run + 1);
         Report(file, key, Severity::kWarning, "list-gap",
-               std::string(name) + " of " + Bracket(section.name) + " is not read: the list " +
+               std::string(name) + " of " + Bracket(section.name()) + " is not read: the list " +
                    prefix + (run == 0 ? " is empty" : " ends at " + prefix + std::to_string(run)) +
                    " because " + next + " is missing");
       }
@@ -70,7 +70,7 @@ void Checker::CheckKeys(const ScannedFile& file, const ScannedSection& section) 
 
 void Checker::CheckValue(const ScannedFile& file, const ScannedSection& section,
                          const ScannedKey& key, const KeySchema& key_spec) {
-  const std::string where = std::string(key.name) + " of " + Bracket(section.name);
+  const std::string where = std::string(key.name) + " of " + Bracket(section.name());
   auto bad_number = [&](size_t field, std::string_view text, const std::string& tail) {
     std::string message = where + ": ";
     if (field > 0) message += "field " + std::to_string(field) + " ";
