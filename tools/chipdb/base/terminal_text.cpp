@@ -27,58 +27,72 @@ constexpr char kC1Lead = '\xc2';
 
 }  // namespace
 
-// Passes runs of plain bytes to the stream's own buffer as they come, so that
-// a large report costs one scan more and no copy. A C1 control (U+0080 to
+// Passes runs of plain bytes to the stream's own buffer. A C1 control (U+0080 to
 // U+009F: "\xc2" and a second byte) may be split between two writes, so a
 // "\xc2" at the end of one waits for the next byte.
 class ControlEscapedStream::Buffer : public std::streambuf {
  public:
-  explicit Buffer(std::streambuf* target) : target_(target) {}
+  explicit Buffer(std::streambuf* target) : target_(target) { setp(area_, area_ + kAreaSize); }
   std::streambuf* target() const { return target_; }
-  // Writes a lead byte still waiting for its second; false on a failed write.
-  bool Settle() {
-    if (!lead_waiting_) return true;
-    lead_waiting_ = false;
-    return target_->sputc(kC1Lead) != traits_type::eof();
-  }
 
  protected:
   int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
   }
 
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
+  // A lead byte still waiting for its second goes out as it is: a flush
+  // ends what was written so far.
+  int sync() override {
+    if (!Drain()) return -1;
+    if (lead_waiting_) {
+      lead_waiting_ = false;
+      if (target_->sputc(kC1Lead) == traits_type::eof()) return -1;
+    }
+    return target_->pubsync();
+  }
+
+ private:
+  // Text is gathered here and scanned a block at a time: the reports write
+  // many short pieces, and one call down per piece cost more than the scan.
+  static constexpr std::ptrdiff_t kAreaSize = 1 << 16;
+
+  bool Drain() {
+    const bool passed = Pass(pbase(), pptr() - pbase());
+    setp(area_, area_ + kAreaSize);
+    return passed;
+  }
+
+  bool Pass(const char* text, std::streamsize count) {
     std::streamsize done = 0;
     while (done < count) {
       if (lead_waiting_) {
         lead_waiting_ = false;
         if (IsC1Second(text[done])) {
-          if (!PutEscaped("\\u00", text[done])) return done;
+          if (!PutEscaped("\\u00", text[done])) return false;
           ++done;
           continue;
         }
-        if (target_->sputc(kC1Lead) == traits_type::eof()) return done;
+        if (target_->sputc(kC1Lead) == traits_type::eof()) return false;
       }
       std::streamsize plain = done;
       while (plain < count && !IsControl(text[plain]) && text[plain] != kC1Lead) ++plain;
-      if (plain > done && target_->sputn(text + done, plain - done) != plain - done) return done;
+      if (plain > done && target_->sputn(text + done, plain - done) != plain - done) return false;
       done = plain;
       if (done == count) break;
       if (text[done] == kC1Lead) {
         lead_waiting_ = true;
       } else if (!PutEscaped("\\x", text[done])) {
-        return done;
+        return false;
       }
       ++done;
     }
-    return done;
+    return true;
   }
 
-  int sync() override { return Settle() ? target_->pubsync() : -1; }
-
- private:
   bool PutEscaped(const char* prefix, char c) {
     std::string escaped = prefix;
     AppendHex(c, &escaped);
@@ -88,6 +102,7 @@ class ControlEscapedStream::Buffer : public std::streambuf {
 
   std::streambuf* target_;
   bool lead_waiting_ = false;
+  char area_[kAreaSize];
 };
 
 ControlEscapedStream::ControlEscapedStream(std::ostream& stream, bool active) : stream_(stream) {
@@ -98,7 +113,6 @@ ControlEscapedStream::ControlEscapedStream(std::ostream& stream, bool active) : 
 
 ControlEscapedStream::~ControlEscapedStream() {
   if (buffer_ == nullptr) return;
-  buffer_->Settle();
   stream_.flush();
   stream_.rdbuf(buffer_->target());
 }
