@@ -47,21 +47,27 @@ else()
   set(MALVIREX_SYSTEM_LIBS ${CMAKE_DL_LIBS} rt)
 endif()
 
-# The folder of the core layer whose units may be included from LAYER: a
-# view holding that layer's folder and the folders of the layers below it,
-# as links into src/. Sources of a layer see src/ only through its view, so
-# an include of a higher layer does not compile.
-function(malvirex_layer_include_view layer out_var)
-  set(_view ${CMAKE_BINARY_DIR}/layer_views/${layer})
-  file(MAKE_DIRECTORY ${_view})
-  foreach(l IN LISTS MALVIREX_LAYERS)
-    if(NOT EXISTS ${_view}/${l})
-      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${l} ${_view}/${l} SYMBOLIC)
+# A view for LAYER of a layered tree: the folder VIEW holding links to the
+# folders (below ROOT) of LAYER and of the layers before it in the list that
+# follows. Sources of a layer see the tree only through their view, so an
+# include of a higher layer does not compile.
+function(malvirex_include_view view root layer)
+  file(MAKE_DIRECTORY ${view})
+  foreach(l IN LISTS ARGN)
+    if(NOT EXISTS ${view}/${l})
+      file(CREATE_LINK ${root}/${l} ${view}/${l} SYMBOLIC)
     endif()
     if(l STREQUAL layer)
       break()
     endif()
   endforeach()
+endfunction()
+
+# The folder of the core layer whose units may be included from LAYER: its
+# view of src/.
+function(malvirex_layer_include_view layer out_var)
+  set(_view ${CMAKE_BINARY_DIR}/layer_views/${layer})
+  malvirex_include_view(${_view} ${PROJECT_SOURCE_DIR}/src ${layer} ${MALVIREX_LAYERS})
   set(${out_var} ${_view} PARENT_SCOPE)
 endfunction()
 

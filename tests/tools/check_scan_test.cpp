@@ -1,6 +1,6 @@
 // The checker's scan against the INI engine: the same sections and keys, and
 // each key on the line it was written on, for files that stress the syntax.
-#include "check_scan.h"
+#include "check/check_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The database checker behind `chipdb check`, called through its entry point
 // on small broken databases that the tests write, on the bundled sample
 // database and on broken and encrypted copies of it.
-#include "check.h"
+#include "check/check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "check_keys.h"
+#include "check/check_keys.h"
 #include "chipdb/key_schema.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"

@@ -1,7 +1,7 @@
 // The digest `diff` compares answers by, against published BLAKE2b-256
 // values (as Python's hashlib.blake2b(text, digest_size=32) gives them), at
 // the lengths where the last block is empty, partial, full and one past.
-#include "digest.h"
+#include "base/digest.h"
 
 #include <gtest/gtest.h>
 

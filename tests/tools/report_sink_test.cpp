@@ -1,7 +1,7 @@
 // The text sink against the JSON library: a report written through
 // JsonTextSink must read exactly as the same report gathered into a value
 // and dumped, in both layouts and at any depth in a larger document.
-#include "report_sink.h"
+#include "render/report_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "json_output.h"
+#include "render/json_output.h"
 
 // While set, every allocation of this program fails, as when memory runs
 // out. The sanitizers keep operator new to themselves: there the test that

@@ -11,12 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "check.h"
-#include "check_report.h"
-#include "commands.h"
-#include "host_library.h"
-#include "terminal_text.h"
-#include "text_encoding.h"
+#include "base/terminal_text.h"
+#include "check/check.h"
+#include "cli/commands.h"
+#include "host/host_library.h"
+#include "system/text_encoding.h"
 
 #ifndef CHIPDB_VERSION
 #define CHIPDB_VERSION "unknown"
