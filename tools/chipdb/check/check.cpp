@@ -170,12 +170,16 @@ int Report(Checker& checker, const CheckOptions& options, bool incomplete, std::
   summary.files = checker.file_count();
   summary.database_folder = fs::path(options.main_file).parent_path().string();
   if (summary.database_folder.empty()) summary.database_folder = ".";
-  if (options.format == "json") {
-    check::WriteJson(findings, summary, options.to_utf8, out);
-  } else if (options.format == "sarif") {
-    check::WriteSarif(findings, summary, options.to_utf8, out);
-  } else {
-    check::WriteText(findings, summary, out);
+  switch (options.format) {
+    case OutputFormat::kJson:
+      check::WriteJson(findings, summary, options.to_utf8, out);
+      break;
+    case OutputFormat::kSarif:
+      check::WriteSarif(findings, summary, options.to_utf8, out);
+      break;
+    case OutputFormat::kText:
+      check::WriteText(findings, summary, out);
+      break;
   }
   bool errors = false;
   bool warnings = false;

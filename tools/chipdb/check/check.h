@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/output_format.h"
+
 namespace chipdb {
 
 struct CheckOptions {
@@ -29,7 +31,7 @@ struct CheckOptions {
   std::string library;  // the library file the query commands would load
   bool werror = false;
   std::set<std::string> ignore;  // codes left out of the report
-  std::string format = "text";   // text, json or sarif
+  OutputFormat format = OutputFormat::kText;
   // Decodes texts of the database into UTF-8 for JSON and SARIF; without
   // it, bytes that are not UTF-8 stand for the code points of their values.
   std::function<std::string(std::string_view)> to_utf8;

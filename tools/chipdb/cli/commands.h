@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/db_index.h"
 #include "host/global_options.h"
 #include "system/text_encoding.h"
 
@@ -32,43 +31,6 @@ std::string BesideMainFile(const GlobalOptions& options, const char* name);
 // The rest of the message of a command whose database the library does not
 // load: the checker's reason, and where to look for more.
 std::string LoadFailureReason(const std::string& main_file);
-
-int RunList(const GlobalOptions& options, const std::string& pattern);
-int RunShow(const GlobalOptions& options, const std::string& item);
-int RunMap(const GlobalOptions& options, const std::string& item, const std::string& svg_file);
-int RunModules(const GlobalOptions& options);
-int RunModule(const GlobalOptions& options, const std::string& module, ProjectType project);
-int RunGroup(const GlobalOptions& options, const std::string& item, ProjectType project,
-             bool part_numbers);
-int RunDump(const GlobalOptions& options);
-
-// `partno_file` empty: the file the library itself reads (service 10).
-int RunPartNo(const GlobalOptions& options, const std::string& item, const std::string& production,
-              const std::string& partno_file);
-int RunSfr(const GlobalOptions& options, const std::string& item, const std::string& reg,
-           const std::string& file);
-// No keys: every property of the item, inherited ones with their origin.
-int RunProp(const GlobalOptions& options, const std::string& item,
-            const std::vector<std::string>& keys, const std::string& file);
-
-// Two releases of a database compared; exit 0 same, 1 different, 2 trouble.
-struct DiffOptions {
-  std::string old_main, new_main;
-  std::string old_property, new_property, old_sfr, new_sfr, old_partno, new_partno;
-  std::string encoding;  // code page of the database texts
-  bool json = false;
-  bool summary = false;
-};
-int RunDiff(const GlobalOptions& options, const DiffOptions& diff);
-
-// A static site of the database written into a folder.
-struct HtmlOptions {
-  std::string out_dir;
-  std::string property_file, sfr_file, partno_file;
-  std::string encoding;
-  bool force = false;  // write into a non-empty folder that no earlier run wrote
-};
-int RunHtml(const GlobalOptions& options, const HtmlOptions& html);
 
 // A password from --password or from --password-file (a file whose first
 // line is the password, "-" for standard input); nullopt when neither.

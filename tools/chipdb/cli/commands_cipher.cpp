@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/context.h"
 #include "config/encrypt.h"
 #include "config/ini_file.h"
 #include "os/os.h"
@@ -36,8 +37,6 @@ using malvirex::kEncryptWrongPassword;
 
 namespace chipdb {
 namespace {
-
-void Fail(const std::string& message) { std::cerr << "chipdb: " << message << '\n'; }
 
 // The password under which the library reads encrypted database files.
 std::string DatabasePassword() { return IniFilePassword(); }
@@ -281,8 +280,7 @@ std::string Describe(int32_t result, const std::string& input, const std::string
 }
 
 int CipherFailure(int32_t result, const std::string& input, const std::string& output) {
-  Fail(Describe(result, input, output));
-  return kExitCipherBase + result;
+  return Fail(Describe(result, input, output), kExitCipherBase + result);
 }
 
 // A refused target, or the cipher's result.
@@ -290,12 +288,10 @@ int CipherFailure(int32_t result, const std::string& input, const std::string& o
 int Outcome(const CipherRun& run, int32_t result, const std::string& input,
             const std::string& output, const char* kind = "") {
   if (!run.refusal().empty()) {
-    Fail(run.refusal());
-    return kExitOutput;
+    return Fail(run.refusal(), kExitOutput);
   }
   if (result == kEncryptCannotCreateOutput && IsStandardOutput(output)) {
-    Fail("cannot write the " + std::string(kind) + " file to standard output");
-    return kExitOutput;
+    return Fail("cannot write the " + std::string(kind) + " file to standard output", kExitOutput);
   }
   return result == kEncryptOk ? kExitOk : CipherFailure(result, input, output);
 }
@@ -363,8 +359,7 @@ int RunEncrypt(const std::string& input, const std::string& output,
                const PasswordSource& password_source, bool no_password, bool legacy, bool force) {
   if (!Readable(input)) return CipherFailure(kEncryptCannotOpenInput, input, output);
   if (SameFile(input, output)) {
-    Fail("refusing to encrypt '" + input + "' onto itself");
-    return kExitUsage;
+    return Fail("refusing to encrypt '" + input + "' onto itself", kExitUsage);
   }
   bool to_stdout = IsStandardOutput(output);
   if (legacy && !to_stdout && !IsLegacyPath(output)) {
@@ -409,8 +404,7 @@ int RunDecrypt(const std::string& input, const std::string& output,
   std::string written = output;
   const bool to_stdout = IsStandardOutput(output);
   if (!to_stdout && !output.empty() && SameFile(input, output)) {
-    Fail("refusing to decrypt '" + input + "' onto itself");
-    return kExitUsage;
+    return Fail("refusing to decrypt '" + input + "' onto itself", kExitUsage);
   }
   if (output.empty()) {
     // The cipher names the output itself (the stored source name beside the

@@ -1,105 +1,27 @@
-// `html`: the chip catalog as a static site. Every page is written from one
-// snapshot of the library's answers; nothing on a page comes from the
-// machine (no paths, no times), so the same database gives the same bytes.
+// The chip catalog's pages. Every page is made from one snapshot of the
+// library's answers; nothing on a page comes from the machine (no paths, no
+// times), so the same database gives the same bytes.
 //
 // Database texts are hostile input: every text goes through EscapeMarkup() on its
 // way into markup and through ScriptJson() into scripts, and file names are
 // slugs of [A-Za-z0-9_] plus a hash of the full name, so no name can reach
 // outside the output folder or collide with another.
+#include "render/html_pages.h"
+
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "base/markup.h"
-#include "cli/commands.h"
-#include "host/host_library.h"
 #include "render/diff_compare.h"
-#include "render/diff_snapshot.h"
 #include "render/html_assets.h"
+#include "render/html_markup.h"
 #include "render/memory_map.h"
-#include "system/files.h"
 
 namespace chipdb {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Marks a folder as written by this command, so that a later run may
-// replace what it holds.
-constexpr const char* kMarker = ".chipdb-html";
-constexpr const char* kGeneratedFolders[] = {"items", "series", "modules", "libraries", "data"};
-constexpr const char* kGeneratedFiles[] = {"index.html", "compare.html", "style.css", "index.js",
-                                           "compare.js"};
-
-// JSON that can stand inside a <script> element: no "<", ">" or "&" that
-// could end it or open a comment, and every non-ASCII character (U+2028 and
-// U+2029 among them) as an escape.
-std::string ScriptJson(const Json& value) {
-  std::string text = value.dump(-1, ' ', true, Json::error_handler_t::replace);
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// Percent-encoding of everything but the unreserved characters, as
-// encodeURIComponent does, so a name survives in a fragment.
-std::string UriEncode(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '(' || c == ')') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-uint32_t Fnv1a(const std::string& text) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
-// A file name for any item name: its letters and digits (at most 40), and
-// a hash of the whole name that keeps names apart which differ only in
-// other characters or in letter case.
-std::string Slug(const std::string& name) {
-  std::string slug;
-  for (char c : name) {
-    if (slug.size() >= 40) break;
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    slug += plain ? c : '_';
-  }
-  char hash[16];
-  std::snprintf(hash, sizeof hash, "-%08x", Fnv1a(name));
-  return slug + hash;
-}
 
 uint64_t U(const Json& value) {
   if (value.is_number_unsigned()) return value.get<uint64_t>();
@@ -116,54 +38,6 @@ std::string SizeText(uint64_t size) {
   return Hex(size);
 }
 
-// A shown value without the quotes that the text comparison puts on texts.
-std::string Plain(const std::string& key, const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_array()) {
-    std::string text;
-    for (const Json& entry : value) {
-      text += (text.empty() ? "" : ", ") +
-              (entry.is_array() ? "(" + Plain(key, entry) + ")" : Plain(key, entry));
-    }
-    return text;
-  }
-  return DisplayValue(key, value);
-}
-
-std::string Cell(const std::string& key, const Json& value) {
-  if (value.is_null()) return "<span class=\"none\">\u2013</span>";
-  if (value.is_string() && value.get<std::string>().empty()) {
-    return "<span class=\"none\">(empty)</span>";
-  }
-  if (value.is_array() && value.empty()) return "<span class=\"none\">(none)</span>";
-  return EscapeMarkup(Plain(key, value));
-}
-
-std::string Joined(const std::vector<std::string>& texts, const char* separator) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
-  return joined;
-}
-
-std::string Table(const std::vector<std::string>& head,
-                  const std::vector<std::vector<std::string>>& rows, const std::string& id = "") {
-  std::string html = "<table" + (id.empty() ? "" : " id=\"" + id + "\"") + "><thead><tr>";
-  for (const std::string& cell : head) html += "<th>" + cell + "</th>";
-  html += "</tr></thead><tbody>";
-  for (const auto& row : rows) {
-    html += "<tr>";
-    for (const std::string& cell : row) html += "<td>" + cell + "</td>";
-    html += "</tr>";
-  }
-  return html + "</tbody></table>\n";
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 struct Facts {
   std::string name, series, page;
   uint64_t rom = 0;
@@ -178,7 +52,7 @@ struct Facts {
 // The site under construction: what there is to link to, and the writer.
 class Site {
  public:
-  Site(const fs::path& root, const Snapshot& snapshot) : root_(root), snapshot_(snapshot) {
+  Site(const Snapshot& snapshot, SiteOutput* output) : snapshot_(snapshot), output_(output) {
     for (const ItemSnapshot& item : snapshot.items) items_[item.name] = &item;
     for (const Json& series : snapshot.layout["series"]) series_[S(series["section"])] = &series;
     for (const Json& list : snapshot.layout["chip_item_lists"]) lists_[S(list["name"])] = &list;
@@ -206,10 +80,9 @@ class Site {
 
   enum PageKind { kItemPage, kSeriesPage, kModulePage, kLibraryPage, kPageKinds };
 
-  bool ok() const { return ok_; }
-  const std::string& error() const { return error_; }
-
-  void WriteAll();
+  // False when the output refused a folder or a file; nothing is written
+  // after that.
+  bool WriteAll();
 
  private:
   // The file name (without extension) of a page. Two names whose slugs
@@ -329,8 +202,8 @@ class Site {
   std::string ItemTable(const std::vector<std::string>& names, int depth) const;
   std::string ComparePage() const;
 
-  fs::path root_;
   const Snapshot& snapshot_;
+  SiteOutput* output_;
   std::map<std::string, const ItemSnapshot*> items_;
   std::map<std::string, const Json*> series_;
   std::map<std::string, const Json*> lists_;
@@ -342,7 +215,6 @@ class Site {
   std::map<std::string, std::string> files_[kPageKinds];
   std::set<std::string> used_[kPageKinds];
   bool ok_ = true;
-  std::string error_;
 };
 
 std::string Site::Page(const std::string& title, int depth, const std::string& body,
@@ -361,14 +233,7 @@ std::string Site::Page(const std::string& title, int depth, const std::string& b
 }
 
 void Site::Write(const std::string& relative, const std::string& content) {
-  if (!ok_) return;
-  fs::path path = root_ / relative;
-  bool opened = false;
-  const std::string why = WriteFileNoFollow(path.string(), content, &opened);
-  if (!why.empty()) {
-    ok_ = false;
-    error_ = "cannot write '" + path.string() + "': " + why;
-  }
+  if (ok_) ok_ = output_->Write(relative, content);
 }
 
 std::string Site::ProjectTypes(const Json& list) const {
@@ -452,11 +317,6 @@ std::string Site::Generic(const std::string& key, const Json& value, int depth) 
     return links.empty() ? Cell(key, value) : Joined(links, ", ");
   }
   return Cell(key, value);
-}
-
-std::string Card(const std::string& label, const std::string& value) {
-  return "<div class=\"card\"><div class=\"label\">" + EscapeMarkup(label) +
-         "</div><div class=\"value\">" + EscapeMarkup(value) + "</div></div>";
 }
 
 // Start addresses as one table of address and bank; the other program
@@ -763,22 +623,6 @@ std::string Site::LibraryPage(const std::string& name) const {
   return Page(name, d, h.str());
 }
 
-// A facet select over the distinct values of the rows.
-std::string Facet(const std::string& label, const std::string& attribute,
-                  std::vector<std::string> values, bool multi, bool numeric) {
-  std::sort(values.begin(), values.end(), [numeric](const std::string& x, const std::string& y) {
-    if (numeric && x.size() != y.size()) return x.size() < y.size();
-    return x < y;
-  });
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  std::string html = "<label>" + EscapeMarkup(label) + "<select data-facet=\"" + attribute + "\"" +
-                     (multi ? " data-multi" : "") + "><option value=\"\">any</option>";
-  for (const std::string& value : values) {
-    html += "<option value=\"" + EscapeMarkup(value) + "\">" + EscapeMarkup(value) + "</option>";
-  }
-  return html + "</select></label>\n";
-}
-
 std::string Site::IndexPage() const {
   std::vector<Facts> all;
   for (const ItemSnapshot& item : snapshot_.items) all.push_back(FactsOf(item));
@@ -890,15 +734,9 @@ std::string Site::ComparePage() const {
               "<script src=\"data/index.js\"></script>\n<script src=\"compare.js\"></script>\n");
 }
 
-void Site::WriteAll() {
-  for (const char* folder : kGeneratedFolders) {
-    std::error_code ec;
-    fs::create_directory(root_ / folder, ec);
-    if (ec || fs::is_symlink(root_ / folder) || !fs::is_directory(root_ / folder)) {
-      ok_ = false;
-      error_ = "cannot make the folder '" + (root_ / folder).string() + "'";
-      return;
-    }
+bool Site::WriteAll() {
+  for (const char* folder : kSiteFolders) {
+    if (!output_->MakeFolder(folder)) return false;
   }
   Write("style.css", kSiteCss);
   Write("index.js", kIndexJs);
@@ -934,78 +772,13 @@ void Site::WriteAll() {
   }
   for (const std::string& name : library_order_)
     Write("libraries/" + File(kLibraryPage, name) + ".html", LibraryPage(name));
-}
-
-// Makes `out` ready: created when missing; an empty folder or one an
-// earlier run wrote (its generated files are removed first); any other
-// folder only with `force`.
-bool PrepareFolder(const fs::path& out, bool force, std::string* error) {
-  std::error_code ec;
-  fs::file_status status = fs::status(out, ec);
-  if (!fs::exists(status)) {
-    if (!fs::create_directories(out, ec) && ec) {
-      *error = "cannot create '" + out.string() + "': " + ec.message();
-      return false;
-    }
-  } else if (!fs::is_directory(status)) {
-    *error = "'" + out.string() + "' is not a folder";
-    return false;
-  } else if (fs::exists(fs::symlink_status(out / kMarker))) {
-    for (const char* folder : kGeneratedFolders) fs::remove_all(out / folder, ec);
-    for (const char* file : kGeneratedFiles) fs::remove(out / file, ec);
-  } else if (!force && fs::directory_iterator(out, ec) != fs::directory_iterator()) {
-    *error = "'" + out.string() +
-             "' is not empty and was not written by chipdb html; use --force to write into it";
-    return false;
-  }
-  static const char kText[] =
-      "Written by chipdb html; a new run replaces the generated files here.\n";
-  bool opened = false;
-  const std::string why = WriteFileNoFollow((out / kMarker).string(), kText, &opened);
-  if (!why.empty()) {
-    *error = "cannot write into '" + out.string() + "'" + (opened ? "" : ": " + why);
-    return false;
-  }
-  return true;
+  return ok_;
 }
 
 }  // namespace
 
-int RunHtml(const GlobalOptions& options, const HtmlOptions& html) {
-  std::string error;
-  std::unique_ptr<TextDecoder> decoder =
-      TextDecoder::Open(html.encoding.empty() ? kDefaultEncoding : html.encoding, &error);
-  if (decoder == nullptr) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kExitUsage;
-  }
-  HostLibrary library;
-  library.set_refusal_reason(LoadFailureReason);
-  if (!library.Open(LibraryPath(options), &error)) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kExitDatabase;
-  }
-  Snapshot snapshot;
-  if (!TakeSnapshot(library,
-                    {MainFile(options), html.property_file, html.sfr_file,
-                     html.partno_file.empty() ? DefaultPartNoFile(options) : html.partno_file,
-                     options.allow_outside_includes},
-                    *decoder, &snapshot, &error)) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kExitDatabase;
-  }
-  if (!PrepareFolder(html.out_dir, html.force, &error)) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kExitOutput;
-  }
-  Site site(html.out_dir, snapshot);
-  site.WriteAll();
-  if (!site.ok()) {
-    std::cerr << "chipdb: " << site.error() << '\n';
-    return kExitOutput;
-  }
-  std::cout << "wrote " << snapshot.items.size() << " chip item pages to " << html.out_dir << '\n';
-  return kExitOk;
+bool WriteSite(const Snapshot& snapshot, SiteOutput* output) {
+  return Site(snapshot, output).WriteAll();
 }
 
 }  // namespace chipdb

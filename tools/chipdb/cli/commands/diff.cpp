@@ -4,18 +4,29 @@
 // compared: only the differences are kept.
 #include <iostream>
 #include <map>
+#include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/digest.h"
-#include "cli/commands.h"
+#include "cli/command_line.h"
+#include "cli/context.h"
 #include "render/diff_compare.h"
 #include "render/diff_snapshot.h"
 #include "system/allocator.h"
 
 namespace chipdb {
 namespace {
+
+// Two releases of a database compared; exit 0 same, 1 different, 2 trouble.
+struct DiffOptions {
+  std::string old_main, new_main;
+  std::string old_property, new_property, old_sfr, new_sfr, old_partno, new_partno;
+  bool json = false;
+  bool summary = false;
+};
 
 constexpr int kDiffSame = 0;
 constexpr int kDiffDifferent = 1;
@@ -146,24 +157,31 @@ void PrintSummary(const Report& report, std::ostream& out) {
       << " answers)\n";
 }
 
-}  // namespace
+// The comparison in the context's format; `summary`: its counts only.
+void WriteReport(const Context& context, const Report& report,
+                 const std::vector<std::string>& series_order, bool summary) {
+  switch (context.format()) {
+    case OutputFormat::kJson:
+      std::cout << (summary ? SummaryJson(report) : ReportJson(report)).dump(2) << '\n';
+      break;
+    case OutputFormat::kText:
+    case OutputFormat::kSarif:
+      if (summary) {
+        PrintSummary(report, std::cout);
+      } else {
+        PrintText(report, series_order, std::cout);
+      }
+      break;
+  }
+}
 
-int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
-  std::string error;
-  std::unique_ptr<TextDecoder> decoder =
-      TextDecoder::Open(diff.encoding.empty() ? kDefaultEncoding : diff.encoding, &error);
-  if (decoder == nullptr) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kDiffTrouble;
-  }
+int RunDiff(Context& context, const DiffOptions& diff) {
+  const GlobalOptions& options = context.options();
   KeepFreedMemory();
-  HostLibrary library;
-  library.set_refusal_reason(LoadFailureReason);
-  if (!library.Open(options.library.empty() ? FindLibrary() : options.library, &error)) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kDiffTrouble;
-  }
-  DatabaseReader old_db(library, *decoder), new_db(library, *decoder);
+  if (context.OpenLibrary() != kExitOk) return kDiffTrouble;
+  std::string error;
+  DatabaseReader old_db(context.library(), context.decoder()),
+      new_db(context.library(), context.decoder());
   bool opened = old_db.Open({diff.old_main, diff.old_property, diff.old_sfr, diff.old_partno,
                              options.allow_outside_includes},
                             &error);
@@ -173,10 +191,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
                           options.allow_outside_includes},
                          &error);
   }
-  if (!opened) {
-    std::cerr << "chipdb: " << error << '\n';
-    return kDiffTrouble;
-  }
+  if (!opened) return Fail(error, kDiffTrouble);
 
   Report report;
   std::vector<std::string> series_order;
@@ -256,8 +271,7 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
       old_db.Release();
     }
   } catch (const std::runtime_error& failure) {
-    std::cerr << "chipdb: " << failure.what() << '\n';
-    return kDiffTrouble;
+    return Fail(failure.what(), kDiffTrouble);
   }
   for (const ItemEntry& item : new_items) {
     if (old_names.count(item.name) == 0) {
@@ -267,19 +281,43 @@ int RunDiff(const GlobalOptions& options, const DiffOptions& diff) {
 
   bool different = !report.layout.empty() || !report.added.empty() || !report.removed.empty() ||
                    !report.moved.empty() || !report.changed.empty();
-  if (diff.json) {
-    std::cout << (diff.summary ? SummaryJson(report) : ReportJson(report)).dump(2) << '\n';
-  } else if (diff.summary) {
-    PrintSummary(report, std::cout);
-  } else {
-    PrintText(report, series_order, std::cout);
-  }
+  WriteReport(context, report, series_order, diff.summary);
   std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "chipdb: cannot write the comparison\n";
-    return kDiffTrouble;
-  }
+  if (!std::cout) return Fail("cannot write the comparison", kDiffTrouble);
   return different ? kDiffDifferent : kDiffSame;
+}
+
+}  // namespace
+
+CLI::App* AddDiffCommand(CLI::App* app, CommandLine* line) {
+  auto args = std::make_shared<DiffOptions>();
+  DiffOptions& diff_options = *args;
+  CLI::App* diff = app->add_subcommand(
+      "diff",
+      "what changed between two databases (exit 0 no difference, 1 differences, 2 trouble)");
+  diff->add_option("OLD", diff_options.old_main, "main chip information file of the old release")
+      ->required();
+  diff->add_option("NEW", diff_options.new_main, "main chip information file of the new release")
+      ->required();
+  diff->add_flag("--json", diff_options.json, "JSON for scripts, in a stable order");
+  diff->add_flag("--summary", diff_options.summary, "counts only");
+  for (auto [flag, target, what] :
+       {std::tuple{"--old-property-file", &diff_options.old_property, "old property file"},
+        std::tuple{"--new-property-file", &diff_options.new_property, "new property file"},
+        std::tuple{"--old-sfr-file", &diff_options.old_sfr, "old register file"},
+        std::tuple{"--new-sfr-file", &diff_options.new_sfr, "new register file"},
+        std::tuple{"--old-partno-file", &diff_options.old_partno, "old part-number file"},
+        std::tuple{"--new-partno-file", &diff_options.new_partno, "new part-number file"}}) {
+    diff->add_option(flag, *target, std::string(what) + " (default: beside its main file)");
+  }
+  AddAllowOutsideIncludesFlag(diff, line);
+  diff->callback([line, args] {
+    line->Run(!args->json, [&] {
+      Context context(line->global, args->json ? OutputFormat::kJson : OutputFormat::kText);
+      return RunDiff(context, *args);
+    });
+  });
+  return diff;
 }
 
 }  // namespace chipdb
