@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/db_index.h"
+#include "layout/db_index.h"
 #include "host/global_options.h"
 #include "system/text_encoding.h"
 

@@ -10,8 +10,8 @@
 #include "base/names.h"
 #include "cli/commands.h"
 #include "host/host_library.h"
-#include "host/part_numbers.h"
-#include "host/property_sources.h"
+#include "layout/part_numbers.h"
+#include "layout/property_sources.h"
 #include "render/chip_report.h"
 #include "render/json_output.h"
 

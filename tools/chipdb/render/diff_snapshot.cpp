@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "host/db_index.h"
+#include "layout/db_index.h"
 #include "host/host_lists.h"
-#include "host/include_list.h"
+#include "layout/include_list.h"
 #include "render/json_output.h"
 #include "render/report_sink.h"
 

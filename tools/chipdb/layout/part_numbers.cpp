@@ -1,4 +1,4 @@
-#include "host/part_numbers.h"
+#include "layout/part_numbers.h"
 
 #include "base/names.h"
 #include "host/host_lists.h"

@@ -1,4 +1,4 @@
-#include "host/db_index.h"
+#include "layout/db_index.h"
 
 #include <cctype>
 
