@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "layout/db_index.h"
 #include "host/host_lists.h"
+#include "layout/db_index.h"
 #include "layout/include_list.h"
 #include "render/json_output.h"
 #include "render/report_sink.h"
@@ -345,55 +345,20 @@ class PartNumbers {
   std::unordered_map<std::string, std::vector<std::string>> variants_;
 };
 
-uint32_t LeadingDecimal(const std::string& text) {
-  uint32_t value = 0;
-  for (char c : Trim(text)) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return value;
-}
-
 Json ProjectTypesJson(const std::vector<ProjectType>& types) {
   Json list = Json::array();
   for (const ProjectType& type : types) list.push_back(Json::array({type.first, type.second}));
   return list;
 }
 
-// A chip item list that only a module names, read as the series' lists are.
-ChipItemList ReadList(I_CUIniFile* ini, const std::string& name) {
-  ChipItemList list;
-  list.name = name;
-  for (const std::string& entry : ReadNumbered(ini, name, "SupportProjectType")) {
-    size_t comma = entry.find(',');
-    list.project_types.emplace_back(
-        LeadingDecimal(entry.substr(0, comma)),
-        LeadingDecimal(comma == std::string::npos ? "" : entry.substr(comma + 1)));
+Json GroupsJson(const std::vector<GroupEntry>& groups) {
+  Json list = Json::array();
+  for (const GroupEntry& group : groups) {
+    list.push_back(
+        Json{{"project_type", Json::array({group.project_type.first, group.project_type.second})},
+             {"chip_item_lists", group.lists}});
   }
-  list.chip_items = ReadNumbered(ini, name, "ChipItem");
   return list;
-}
-
-// "kind, variant, list, list, ..." entries of a group section.
-Json Groups(I_CUIniFile* ini, const char* section) {
-  Json groups = Json::array();
-  for (const std::string& entry : ReadNumbered(ini, section, "Group")) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start <= entry.size()) {
-      size_t comma = entry.find(',', start);
-      fields.push_back(Trim(entry.substr(start, comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    Json lists = Json::array();
-    for (size_t i = 2; i < fields.size(); ++i) lists.push_back(fields[i]);
-    groups.push_back(
-        Json{{"project_type", Json::array({LeadingDecimal(fields[0]),
-                                           fields.size() > 1 ? LeadingDecimal(fields[1]) : 0})},
-             {"chip_item_lists", lists}});
-  }
-  return groups;
 }
 
 // The item's own report as the manager answers it, or that it does not load.
@@ -496,7 +461,7 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   Json modules_json = Json::array();
   for (const ModuleEntry& module : index.modules) {
     for (const std::string& name : module.lists) {
-      if (list_at.count(name) == 0) add_list(ReadList(ini, name), nullptr);
+      if (list_at.count(name) == 0) add_list(ReadChipItemList(ini, name), nullptr);
     }
     modules_json.push_back(Json{{"section", module.section},
                                 {"name", module.name},
@@ -514,8 +479,8 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   Json layout{{"series", series_json},
               {"chip_item_lists", lists_json},
               {"modules", modules_json},
-              {"interchange_groups", Groups(ini, "Interchang_Chip_Info")},
-              {"part_number_groups", Groups(ini, "PartNo_Group_Info")}};
+              {"interchange_groups", GroupsJson(ReadInterchangeGroups(ini))},
+              {"part_number_groups", GroupsJson(ReadPartNumberGroups(ini))}};
   DecodeInPlace(&layout, decoder);
   state.layout = std::move(layout);
 
