@@ -109,7 +109,7 @@ int RunPartNo(const GlobalOptions& options, const std::string& item, const std::
   Services services;
   if (int status = OpenServices(options, &services)) return status;
   const TextDecoder& decoder = *services.decoder;
-  std::unique_ptr<PartNumberTable> table;
+  std::unique_ptr<PartNumberFile> table;
   I_PartNoInfoMgr* parts = nullptr;
   std::string path, shown;
   if (partno_file.empty()) {
@@ -129,8 +129,8 @@ int RunPartNo(const GlobalOptions& options, const std::string& item, const std::
       Fail("cannot load the part-number file '" + path + "'");
       return kExitDatabase;
     }
-    table = std::make_unique<PartNumberTable>(ini);
-    parts = table.get();
+    table = std::make_unique<PartNumberFile>(path);
+    parts = table->manager();
   }
   std::vector<std::string> all = AllItems(parts);
   if (all.empty()) {

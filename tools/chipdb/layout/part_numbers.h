@@ -1,45 +1,32 @@
-// The part-number mapping of any part-number file, by the rules the library's
-// part-number manager follows for the one file it reads: the host can point
-// the library's manager nowhere else, so the tool reads another file through
-// the library's INI engine (which also decrypts) and maps it itself.
+// The part-number mapping of any part-number file. The host can point the
+// loaded library's part-number manager at no file but the one beside the
+// library, so another file is read by the library's own manager, the core's,
+// which reads it exactly as the loaded one reads its file.
 #ifndef CHIPDB_PART_NUMBERS_H_
 #define CHIPDB_PART_NUMBERS_H_
 
-#include <cstdint>
-#include <deque>
-#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "malvirex/ini_file.h"
 #include "malvirex/part_no_info_mgr.h"
 
 namespace chipdb {
 
-class PartNumberTable : public I_PartNoInfoMgr {
+class PartNumberFile {
  public:
-  // Filled from the parsed file; null gives the empty table the manager has
-  // without its file.
-  explicit PartNumberTable(I_CUIniFile* ini);
-  PartNumberTable(const PartNumberTable&) = delete;
-  PartNumberTable& operator=(const PartNumberTable&) = delete;
-  virtual ~PartNumberTable() = default;
+  // The manager filled from the file at `path` (plain or encrypted); empty,
+  // as the library's is without its file, when the file does not load.
+  explicit PartNumberFile(const std::string& path);
+  PartNumberFile(const PartNumberFile&) = delete;
+  PartNumberFile& operator=(const PartNumberFile&) = delete;
+  ~PartNumberFile();
 
-  const char* const* GetMappedItems(const char* target, uint32_t* count) override;
-  const char* GetMapTo(const char* chip_item) override;
-  const char* const* GetAllItems(uint32_t* count) override;
-  const char* GetProductionName(const char* chip_item) override;
-  const char* GetItemByProductionName(const char* production_name) override;
-  const char* GetBaseName(const char* chip_item) override;
+  // Owned by this object; its texts stay valid while it lives.
+  I_PartNoInfoMgr* manager() const;
 
  private:
-  // Names stay where they are stored, so the pointers handed out stay valid.
-  std::deque<std::string> names_;
-  std::map<std::string, std::vector<const char*>> groups_;
-  std::map<std::string, std::string> targets_;
-  std::map<std::string, std::string> productions_;
-  std::vector<const char*> all_;
-  std::map<std::string, std::string> bases_;
+  struct Manager;
+  std::unique_ptr<Manager> manager_;
 };
 
 }  // namespace chipdb
