@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     const Clock::time_point warm_start = Clock::now();
     const size_t found_again = LookUpAll(*mgr, names);
     const double warm = SecondsSince(warm_start);
-    std::printf("items=%zu\nfound=%zu\nwalk_seconds=%.6f\nwarm_walk_seconds=%.6f\n",
-                names.size(), found, cold, warm);
+    std::printf("items=%zu\nfound=%zu\nwalk_seconds=%.6f\nwarm_walk_seconds=%.6f\n", names.size(),
+                found, cold, warm);
     std::printf("warm_lookup_us=%.3f\n", names.empty() ? 0.0 : warm * 1e6 / names.size());
     if (found != names.size() || found_again != found) status = 1;
   }

@@ -18,8 +18,8 @@
 extern "C" {
 
 MALVIREX_EXPORT int32_t MALVIREX_CALL CreateServiceInstance(int32_t id, void** out);
-MALVIREX_EXPORT int32_t MALVIREX_CALL GetServiceInstance(int32_t id, const char* a1,
-                                                         const char* a2, void** out);
+MALVIREX_EXPORT int32_t MALVIREX_CALL GetServiceInstance(int32_t id, const char* a1, const char* a2,
+                                                         void** out);
 
 // Function pointer types for hosts that resolve the exports at run time.
 typedef int32_t(MALVIREX_CALL* CreateServiceInstanceFn)(int32_t id, void** out);

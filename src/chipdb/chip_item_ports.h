@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "common/cu_item.h"
 #include "chipdb/key_schema.h"
+#include "common/cu_item.h"
 #include "common/cu_list.h"
 #include "common/cu_string.h"
 #include "malvirex/chip_item_pin_info.h"

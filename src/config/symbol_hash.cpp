@@ -228,8 +228,8 @@ inline void PairTail(PairLane& lane, size_t length) {
   Mix(lane.a, lane.b, lane.c);
 }
 
-void HashPair(const char* first, size_t first_length, const char* second,
-                          size_t second_length, uint32_t* first_hash, uint32_t* second_hash) {
+void HashPair(const char* first, size_t first_length, const char* second, size_t second_length,
+              uint32_t* first_hash, uint32_t* second_hash) {
   if (std::endian::native != std::endian::little) {
     *first_hash = SymbolHash(first, first_length);
     *second_hash = SymbolHash(second, second_length);
@@ -496,8 +496,8 @@ void SymbolHashPaddedBatch(const char* const* keys, const size_t* lengths, size_
   // quickest form.
   size_t done = 0;
   for (; done + 2 <= count; done += 2) {
-    HashPair(keys[done], lengths[done], keys[done + 1], lengths[done + 1],
-                         &hashes[done], &hashes[done + 1]);
+    HashPair(keys[done], lengths[done], keys[done + 1], lengths[done + 1], &hashes[done],
+             &hashes[done + 1]);
   }
   if (done < count) hashes[done] = SymbolHashPadded(keys[done], lengths[done]);
 #endif

@@ -279,9 +279,15 @@ class ReferenceTree {
 
 TEST_F(MultiIniFileTest, RandomTreesAnswerAsThePlainReads) {
   const std::vector<std::string> names = {"F0.cfg", "F1.cfg", "F2.cfg", "F3.cfg", "Missing.cfg"};
-  const std::vector<std::string> sections = {
-      "Chip", "CHIP", "chip2", "Base", "ItemPropInclude", "", std::string(30, 'L'),
-      std::string(20000, 'N'), "Missing"};
+  const std::vector<std::string> sections = {"Chip",
+                                             "CHIP",
+                                             "chip2",
+                                             "Base",
+                                             "ItemPropInclude",
+                                             "",
+                                             std::string(30, 'L'),
+                                             std::string(20000, 'N'),
+                                             "Missing"};
   const std::vector<std::string> keys = {"K0", "K1", "k1", "K2", "ISA", "", "Missing", "FileList"};
   std::mt19937 rng(5);
   auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };

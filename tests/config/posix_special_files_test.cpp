@@ -25,7 +25,8 @@ std::string Outcome(const std::string& path, const std::string& output) {
   out += "load=" + std::to_string(ini.Load()) + " text=" + ini.GetErrorText();
   C_EncryptNewPC1 cipher;
   out += " header=" + std::to_string(cipher.GetHeaderInfo(path.c_str(), nullptr, nullptr));
-  out += " encrypt=" + std::to_string(cipher.EncryptFile(path.c_str(), output.c_str(), "pw", nullptr));
+  out +=
+      " encrypt=" + std::to_string(cipher.EncryptFile(path.c_str(), output.c_str(), "pw", nullptr));
   char buffer[kEncryptPathBufferSize] = {};
   out += " decrypt=" + std::to_string(cipher.DecryptFile(path.c_str(), buffer, "pw", nullptr));
   out += " add=" + std::to_string(cipher.AddPassword(path.c_str(), "pw", "new"));

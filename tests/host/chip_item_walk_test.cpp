@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/host_fakes.h"
 #include "host_library.h"
 #include "malvirex/malvirex.h"
+#include "support/host_fakes.h"
 
 namespace {
 

@@ -33,7 +33,8 @@ std::string WithoutPaths(const std::string& boxes) {
 class SpecialFilesHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = host_test::MakeFreshFolder((fs::temp_directory_path() / "malvirex_special_").string());
+    folder_ =
+        host_test::MakeFreshFolder((fs::temp_directory_path() / "malvirex_special_").string());
     ASSERT_FALSE(folder_.empty());
     library_ = host_test::OpenLibrary(MALVIREX_LIBRARY_PATH);
     ASSERT_NE(library_, nullptr) << host_test::LibraryError();

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "chipdb/synth_lib_info.h"
-#include "support/host_fakes.h"
 #include "malvirex/optional_function_info.h"
 #include "query_test_db.h"
+#include "support/host_fakes.h"
 
 namespace malvirex {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "chipdb/synth_lib_info.h"
-#include "support/host_fakes.h"
 #include "query/chip_item_program_info_observer.h"
 #include "query_test_db.h"
+#include "support/host_fakes.h"
 
 namespace malvirex {
 

@@ -68,9 +68,9 @@ inline std::string RunInChild(const std::function<std::string()>& body,
   waitpid(pid, &status, 0);
   if (WIFSIGNALED(status)) {
     const int signal_number = WTERMSIG(status);
-    return output + (signal_number == SIGALRM ? "child hung (watchdog)"
-                                              : "child killed by signal " +
-                                                    std::to_string(signal_number));
+    return output + (signal_number == SIGALRM
+                         ? "child hung (watchdog)"
+                         : "child killed by signal " + std::to_string(signal_number));
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return output + "child failed";
   return output;

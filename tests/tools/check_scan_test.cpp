@@ -148,8 +148,8 @@ TEST(CheckScanTest, ReportsALongLineOnceWithItsLength) {
     bool reported;
     int lead = 0;  // comment lines of 100 bytes before the section
   };
-  const Case cases[] = {{2079, "\n", false},        {2079, "\r\n", false}, {2080, "\n", true},
-                        {2080, "\r\n", true},       {5000, "\n", true},     {2080, "", true},
+  const Case cases[] = {{2079, "\n", false},       {2079, "\r\n", false},      {2080, "\n", true},
+                        {2080, "\r\n", true},      {5000, "\n", true},         {2080, "", true},
                         {5000, "\n", true, 10450}, {5000, "\r\n", true, 10450}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + (c.eol[0] == '\r' ? " CR LF" : " LF") + " after " +

@@ -559,14 +559,23 @@ TEST(CheckTest, ConsequencesAreCountedOnTheirCause) {
     const char* tail;
   };
   const std::vector<Folded> cases = {
-      {"a repeated section and its repeated keys", "[C1]\nRAMSize=1\nRAMSize=2\nChipItemID=1\n",
-       {{"x", ""}}, "ChipInfo.ini:20: warning duplicate-section: ", "(and 1 consequence)"},
-      {"a missing include and the items it would define", "",
+      {"a repeated section and its repeated keys",
+       "[C1]\nRAMSize=1\nRAMSize=2\nChipItemID=1\n",
+       {{"x", ""}},
+       "ChipInfo.ini:20: warning duplicate-section: ",
+       "(and 1 consequence)"},
+      {"a missing include and the items it would define",
+       "",
        {{"ChipProperty.cfg",
-         "[ItemPropInclude]\nFileList={Gone.cfg}\n[C1]\nISA=[Base]\nWriter=[W]\nTools={[A], [B]}\n"}},
-       "ChipProperty.cfg:2:11: error dangling-include: ", "(and 4 consequences)"},
-      {"one unlisted list named twice", "[Module_List]\nModule1=M1\n[M1]\nModuleName=m\nChipItemList1=L9\n",
-       {{"y", ""}}, "ChipInfo.ini:10:15: error missing-list: ", "(and 1 consequence)"},
+         "[ItemPropInclude]\nFileList={Gone.cfg}\n[C1]\nISA=[Base]\nWriter=[W]\nTools={[A], "
+         "[B]}\n"}},
+       "ChipProperty.cfg:2:11: error dangling-include: ",
+       "(and 4 consequences)"},
+      {"one unlisted list named twice",
+       "[Module_List]\nModule1=M1\n[M1]\nModuleName=m\nChipItemList1=L9\n",
+       {{"y", ""}},
+       "ChipInfo.ini:10:15: error missing-list: ",
+       "(and 1 consequence)"},
   };
   for (const Folded& row : cases) {
     SCOPED_TRACE(row.what);
@@ -660,12 +669,19 @@ TEST(CheckTest, LoadFailuresAreDescribed) {
     const char* reason;
   };
   const std::vector<Failure> cases = {
-      {"an empty project type field", {{6, "SupportProjectType1=1,"}}, "",
+      {"an empty project type field",
+       {{6, "SupportProjectType1=1,"}},
+       "",
        "ChipInfo.ini:6: SupportProjectType1 of list [L1] has an empty variant field"},
-      {"a group without variant", {}, "[Interchang_Chip_Info]\nGroup1=1,,L1\n",
+      {"a group without variant",
+       {},
+       "[Interchang_Chip_Info]\nGroup1=1,,L1\n",
        "ChipInfo.ini:21: Group1 of [Interchang_Chip_Info] has no variant field"},
-      {"a byte-order mark", {{1, "\xEF\xBB\xBF[Chip_Info]"}}, "", "ChipInfo.ini:1: the file starts "
-                                                               "with a UTF-8 byte-order mark"},
+      {"a byte-order mark",
+       {{1, "\xEF\xBB\xBF[Chip_Info]"}},
+       "",
+       "ChipInfo.ini:1: the file starts "
+       "with a UTF-8 byte-order mark"},
   };
   for (const Failure& row : cases) {
     SCOPED_TRACE(row.what);

@@ -23,7 +23,7 @@ std::filesystem::path ToolFolder() {
 }
 
 std::vector<std::filesystem::path> Candidates(const std::vector<std::string>& relative_folders,
-                                             const std::string& name) {
+                                              const std::string& name) {
   std::vector<std::filesystem::path> result;
   std::filesystem::path tool = ToolFolder();
   if (tool.empty()) return result;

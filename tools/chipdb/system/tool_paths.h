@@ -17,7 +17,7 @@ std::filesystem::path ToolFolder();
 // The places tried for `name`, in order: each folder relative to the tool's
 // folder, joined with `name`. Empty when the tool's folder is unknown.
 std::vector<std::filesystem::path> Candidates(const std::vector<std::string>& relative_folders,
-                                             const std::string& name);
+                                              const std::string& name);
 
 // The first candidate that is a regular file (symbolic links followed); when
 // none is, the first candidate, so that an error names the place expected.
