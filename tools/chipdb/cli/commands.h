@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/db_index.h"
 #include "host/global_options.h"
+#include "layout/db_index.h"
 #include "system/text_encoding.h"
 
 namespace chipdb {
