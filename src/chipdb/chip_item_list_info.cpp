@@ -24,6 +24,15 @@ uint32_t LeadingDecimal(const char* text) {
 
 }  // namespace
 
+bool ReadProjectType(const char* entry, uint32_t* first, uint32_t* second) {
+  const C_CUString first_field = GetField(entry, 1);
+  const C_CUString second_field = GetField(entry, 2);
+  if (first_field.empty() || second_field.empty()) return false;
+  *first = LeadingDecimal(first_field.c_str());
+  *second = LeadingDecimal(second_field.c_str());
+  return true;
+}
+
 C_ChipItemListInfo::C_ProjectType::~C_ProjectType() = default;
 
 C_ChipItemListInfo::~C_ChipItemListInfo() = default;
@@ -37,12 +46,10 @@ int32_t C_ChipItemListInfo::Load(C_CUIniFile& file, const char* section) {
     supports_all_ = 1;
   } else {
     for (int32_t i = 0; i < entries.Count(); ++i) {
-      const char* entry = entries.StringAt(i);
-      const C_CUString first = GetField(entry, 1);
-      const C_CUString second = GetField(entry, 2);
-      if (first.empty() || second.empty()) return 0;
-      project_types_.Add(
-          new C_ProjectType(LeadingDecimal(first.c_str()), LeadingDecimal(second.c_str())));
+      uint32_t first = 0;
+      uint32_t second = 0;
+      if (!ReadProjectType(entries.StringAt(i), &first, &second)) return 0;
+      project_types_.Add(new C_ProjectType(first, second));
     }
     supports_all_ = 0;
   }

@@ -108,6 +108,13 @@ class C_ChipItemListInfoMgr : public C_CUList<C_ChipItemListInfo, C_ChipItemList
 // the library is unloaded.
 C_ChipItemListInfoMgr& ProcessChipItemListInfoMgr();
 
+// The project type of one "SupportProjectType" value: fields 1 and 2, each
+// converted as the runtime's decimal integer conversion converts (leading
+// white space, an optional sign, the leading digits, 0 without any; no
+// hexadecimal). False, with the outputs untouched, when either field is
+// empty: the list then fails to load.
+bool ReadProjectType(const char* entry, uint32_t* first, uint32_t* second);
+
 }  // namespace malvirex
 
 #endif  // MALVIREX_CHIPDB_CHIP_ITEM_LIST_INFO_H_

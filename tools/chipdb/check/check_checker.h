@@ -23,7 +23,7 @@
 #include "check/check_scan.h"
 #include "check/check_table.h"
 #include "chipdb/key_schema.h"
-#include "host/include_list.h"
+#include "layout/include_list.h"
 
 using malvirex::KeySchema;
 using malvirex::KeySection;

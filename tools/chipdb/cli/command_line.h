@@ -10,7 +10,7 @@
 
 #include "base/output_format.h"
 #include "cli/commands.h"
-#include "host/db_index.h"
+#include "layout/db_index.h"
 #include "host/global_options.h"
 
 namespace chipdb {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/global_options.h"
+#include "layout/db_index.h"
 #include "system/text_encoding.h"
 
 namespace chipdb {

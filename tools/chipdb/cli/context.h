@@ -10,10 +10,10 @@
 
 #include "base/json.h"
 #include "base/output_format.h"
-#include "host/db_index.h"
+#include "layout/db_index.h"
 #include "host/global_options.h"
 #include "host/host_library.h"
-#include "host/property_sources.h"
+#include "layout/property_sources.h"
 #include "system/text_encoding.h"
 
 namespace chipdb {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "host/db_index.h"
+#include "layout/db_index.h"
 
 namespace chipdb {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "host/db_index.h"
+#include "layout/db_index.h"
 #include "malvirex/malvirex.h"
 
 namespace chipdb {

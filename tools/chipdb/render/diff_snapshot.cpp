@@ -10,9 +10,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "host/db_index.h"
 #include "host/host_lists.h"
-#include "host/include_list.h"
+#include "layout/db_index.h"
+#include "layout/include_list.h"
+#include "layout/part_numbers.h"
 #include "render/json_output.h"
 #include "render/report_sink.h"
 
@@ -29,13 +30,6 @@ std::string Absolute(const std::string& path) {
 
 std::string Beside(const std::string& main, const char* name) {
   return (fs::path(main).parent_path() / name).string();
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
 }
 
 // Tokens of a text separated by ",", blanks and tabs.
@@ -58,13 +52,6 @@ std::optional<std::string> Read(I_CUIniFile* ini, const std::string& section, co
   const char* value = ini->GetString(section.c_str(), key, 0, 0);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
-}
-
-std::vector<std::string> ReadNumbered(I_CUIniFile* ini, const std::string& section,
-                                      const char* prefix) {
-  std::vector<std::string> values = CopyStrings(ini->GetStringList(section.c_str(), prefix, 0, 0));
-  for (std::string& value : values) value = Trim(value);
-  return values;
 }
 
 // An item property file and the files its include lists pull in, in the
@@ -275,48 +262,45 @@ void WriteRegisters(ReportSink& sink, const HostLibrary& library, const FileTree
   sink.EndArray();
 }
 
-// The part-number file read as the part-number manager reads the one beside
-// the library: every item of every series, its target ("MapTo", itself when
-// empty) and its production name (its own, else its target's). Only which
-// items are listed and the variants of each target are kept; an item's own
-// keys are read again when it is asked for, from the parsed file the library
-// keeps for the process anyway.
+// The part-number answers of a chip item, from the library's own manager of
+// the file: whether the file lists the item, its target, its production name
+// (of a listed item) and the items that map to it. The manager answers with
+// its argument where it has no entry, so a production name that is the very
+// text asked with is none.
 class PartNumbers {
  public:
   PartNumbers(const HostLibrary& library, const std::string& path) {
-    ini_ = library.GetIniFile(Absolute(path));
-    if (ini_ == nullptr) return;
-    for (const std::string& series : ReadNumbered(ini_, "Chip_Info", "ChipSeries")) {
-      for (std::string& item : CopyStrings(ini_->GetStringList(series.c_str(), "ChipItem", 0, 0))) {
-        // A variant of itself is never shown among its variants.
-        std::string target = Target(item);
-        if (target != item) variants_[target].push_back(item);
-        listed_.insert(std::move(item));
-      }
-    }
+    if (library.GetIniFile(Absolute(path)) == nullptr) return;
+    file_ = std::make_unique<PartNumberFile>(Absolute(path));
+    uint32_t count = 0;
+    const char* const* all = file_->manager()->GetAllItems(&count);
+    for (uint32_t i = 0; all != nullptr && i < count; ++i) listed_.insert(all[i]);
   }
 
   void Write(ReportSink& sink, const std::string& item) const {
-    if (ini_ == nullptr) {
+    if (file_ == nullptr) {
       sink.Null();
       return;
     }
+    I_PartNoInfoMgr* parts = file_->manager();
     const bool listed = listed_.count(item) != 0;
-    std::string target = listed ? Target(item) : item;
+    const std::string target = listed ? parts->GetMapTo(item.c_str()) : item;
     sink.BeginObject();
     sink.Field("listed", listed);
     sink.Key("map_to");
     target != item ? sink.Put(target) : sink.Null();
     sink.Key("production_name");
-    listed ? PutProduction(sink, item) : sink.Null();
+    listed ? PutProduction(sink, item.c_str()) : sink.Null();
     sink.Array("variants", [&] {
-      auto group = variants_.find(item);
-      if (group == variants_.end()) return;
-      for (const std::string& variant : group->second) {
+      uint32_t count = 0;
+      const char* const* mapped = parts->GetMappedItems(item.c_str(), &count);
+      for (uint32_t i = 0; mapped != nullptr && i < count; ++i) {
+        // A variant of itself is never shown among its variants.
+        if (item == mapped[i]) continue;
         sink.BeginObject();
-        sink.Field("name", variant);
+        sink.Field("name", mapped[i]);
         sink.Key("production_name");
-        PutProduction(sink, variant);
+        PutProduction(sink, mapped[i]);
         sink.EndObject();
       }
     });
@@ -324,35 +308,14 @@ class PartNumbers {
   }
 
  private:
-  std::string Target(const std::string& item) const {
-    std::string map_to = Read(ini_, item, "MapTo").value_or("");
-    return map_to.empty() ? item : map_to;
+  void PutProduction(ReportSink& sink, const char* item) const {
+    const char* production = file_->manager()->GetProductionName(item);
+    production == item ? sink.Null() : sink.Put(production);
   }
 
-  // Of a listed item.
-  void PutProduction(ReportSink& sink, const std::string& item) const {
-    std::string map_to = Read(ini_, item, "MapTo").value_or("");
-    std::string production = Read(ini_, item, "ProductionName").value_or("");
-    if (production.empty() && !map_to.empty()) {
-      production = Read(ini_, map_to, "ProductionName").value_or("");
-    }
-    production.empty() ? sink.Null() : sink.Put(production);
-  }
-
-  I_CUIniFile* ini_ = nullptr;
+  std::unique_ptr<PartNumberFile> file_;
   std::unordered_set<std::string> listed_;
-  // Target -> the items that map to it, in the order they are listed.
-  std::unordered_map<std::string, std::vector<std::string>> variants_;
 };
-
-uint32_t LeadingDecimal(const std::string& text) {
-  uint32_t value = 0;
-  for (char c : Trim(text)) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return value;
-}
 
 Json ProjectTypesJson(const std::vector<ProjectType>& types) {
   Json list = Json::array();
@@ -360,40 +323,14 @@ Json ProjectTypesJson(const std::vector<ProjectType>& types) {
   return list;
 }
 
-// A chip item list that only a module names, read as the series' lists are.
-ChipItemList ReadList(I_CUIniFile* ini, const std::string& name) {
-  ChipItemList list;
-  list.name = name;
-  for (const std::string& entry : ReadNumbered(ini, name, "SupportProjectType")) {
-    size_t comma = entry.find(',');
-    list.project_types.emplace_back(
-        LeadingDecimal(entry.substr(0, comma)),
-        LeadingDecimal(comma == std::string::npos ? "" : entry.substr(comma + 1)));
+Json GroupsJson(const std::vector<GroupEntry>& groups) {
+  Json list = Json::array();
+  for (const GroupEntry& group : groups) {
+    list.push_back(
+        Json{{"project_type", Json::array({group.project_type.first, group.project_type.second})},
+             {"chip_item_lists", group.lists}});
   }
-  list.chip_items = ReadNumbered(ini, name, "ChipItem");
   return list;
-}
-
-// "kind, variant, list, list, ..." entries of a group section.
-Json Groups(I_CUIniFile* ini, const char* section) {
-  Json groups = Json::array();
-  for (const std::string& entry : ReadNumbered(ini, section, "Group")) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start <= entry.size()) {
-      size_t comma = entry.find(',', start);
-      fields.push_back(Trim(entry.substr(start, comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    Json lists = Json::array();
-    for (size_t i = 2; i < fields.size(); ++i) lists.push_back(fields[i]);
-    groups.push_back(
-        Json{{"project_type", Json::array({LeadingDecimal(fields[0]),
-                                           fields.size() > 1 ? LeadingDecimal(fields[1]) : 0})},
-             {"chip_item_lists", lists}});
-  }
-  return groups;
 }
 
 // The item's own report as the manager answers it, or that it does not load.
@@ -496,7 +433,7 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   Json modules_json = Json::array();
   for (const ModuleEntry& module : index.modules) {
     for (const std::string& name : module.lists) {
-      if (list_at.count(name) == 0) add_list(ReadList(ini, name), nullptr);
+      if (list_at.count(name) == 0) add_list(ReadChipItemList(ini, name), nullptr);
     }
     modules_json.push_back(Json{{"section", module.section},
                                 {"name", module.name},
@@ -514,8 +451,8 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   Json layout{{"series", series_json},
               {"chip_item_lists", lists_json},
               {"modules", modules_json},
-              {"interchange_groups", Groups(ini, "Interchang_Chip_Info")},
-              {"part_number_groups", Groups(ini, "PartNo_Group_Info")}};
+              {"interchange_groups", GroupsJson(ReadInterchangeGroups(ini))},
+              {"part_number_groups", GroupsJson(ReadPartNumberGroups(ini))}};
   DecodeInPlace(&layout, decoder);
   state.layout = std::move(layout);
 

@@ -7,7 +7,7 @@
 #include "base/names.h"
 #include "cli/command_line.h"
 #include "cli/context.h"
-#include "host/part_numbers.h"
+#include "layout/part_numbers.h"
 #include "render/chip_report.h"
 #include "render/json_output.h"
 
@@ -67,7 +67,7 @@ int RunPartNo(Context& context, const std::string& item, const std::string& prod
   if (int status = context.OpenLibrary()) return status;
   const GlobalOptions& options = context.options();
   const TextDecoder& decoder = context.decoder();
-  std::unique_ptr<PartNumberTable> table;
+  std::unique_ptr<PartNumberFile> table;
   I_PartNoInfoMgr* parts = nullptr;
   std::string path, shown;
   if (partno_file.empty()) {
@@ -85,8 +85,8 @@ int RunPartNo(Context& context, const std::string& item, const std::string& prod
     if (ini == nullptr) {
       return Fail("cannot load the part-number file '" + path + "'", kExitDatabase);
     }
-    table = std::make_unique<PartNumberTable>(ini);
-    parts = table.get();
+    table = std::make_unique<PartNumberFile>(path);
+    parts = table->manager();
   }
   std::vector<std::string> all = AllItems(parts);
   if (all.empty()) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/host_library.h"
-#include "host/include_list.h"
+#include "layout/include_list.h"
 
 namespace chipdb {
 

@@ -1,7 +1,8 @@
 // The layout of a main chip information file that the manager keeps to
 // itself: which series exist, which chip item lists they name (with their
-// project types) and which modules there are. Read through the parsed file of
-// service 12, as a host would.
+// project types), which modules and groups there are. Read from the parsed
+// file of service 12 with the core's own key names and value rules, so that
+// every list, project type and group reads as the library reads it.
 #ifndef CHIPDB_DB_INDEX_H_
 #define CHIPDB_DB_INDEX_H_
 
@@ -38,6 +39,12 @@ struct ModuleEntry {
   std::vector<std::string> lists;
 };
 
+// An entry of an interchange or part-number group section.
+struct GroupEntry {
+  ProjectType project_type;
+  std::vector<std::string> lists;
+};
+
 struct DatabaseIndex {
   std::vector<SeriesEntry> series;
   std::vector<ModuleEntry> modules;
@@ -48,6 +55,13 @@ struct DatabaseIndex {
 
 // The modules' captions come from the manager; without one they are empty.
 DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager);
+
+// The chip item list of that section (also one that only a module names).
+ChipItemList ReadChipItemList(I_CUIniFile* ini, const std::string& section);
+
+// The interchange groups and the part-number groups.
+std::vector<GroupEntry> ReadInterchangeGroups(I_CUIniFile* ini);
+std::vector<GroupEntry> ReadPartNumberGroups(I_CUIniFile* ini);
 
 // The first series that lists the chip item, or null.
 const SeriesEntry* FindSeriesOf(const DatabaseIndex& index, const std::string& item);

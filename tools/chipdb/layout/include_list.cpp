@@ -1,4 +1,4 @@
-#include "host/include_list.h"
+#include "layout/include_list.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "host/property_sources.h"
+#include "layout/property_sources.h"
 
 #include <algorithm>
 #include <cctype>

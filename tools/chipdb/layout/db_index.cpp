@@ -1,13 +1,18 @@
-#include "host/db_index.h"
+#include "layout/db_index.h"
 
 #include <cctype>
 
+#include "chipdb/chip_item_list_info.h"
+#include "chipdb/interchange_group.h"
+#include "chipdb/key_schema.h"
 #include "host/host_lists.h"
 #include "malvirex/chip_info_mgr.h"
 #include "malvirex/ini_file.h"
 
 namespace chipdb {
 namespace {
+
+using malvirex::KeyName;
 
 std::string ReadString(I_CUIniFile* ini, const std::string& section, const char* key) {
   const char* value = ini->GetString(section.c_str(), key, 0, 0);
@@ -19,36 +24,46 @@ std::vector<std::string> ReadList(I_CUIniFile* ini, const std::string& section,
   return CopyStrings(ini->GetStringList(section.c_str(), prefix, 0, 0));
 }
 
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
-}
-
-// Leading decimal digits, as the library reads project-type fields.
-uint32_t LeadingDecimal(const std::string& text) {
-  uint32_t value = 0;
-  for (char c : Trim(text)) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return value;
-}
+}  // namespace
 
 ChipItemList ReadChipItemList(I_CUIniFile* ini, const std::string& section) {
   ChipItemList list;
   list.name = section;
-  for (const std::string& entry : ReadList(ini, section, "SupportProjectType")) {
-    size_t comma = entry.find(',');
-    std::string first = comma == std::string::npos ? entry : entry.substr(0, comma);
-    std::string second = comma == std::string::npos ? "" : entry.substr(comma + 1);
-    list.project_types.emplace_back(LeadingDecimal(first), LeadingDecimal(second));
+  for (const std::string& entry :
+       ReadList(ini, section, KeyName(malvirex::ItemListKey::kSupportProjectType))) {
+    ProjectType type;
+    // An entry without both numbers fails the manager's load, so a database
+    // that loads has none.
+    if (malvirex::ReadProjectType(entry.c_str(), &type.first, &type.second)) {
+      list.project_types.push_back(type);
+    }
   }
-  for (const std::string& item : ReadList(ini, section, "ChipItem")) {
-    list.chip_items.push_back(Trim(item));
-  }
+  list.chip_items = ReadList(ini, section, KeyName(malvirex::ItemListKey::kChipItem));
   return list;
+}
+
+namespace {
+
+std::vector<GroupEntry> ReadGroups(I_CUIniFile* ini, const char* section) {
+  std::vector<GroupEntry> groups;
+  for (const std::string& entry : ReadList(ini, section, KeyName(malvirex::GroupKey::kGroup))) {
+    malvirex::C_InterchangeGroup group;
+    if (group.ParseEntry(entry.c_str()) != 1) continue;  // fails the load likewise
+    GroupEntry read;
+    read.project_type = ProjectType(group.GetProjectTypeFirst(), group.GetProjectTypeSecond());
+    const malvirex::C_CUStringList& lists = group.GetMemberListNames();
+    for (int32_t i = 0; i < lists.Count(); ++i) read.lists.emplace_back(lists.StringAt(i));
+    groups.push_back(std::move(read));
+  }
+  return groups;
+}
+
+// The user's project type argument, blanks and tabs around its numbers.
+std::string TrimArgument(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
 }
 
 char Fold(char c, bool ignore_case) {
@@ -75,12 +90,14 @@ bool MatchFrom(const char* pattern, const char* text, bool ignore_case) {
 
 DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
   DatabaseIndex index;
-  for (const std::string& section : ReadList(ini, "Chip_Info", "ChipSeries")) {
+  for (const std::string& section : ReadList(ini, malvirex::kSeriesIndexSection,
+                                             KeyName(malvirex::SeriesIndexKey::kChipSeries))) {
     SeriesEntry series;
-    series.section = Trim(section);
-    series.name = ReadString(ini, series.section, "Name");
-    for (const std::string& list : ReadList(ini, series.section, "ChipItemList")) {
-      series.lists.push_back(ReadChipItemList(ini, Trim(list)));
+    series.section = section;
+    series.name = ReadString(ini, series.section, KeyName(malvirex::SeriesKey::kName));
+    for (const std::string& list :
+         ReadList(ini, series.section, KeyName(malvirex::SeriesKey::kChipItemList))) {
+      series.lists.push_back(ReadChipItemList(ini, list));
     }
     for (const ChipItemList& list : series.lists) {
       for (const std::string& item : list.chip_items) {
@@ -89,19 +106,26 @@ DatabaseIndex ReadDatabaseIndex(I_CUIniFile* ini, I_ChipInfoMgr* manager) {
     }
     index.series.push_back(std::move(series));
   }
-  for (const std::string& section : ReadList(ini, "Module_List", "Module")) {
+  for (const std::string& section :
+       ReadList(ini, malvirex::kModuleListSection, KeyName(malvirex::ModuleListKey::kModule))) {
     ModuleEntry module;
-    module.section = Trim(section);
-    module.name = ReadString(ini, module.section, "ModuleName");
+    module.section = section;
+    module.name = ReadString(ini, module.section, KeyName(malvirex::ModuleKey::kModuleName));
     const char* caption =
         manager != nullptr ? manager->GetModuleCaption(module.name.c_str()) : nullptr;
     module.caption = caption != nullptr ? caption : "";
-    for (const std::string& list : ReadList(ini, module.section, "ChipItemList")) {
-      module.lists.push_back(Trim(list));
-    }
+    module.lists = ReadList(ini, module.section, KeyName(malvirex::ModuleKey::kChipItemList));
     index.modules.push_back(std::move(module));
   }
   return index;
+}
+
+std::vector<GroupEntry> ReadInterchangeGroups(I_CUIniFile* ini) {
+  return ReadGroups(ini, malvirex::kInterchangeGroupSection);
+}
+
+std::vector<GroupEntry> ReadPartNumberGroups(I_CUIniFile* ini) {
+  return ReadGroups(ini, malvirex::kPartNoGroupSection);
 }
 
 size_t SeriesPerManager(size_t series_count, size_t managers) {
@@ -135,7 +159,8 @@ bool WildcardMatch(const std::string& pattern, const std::string& text, bool ign
 bool ParseProjectType(const std::string& text, ProjectType* type) {
   size_t comma = text.find(',');
   if (comma == std::string::npos) return false;
-  std::string parts[2] = {Trim(text.substr(0, comma)), Trim(text.substr(comma + 1))};
+  std::string parts[2] = {TrimArgument(text.substr(0, comma)),
+                          TrimArgument(text.substr(comma + 1))};
   uint64_t values[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     if (parts[i].empty() || parts[i].size() > 10) return false;
