@@ -10,8 +10,8 @@
 
 #include "base/output_format.h"
 #include "cli/commands.h"
-#include "layout/db_index.h"
 #include "host/global_options.h"
+#include "layout/db_index.h"
 
 namespace chipdb {
 

@@ -10,9 +10,9 @@
 
 #include "base/json.h"
 #include "base/output_format.h"
-#include "layout/db_index.h"
 #include "host/global_options.h"
 #include "host/host_library.h"
+#include "layout/db_index.h"
 #include "layout/property_sources.h"
 #include "system/text_encoding.h"
 
