@@ -215,23 +215,6 @@ class ReplacementFile {
   std::unique_ptr<EncryptStream> stream_;
 };
 
-// Holds the lock of a file whose header is read, changed and written back,
-// so that changes made at the same time by other processes all survive.
-class ChangeLock {
- public:
-  explicit ChangeLock(const char* path)
-      : lock_(path != nullptr ? malvirex::GetOs().LockFile(path) : nullptr) {}
-  ChangeLock(const ChangeLock&) = delete;
-  ChangeLock& operator=(const ChangeLock&) = delete;
-  ~ChangeLock() {
-    if (lock_ != nullptr) malvirex::GetOs().UnlockFile(lock_);
-  }
-  bool held() const { return lock_ != nullptr; }
-
- private:
-  void* lock_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -484,9 +467,10 @@ int32_t C_EncryptPC1::AddPassword(const char* path, const char* file_password,
   file_password = file_password_copy.get();
   TextArg new_password_copy(new_password);
   new_password = new_password_copy.get();
-  // Without the lock this change could undo another one: refused like a
-  // file that cannot be opened.
-  ChangeLock lock(path);
+  // The lock lets changes made at the same time by other processes all
+  // survive; without it this change could undo another one, so it is
+  // refused like a file that cannot be opened.
+  ScopedFileLock lock(path);
   if (!lock.held()) return kEncryptCannotOpenInput;
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);
@@ -521,9 +505,10 @@ int32_t C_EncryptPC1::RemovePassword(const char* path, const char* file_password
   file_password = file_password_copy.get();
   TextArg password_copy(password);
   password = password_copy.get();
-  // Without the lock this change could undo another one: refused like a
-  // file that cannot be opened.
-  ChangeLock lock(path);
+  // The lock lets changes made at the same time by other processes all
+  // survive; without it this change could undo another one, so it is
+  // refused like a file that cannot be opened.
+  ScopedFileLock lock(path);
   if (!lock.held()) return kEncryptCannotOpenInput;
   std::unique_ptr<EncryptStream> file;
   int32_t result = OpenAndReadHeader(path, &file);

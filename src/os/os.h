@@ -365,6 +365,23 @@ class OsWrapper : public Os {
   Os& target_;
 };
 
+// Holds GetOs().LockFile(path) for its own lifetime; held() is false when
+// the lock could not be taken (nothing is then held).
+class ScopedFileLock {
+ public:
+  explicit ScopedFileLock(const char* path)
+      : lock_(path != nullptr ? GetOs().LockFile(path) : nullptr) {}
+  ~ScopedFileLock() {
+    if (lock_ != nullptr) GetOs().UnlockFile(lock_);
+  }
+  ScopedFileLock(const ScopedFileLock&) = delete;
+  ScopedFileLock& operator=(const ScopedFileLock&) = delete;
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  void* lock_;
+};
+
 // Makes GetOs() return `replacement` for the lifetime of this object, then
 // restores the backend that was in place before. Overrides nest. For tests,
 // and for a program that adjusts single calls around one operation of the

@@ -240,22 +240,6 @@ class CipherRun : public malvirex::OsWrapper {
   char standard_output_ = 0;  // the handle that stands for standard output
 };
 
-// Holds the lock of a file whose password list changes, so that runs side
-// by side wait for one another instead of undoing one another's changes.
-class ChangeLock {
- public:
-  explicit ChangeLock(const std::string& path) : lock_(malvirex::GetOs().LockFile(path.c_str())) {}
-  ChangeLock(const ChangeLock&) = delete;
-  ChangeLock& operator=(const ChangeLock&) = delete;
-  ~ChangeLock() {
-    if (lock_ != nullptr) malvirex::GetOs().UnlockFile(lock_);
-  }
-  bool held() const { return lock_ != nullptr; }
-
- private:
-  void* lock_;
-};
-
 bool IsStandardOutput(const std::string& path) { return path == "-"; }
 
 std::string Describe(int32_t result, const std::string& input, const std::string& output) {
@@ -484,7 +468,9 @@ int RunPasswdAdd(const std::string& file, const PasswordSource& new_password_sou
   // What the list held is read again under the lock that the change holds
   // too (the library's lock is the same one): another run may have changed
   // it since.
-  ChangeLock lock(file);
+  // Runs side by side wait for one another instead of undoing one another's
+  // changes.
+  malvirex::ScopedFileLock lock(file.c_str());
   if (!lock.held()) return CipherFailure(kEncryptCannotOpenInput, file, "");
   if (!ReadPasswords(file, &before)) return CipherFailure(kEncryptBadHeader, file, "");
   if (std::find(before.begin(), before.end(), new_password) != before.end()) {
