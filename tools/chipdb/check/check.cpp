@@ -88,13 +88,7 @@ bool Checker::Run(std::string* fatal) {
 
   // The property files are checked on their own: the main and part-number
   // files, by far the largest, make room for them first.
-  items_ = {};
-  item_index_ = {};
-  lists_ = {};
-  list_index_ = {};
-  banks_.clear();
-  checked_pins_.clear();
-  checked_program_info_.clear();
+  ForgetMainFileTables();
   // A file with unused sections keeps them, and its text that holds their
   // names, for the report.
   auto has_unused = [this](const ScannedFile* file) {

@@ -185,6 +185,8 @@ class Checker {
   bool partno_found() const { return partno_found_; }
 
  private:
+  // What the checks of the main file kept about its items, lists and banks.
+  void ForgetMainFileTables();
   Diagnostic& Report(const ScannedFile& file, int line, Severity severity, const char* code,
                      std::string message);
   Diagnostic& Report(const ScannedFile& file, const ScannedKey& key, Severity severity,

@@ -245,7 +245,7 @@ void Checker::Release(const ScannedFile* file, bool keep_sections) {
   if (!checked.released()) checked.Release(keep_sections);
 }
 
-void Checker::LetGoOfFiles() {
+void Checker::ForgetMainFileTables() {
   items_ = {};
   item_index_ = {};
   lists_ = {};
@@ -253,6 +253,10 @@ void Checker::LetGoOfFiles() {
   banks_.clear();
   checked_pins_.clear();
   checked_program_info_.clear();
+}
+
+void Checker::LetGoOfFiles() {
+  ForgetMainFileTables();
   main_ = nullptr;
   // Files whose unused sections were told keep those and their text.
   for (CheckedFile& file : files_) {
