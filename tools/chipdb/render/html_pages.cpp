@@ -694,25 +694,27 @@ std::string Site::IndexPage() const {
   h << "</tbody></table>\n";
 
   h << "<h2 id=\"series\">Series</h2>\n";
-  std::vector<std::vector<std::string>> rows;
-  for (const Json& s : snapshot_.layout["series"]) {
-    std::vector<std::string> lists;
-    for (const Json& list : s["chip_item_lists"]) lists.push_back(ListLink(S(list), 0));
-    rows.push_back(
-        {SeriesLink(S(s["section"]), 0), EscapeMarkup(S(s["name"])), Joined(lists, ", ")});
-  }
-  h << Table({"Series", "Name", "Chip item lists"}, rows, "series-table");
+  // A row per series or module: its link, a text of its own and its lists.
+  auto list_rows = [this](const char* part, const char* text, auto link) {
+    std::vector<std::vector<std::string>> rows;
+    for (const Json& entry : snapshot_.layout[part]) {
+      std::vector<std::string> lists;
+      for (const Json& list : entry["chip_item_lists"]) lists.push_back(ListLink(S(list), 0));
+      rows.push_back(
+          {link(S(entry["section"])), EscapeMarkup(S(entry[text])), Joined(lists, ", ")});
+    }
+    return rows;
+  };
+  h << Table({"Series", "Name", "Chip item lists"},
+             list_rows("series", "name", [this](const std::string& s) { return SeriesLink(s, 0); }),
+             "series-table");
   h << "<h2 id=\"modules\">Modules</h2>\n";
-  rows.clear();
-  for (const Json& m : snapshot_.layout["modules"]) {
-    std::vector<std::string> lists;
-    for (const Json& list : m["chip_item_lists"]) lists.push_back(ListLink(S(list), 0));
-    rows.push_back(
-        {ModuleLink(S(m["section"]), 0), EscapeMarkup(S(m["caption"])), Joined(lists, ", ")});
-  }
-  h << Table({"Module", "Caption", "Chip item lists"}, rows, "modules-table");
+  h << Table(
+      {"Module", "Caption", "Chip item lists"},
+      list_rows("modules", "caption", [this](const std::string& s) { return ModuleLink(s, 0); }),
+      "modules-table");
   h << "<h2 id=\"libraries\">Synthesis libraries</h2>\n";
-  rows.clear();
+  std::vector<std::vector<std::string>> rows;
   for (const std::string& name : library_order_) {
     rows.push_back({LibraryLink(name, 0),
                     Cell("alias", libraries_.at(name)->value("alias", Json())),
