@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "base/names.h"
 #include "check/check.h"
@@ -21,6 +22,12 @@ std::string MainFile(const GlobalOptions& options) {
 std::string BesideMainFile(const GlobalOptions& options, const char* name) {
   std::filesystem::path folder = std::filesystem::path(MainFile(options)).parent_path();
   return folder.empty() ? std::string(name) : (folder / name).string();
+}
+
+std::string LibraryFilePath(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return ec ? file : absolute.lexically_normal().string();
 }
 
 std::string LoadFailureReason(const std::string& main_file) {
