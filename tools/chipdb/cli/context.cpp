@@ -125,11 +125,11 @@ int Context::RequireReadable(const std::string& file) const {
 // user asks for it: the database may come from anyone, and its include
 // lists may name any file this user can read.
 bool Context::OpenSources(const std::string& path, const std::string& given,
-                          std::unique_ptr<PropertySources>* sources) {
+                          std::unique_ptr<PropertyTree>* sources) {
   DatabaseFolder trusted(MainFile(options_));
   if (!given.empty()) trusted.Admit(given);
-  *sources = std::make_unique<PropertySources>(
-      library_, path, options_.allow_outside_includes ? nullptr : &trusted);
+  *sources = std::make_unique<PropertyTree>(library_, path,
+                                            options_.allow_outside_includes ? nullptr : &trusted);
   if ((*sources)->outside().empty()) return true;
   Fail((*sources)->outside().front());
   return false;

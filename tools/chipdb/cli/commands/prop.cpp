@@ -35,9 +35,9 @@ int RunProp(Context& context, const std::string& item_arg, const std::vector<std
   if (int status = context.RequireReadable(path)) return status;
   if (int status = context.OpenLibrary()) return status;
   const std::string library_path = LibraryFilePath(path);
-  std::unique_ptr<PropertySources> opened;
+  std::unique_ptr<PropertyTree> opened;
   if (!context.OpenSources(library_path, file, &opened)) return kExitDatabase;
-  const PropertySources& sources = *opened;
+  const PropertyTree& sources = *opened;
   std::string item = item_arg;
   if (options.ignore_case) {
     std::string resolved = Resolve(item_arg, sources.Sections(), true);

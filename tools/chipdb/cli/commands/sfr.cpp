@@ -40,9 +40,9 @@ int RunSfr(Context& context, const std::string& item_arg, const std::string& reg
   if (int status = context.RequireReadable(path)) return status;
   if (int status = context.OpenLibrary()) return status;
   const std::string library_path = LibraryFilePath(path);
-  std::unique_ptr<PropertySources> opened;
+  std::unique_ptr<PropertyTree> opened;
   if (!context.OpenSources(library_path, file, &opened)) return kExitDatabase;
-  const PropertySources& sources = *opened;
+  const PropertyTree& sources = *opened;
   std::string item = item_arg;
   if (options.ignore_case) {
     std::string resolved = Resolve(item_arg, sources.Sections(), true);
