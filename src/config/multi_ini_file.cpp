@@ -18,6 +18,8 @@ namespace {
 constexpr char kIncludeSection[] = "ItemPropInclude";
 constexpr char kIncludeKey[] = "FileList";
 constexpr std::string_view kIncludeSeparators = ", \t";
+// What C_CUString::Trim takes off a value's ends.
+constexpr std::string_view kTrimmed = " \t\n";
 
 std::string CanonicalFileName(const char* path) {
   // A name too long to canonicalise is still a usable identity for the
@@ -62,23 +64,11 @@ int32_t C_CUMultiIniFile::LoadIncludes() {
   }
   visited.push_back(canonical);
 
-  C_CUString list(
+  const C_CUString list(
       file_->GetString(kIncludeSection, kIncludeKey, kCheckKindText, kReportModeSilent));
-  list.Trim();
-  if (list.size() < 2 || list.front() != '{' || list.back() != '}') return 0;
-  const std::vector<std::string_view> names =
-      SplitTokens(std::string_view(list).substr(1, list.size() - 2), kIncludeSeparators);
+  const std::vector<std::string_view> names = IncludeListNames(list);
   if (names.empty()) return 0;
-
-  // Relative names are taken from the folder of the including file; a file
-  // that was itself named relatively has no folder of its own to offer, so
-  // the library's folder stands in.
-  C_CUString base_folder;
-  if (!malvirex::IsRelativePath(malvirex::TextView(file_name))) {
-    base_folder = C_FilePath(file_name).DriveAndFolder();
-  } else {
-    base_folder = GetModuleFolder(true);
-  }
+  const C_CUString base_folder = IncludeFolder(file_name);
 
   malvirex::PropertyFileSource* source = malvirex::GetPropertyFileSource();
   for (std::string_view name : names) {
@@ -125,6 +115,21 @@ const char* C_CUMultiIniFile::FindFirstKey(IniProbe& probe) {
   }
   if (engine_ != nullptr) return engine_->GetFirstKeyProbed(probe);
   return file_ != nullptr ? file_->GetKeyName(probe.section(), 0) : nullptr;
+}
+
+std::vector<std::string_view> IncludeListNames(std::string_view value) {
+  const size_t start = value.find_first_not_of(kTrimmed);
+  if (start == std::string_view::npos) return {};
+  value = value.substr(start, value.find_last_not_of(kTrimmed) - start + 1);
+  if (value.size() < 2 || value.front() != '{' || value.back() != '}') return {};
+  return SplitTokens(value.substr(1, value.size() - 2), kIncludeSeparators);
+}
+
+C_CUString IncludeFolder(const char* file_name, const char* module_folder) {
+  if (!malvirex::IsRelativePath(malvirex::TextView(file_name))) {
+    return C_FilePath(file_name).DriveAndFolder();
+  }
+  return module_folder != nullptr ? C_CUString(module_folder) : GetModuleFolder(true);
 }
 
 }  // namespace malvirex

@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/cu_string.h"
 #include "config/ini_file.h"
 #include "malvirex/ini_file.h"
 
@@ -74,6 +76,18 @@ class C_CUMultiIniFile {
   VisitedList* visited_ = nullptr;
   VisitedList own_visited_;
 };
+
+// The names of an include list value: after trimming white space at both
+// ends, "{" names separated by runs of ",", blanks or tabs "}"; none when
+// the value is not in braces. The names point into `value`.
+std::vector<std::string_view> IncludeListNames(std::string_view value);
+
+// The folder the include list of the file named `file_name` finds its
+// relative names in: the drive and folder of that name when it is absolute.
+// A file that was itself named relatively has no folder of its own to offer,
+// so `module_folder` stands in, or the library's own folder (with its
+// trailing backslash) when that is null.
+C_CUString IncludeFolder(const char* file_name, const char* module_folder = nullptr);
 
 }  // namespace malvirex
 

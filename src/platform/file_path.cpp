@@ -60,7 +60,10 @@ C_CUString C_FilePath::DriveAndFolder() const {
 }
 
 C_CUString GetModuleFolder(bool keep_trailing_backslash) {
-  std::string module_path = malvirex::GetOs().OwnModulePath();
+  return ModuleFolderOf(malvirex::GetOs().OwnModulePath(), keep_trailing_backslash);
+}
+
+C_CUString ModuleFolderOf(std::string module_path, bool keep_trailing_backslash) {
   malvirex::AsciiUpperInPlace(module_path);
   C_FilePath split(module_path.c_str());
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/cu_string.h"
 #include "malvirex/constants.h"
@@ -45,6 +46,8 @@ class C_FilePath {
 // `keep_trailing_backslash` it ends in a separator, otherwise it does not,
 // except that a root folder is always the drive followed by a backslash.
 C_CUString GetModuleFolder(bool keep_trailing_backslash);
+// The same folder of the module file at `module_path`.
+C_CUString ModuleFolderOf(std::string module_path, bool keep_trailing_backslash);
 
 // Makes `path` absolute: an empty or relative path is combined with
 // `base_folder` and canonicalised, and the result replaces it; an absolute

@@ -729,6 +729,25 @@ TEST_F(ChipdbTest, PropListsEveryPropertyWithItsOrigin) {
   EXPECT_TRUE(keys.count("ISA") && keys.count("OscillatorTypes") && keys.count("HasExternalROM"));
 }
 
+// A property file named by a relative path answers as when named absolutely,
+// inherited keys from its included file among them.
+TEST_F(ChipdbTest, PropOfARelativeDatabaseAnswersAsOfTheAbsoluteOne) {
+  const fs::path db = dir_ / "db";
+  fs::create_directory(db);
+  for (const auto& entry : fs::directory_iterator(MALVIREX_SAMPLE_DB)) {
+    fs::copy_file(entry.path(), db / entry.path().filename());
+  }
+  const fs::path main = db / "ChipInfo.ini";
+  Result relative = Run({"prop", "VX1005", "--json", "--db", fs::relative(main).string()});
+  Result absolute = Run({"prop", "VX1005", "--json", "--db", main.string()});
+  ASSERT_EQ(relative.status, 0) << relative.err;
+  ASSERT_EQ(absolute.status, 0) << absolute.err;
+  const Json properties = Json::parse(absolute.out)["properties"];
+  EXPECT_EQ(Json::parse(relative.out)["properties"], properties);
+  EXPECT_NE(properties.dump().find("\"from\":\"VX1000_Family\""), std::string::npos)
+      << absolute.out;
+}
+
 // The part-number mapping of a file read through the INI service answers
 // exactly as the library's own manager does for the file beside it.
 TEST_F(ChipdbTest, PartNumberFileReadsLikeTheLibrarysOwn) {

@@ -4,6 +4,7 @@
 // other letter cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "chipdb/key_schema.h"
 #include "config/ini_file.h"
 #include "layout/db_index.h"
+#include "layout/property_tree.h"
+#include "os/text.h"
 #include "render/diff_snapshot.h"
 #include "tool_process.h"
 
@@ -163,6 +166,141 @@ TEST_F(LayoutReaderTest, ListsAndGroupsReadAsTheCoreLoadsThem) {
                 Strings(group->GetMemberListNames()));
     }
   }
+}
+
+// One file of a random tree of item property files: its include list and its
+// sections. Files alternate between the folder and its subfolder "sub".
+std::string RandomPropertyFile(int self, int files, const fs::path& folder, std::mt19937& random) {
+  auto in_sub = [](int file) { return file % 2 == 1; };
+  static const char* const kSeparators[] = {",", ", ", " ", "\t", " ,\t"};
+  auto separator = [&] { return std::string(kSeparators[random() % std::size(kSeparators)]); };
+  std::string out;
+  std::vector<std::string> names;
+  for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+    const int target = static_cast<int>(random() % files);
+    const std::string file = "f" + std::to_string(target) + ".cfg";
+    std::string name;
+    switch (random() % 6) {
+      case 0:  // absolute
+        name = (folder / (in_sub(target) ? "sub" : "") / file).string();
+        break;
+      case 1:
+        name = "missing.cfg";
+        break;
+      default:  // relative to the including file's folder
+        if (in_sub(self) == in_sub(target)) {
+          name = (random() % 2 ? ".\\" : "") + file;
+        } else {
+          name = in_sub(self) ? "..\\" + file : (random() % 2 ? "sub\\" : "sub/") + file;
+        }
+    }
+    names.push_back(CaseVariant(name, random));
+  }
+  if (!names.empty() || random() % 2 == 0) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : separator()) + name;
+    out += "[ItemPropInclude]\nFileList=";
+    out += random() % 8 == 0 ? list : (random() % 2 ? " {" : "{") + list + "}";
+    out += "\n";
+  }
+  for (int item = 0; item < 5; ++item) {
+    if (random() % 2 == 0) continue;
+    const std::string name = "I" + std::to_string(item);
+    out += "[" + CaseVariant("ITEM", random).substr(0, 1) + name.substr(1) + "]\n";
+    for (int key = 0; key < 4; ++key) {
+      if (random() % 3 != 0) continue;
+      out += "K" + std::to_string(key) + "=" + name + "@f" + std::to_string(self) + "\n";
+    }
+    if (random() % 3 == 0) {
+      std::string isa;
+      for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+        const std::string parent = CaseVariant("i" + std::to_string(random() % 5), random);
+        isa += (isa.empty() ? "" : separator()) + (random() % 6 == 0 ? parent : "[" + parent + "]");
+      }
+      out += "ISA=" + isa + "\n";
+    }
+  }
+  return out;
+}
+
+// Which keys an item has and which item each comes from, as the tool reads a
+// property file tree, against the values the library's item property objects
+// give: each value names the section and the file it was written in. The
+// include lists repeat files and come back to them; "ISA" lists name items in
+// other letter cases, so that an inheritance chain may come back to an item
+// on it under another spelling. Some trees are opened by a relative path,
+// whose relative includes the library looks for in its own folder.
+TEST_F(LayoutReaderTest, PropertyTreesReadAsTheLibrarySearchesThem) {
+  struct WorkingFolder {
+    explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before); }
+    const fs::path before = fs::current_path();
+  } working(dir_);
+  std::mt19937 random(20270106);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string tree = "r" + std::to_string(round);
+    const fs::path folder = dir_ / tree;
+    fs::create_directories(folder / "sub");
+    const int files = 2 + static_cast<int>(random() % 5);
+    for (int file = 0; file < files; ++file) {
+      WriteFile(folder / (file % 2 ? "sub" : "") / ("f" + std::to_string(file) + ".cfg"),
+                RandomPropertyFile(file, files, folder, random));
+    }
+    const std::string main = round % 4 == 3 ? tree + "/f0.cfg" : (folder / "f0.cfg").string();
+    const chipdb::PropertyTree reader(library_, main, nullptr);
+    for (int item = 0; item < 5; ++item) {
+      const std::string name = "I" + std::to_string(item);
+      SCOPED_TRACE(name);
+      I_ItemProperty* property = library_.GetItemProperty(main, name);
+      ASSERT_NE(property, nullptr);
+      const std::vector<std::string> keys = reader.Keys(name);
+      for (const std::string key : {"K0", "K1", "K2", "K3", "ISA"}) {
+        SCOPED_TRACE(key);
+        const char* value = property->GetValue(key.c_str());
+        EXPECT_EQ(value != nullptr, std::find(keys.begin(), keys.end(), key) != keys.end());
+        const std::string origin = reader.Origin(name, key);
+        if (value == nullptr || key == "ISA") {
+          EXPECT_EQ(origin.empty(), value == nullptr);
+          continue;
+        }
+        const std::string written(value);
+        EXPECT_TRUE(malvirex::EqualsNoCase(origin, written.substr(0, written.find('@'))))
+            << origin << " for " << written;
+        EXPECT_EQ(reader.Value(origin, key), written);
+      }
+    }
+  }
+}
+
+// An inheritance chain that comes back to the item under another spelling
+// ends there, as in the library: VX1005's Probe comes from T_Z, the second
+// parent of T_B, and not from T_Y, which only the item's own list names.
+TEST_F(LayoutReaderTest, InheritedKeysComeFromTheItemTheLibraryReadsThem) {
+  const fs::path db = CopySample("db");
+  Edit(db / "ChipProperty.cfg", "[VX1005]\nISA=[VX1000_Family]",
+       "[VX1005]\nISA=[T_B], [T_Y], [VX1000_Family]");
+  Edit(db / "ChipProperty.cfg", "[VX1010]",
+       "[T_B]\nISA=[vx1005], [T_Z]\n[T_Y]\nProbe=y\n[T_Z]\nProbe=z\n\n[VX1010]");
+  const nlohmann::json probe = {{"key", "Probe"}, {"value", "z"}, {"from", "T_Z"}};
+
+  const tool_process::Result prop =
+      Chipdb({"prop", "VX1005", "Probe", "--json", "--db", (db / "ChipInfo.ini").string()});
+  ASSERT_EQ(prop.status, 0) << prop.err;
+  EXPECT_EQ(nlohmann::json::parse(prop.out)["properties"], nlohmann::json::array({probe}));
+
+  chipdb::Snapshot snapshot;
+  chipdb::DatabaseFiles files;
+  files.main = (db / "ChipInfo.ini").string();
+  std::string error;
+  ASSERT_TRUE(chipdb::TakeSnapshot(library_, files, *decoder_, &snapshot, &error)) << error;
+  const auto item =
+      std::find_if(snapshot.items.begin(), snapshot.items.end(),
+                   [](const chipdb::ItemSnapshot& at) { return at.name == "VX1005"; });
+  ASSERT_NE(item, snapshot.items.end());
+  const nlohmann::json& properties = item->answers["properties"];
+  EXPECT_NE(std::find(properties.begin(), properties.end(), probe), properties.end())
+      << properties.dump();
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ inline constexpr int kExitCipherBase = 10;
 std::string MainFile(const GlobalOptions& options);
 // `name` in the folder of the main file.
 std::string BesideMainFile(const GlobalOptions& options, const char* name);
+// The path the library is given for a property or register file: absolute,
+// for the library looks for the includes of a file it is given by a relative
+// path in its own folder, not beside the file.
+std::string LibraryFilePath(const std::string& file);
 
 // The rest of the message of a command whose database the library does not
 // load: the checker's reason, and where to look for more.

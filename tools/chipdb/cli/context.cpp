@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "base/names.h"
 #include "check/check.h"
@@ -21,6 +22,12 @@ std::string MainFile(const GlobalOptions& options) {
 std::string BesideMainFile(const GlobalOptions& options, const char* name) {
   std::filesystem::path folder = std::filesystem::path(MainFile(options)).parent_path();
   return folder.empty() ? std::string(name) : (folder / name).string();
+}
+
+std::string LibraryFilePath(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return ec ? file : absolute.lexically_normal().string();
 }
 
 std::string LoadFailureReason(const std::string& main_file) {
@@ -118,11 +125,11 @@ int Context::RequireReadable(const std::string& file) const {
 // user asks for it: the database may come from anyone, and its include
 // lists may name any file this user can read.
 bool Context::OpenSources(const std::string& path, const std::string& given,
-                          std::unique_ptr<PropertySources>* sources) {
+                          std::unique_ptr<PropertyTree>* sources) {
   DatabaseFolder trusted(MainFile(options_));
   if (!given.empty()) trusted.Admit(given);
-  *sources = std::make_unique<PropertySources>(
-      library_, path, options_.allow_outside_includes ? nullptr : &trusted);
+  *sources = std::make_unique<PropertyTree>(library_, path,
+                                            options_.allow_outside_includes ? nullptr : &trusted);
   if ((*sources)->outside().empty()) return true;
   Fail((*sources)->outside().front());
   return false;

@@ -13,7 +13,7 @@
 #include "host/global_options.h"
 #include "host/host_library.h"
 #include "layout/db_index.h"
-#include "layout/property_sources.h"
+#include "layout/property_tree.h"
 #include "system/text_encoding.h"
 
 namespace chipdb {
@@ -73,7 +73,7 @@ class Context {
   // file the user named (empty: none). False (message printed) when an
   // include outside the database's folder is left out.
   bool OpenSources(const std::string& path, const std::string& given,
-                   std::unique_ptr<PropertySources>* sources);
+                   std::unique_ptr<PropertyTree>* sources);
 
  private:
   const GlobalOptions& options_;

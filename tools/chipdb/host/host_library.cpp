@@ -84,6 +84,7 @@ bool HostLibrary::Open(const std::string& path, std::string* error) {
     *error = "'" + path + "' is not the chip database library (its entry points are missing)";
     return false;
   }
+  file_ = SharedLibraryFile(handle_);
   return true;
 }
 

@@ -58,6 +58,10 @@ class HostLibrary {
   void set_refusal_reason(RefusalReason reason) { refusal_reason_ = std::move(reason); }
   const RefusalReason& refusal_reason() const { return refusal_reason_; }
 
+  // The file the library was loaded from, links resolved; empty before Open
+  // or when the loader cannot tell.
+  const std::string& file() const { return file_; }
+
   CreateServiceInstanceFn create() const { return create_; }
   GetServiceInstanceFn get() const { return get_; }
   // Service 9: owned by the library; null when the item has no object there.
@@ -71,6 +75,7 @@ class HostLibrary {
 
  private:
   void* handle_ = nullptr;
+  std::string file_;
   CreateServiceInstanceFn create_ = nullptr;
   GetServiceInstanceFn get_ = nullptr;
   RefusalReason refusal_reason_;

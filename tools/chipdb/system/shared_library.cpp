@@ -1,6 +1,9 @@
 #include "system/shared_library.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <link.h>
+#include <stdlib.h>
 
 namespace chipdb {
 
@@ -14,6 +17,15 @@ void* LoadSharedLibrary(const std::string& path, std::string* error) {
 }
 
 void* FindExport(void* library, const char* name) { return dlsym(library, name); }
+
+std::string SharedLibraryFile(void* library) {
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+    return {};
+  }
+  char resolved[PATH_MAX];
+  return realpath(map->l_name, resolved) != nullptr ? resolved : "";
+}
 
 void UnloadSharedLibrary(void* library) { dlclose(library); }
 

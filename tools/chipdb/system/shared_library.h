@@ -14,6 +14,10 @@ void* LoadSharedLibrary(const std::string& path, std::string* error);
 // The address of the export `name` of a loaded library, or null.
 void* FindExport(void* library, const char* name);
 
+// The file a loaded library was loaded from, every link resolved; empty
+// when it cannot be told.
+std::string SharedLibraryFile(void* library);
+
 // Unloads a library LoadSharedLibrary gave; every object it made goes with it.
 void UnloadSharedLibrary(void* library);
 

@@ -34,15 +34,16 @@ int RunProp(Context& context, const std::string& item_arg, const std::vector<std
   std::string path = file.empty() ? BesideMainFile(options, "ChipProperty.cfg") : file;
   if (int status = context.RequireReadable(path)) return status;
   if (int status = context.OpenLibrary()) return status;
-  std::unique_ptr<PropertySources> opened;
-  if (!context.OpenSources(path, file, &opened)) return kExitDatabase;
-  const PropertySources& sources = *opened;
+  const std::string library_path = LibraryFilePath(path);
+  std::unique_ptr<PropertyTree> opened;
+  if (!context.OpenSources(library_path, file, &opened)) return kExitDatabase;
+  const PropertyTree& sources = *opened;
   std::string item = item_arg;
   if (options.ignore_case) {
     std::string resolved = Resolve(item_arg, sources.Sections(), true);
     if (!resolved.empty()) item = resolved;
   }
-  I_ItemProperty* property = context.library().GetItemProperty(path, item);
+  I_ItemProperty* property = context.library().GetItemProperty(library_path, item);
   if (property == nullptr || property->Exists() == 0) {
     return Fail("no properties for '" + item_arg + "' in '" + path + "'" +
                     DidYouMean(item_arg, sources.Sections()),

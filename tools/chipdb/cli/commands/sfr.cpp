@@ -39,18 +39,19 @@ int RunSfr(Context& context, const std::string& item_arg, const std::string& reg
   std::string path = file.empty() ? BesideMainFile(options, "ChipSFR.cfg") : file;
   if (int status = context.RequireReadable(path)) return status;
   if (int status = context.OpenLibrary()) return status;
-  std::unique_ptr<PropertySources> opened;
-  if (!context.OpenSources(path, file, &opened)) return kExitDatabase;
-  const PropertySources& sources = *opened;
+  const std::string library_path = LibraryFilePath(path);
+  std::unique_ptr<PropertyTree> opened;
+  if (!context.OpenSources(library_path, file, &opened)) return kExitDatabase;
+  const PropertyTree& sources = *opened;
   std::string item = item_arg;
   if (options.ignore_case) {
     std::string resolved = Resolve(item_arg, sources.Sections(), true);
     if (!resolved.empty()) item = resolved;
   }
-  I_SFRInfo* table = context.library().GetSFRInfo(path, item);
+  I_SFRInfo* table = context.library().GetSFRInfo(library_path, item);
   // The table has no walk of its own: the names come from the numbered keys
   // of the item's register property, the addresses from the table.
-  I_ItemProperty* property = context.library().GetItemProperty(path, item);
+  I_ItemProperty* property = context.library().GetItemProperty(library_path, item);
   std::vector<std::string> names;
   for (int n = 1; property != nullptr; ++n) {
     std::string key = "SFR" + std::to_string(n);
