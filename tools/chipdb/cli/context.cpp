@@ -124,15 +124,23 @@ int Context::RequireReadable(const std::string& file) const {
 // What a file outside the database's folder holds is not shown unless the
 // user asks for it: the database may come from anyone, and its include
 // lists may name any file this user can read.
-bool Context::OpenSources(const std::string& path, const std::string& given,
-                          std::unique_ptr<PropertyTree>* sources) {
+int Context::OpenItemFile(const char* default_name, const std::string& file,
+                          const std::string& item, ItemFile* opened) {
+  opened->path = file.empty() ? BesideMainFile(options_, default_name) : file;
+  if (int status = RequireReadable(opened->path)) return status;
+  if (int status = OpenLibrary()) return status;
+  opened->library_path = LibraryFilePath(opened->path);
   DatabaseFolder trusted(MainFile(options_));
-  if (!given.empty()) trusted.Admit(given);
-  *sources = std::make_unique<PropertyTree>(library_, path,
-                                            options_.allow_outside_includes ? nullptr : &trusted);
-  if ((*sources)->outside().empty()) return true;
-  Fail((*sources)->outside().front());
-  return false;
+  if (!file.empty()) trusted.Admit(file);
+  opened->tree = std::make_unique<PropertyTree>(
+      library_, opened->library_path, options_.allow_outside_includes ? nullptr : &trusted);
+  if (!opened->tree->outside().empty()) return Fail(opened->tree->outside().front(), kExitDatabase);
+  opened->item = item;
+  if (options_.ignore_case) {
+    std::string resolved = Resolve(item, opened->tree->Sections(), true);
+    if (!resolved.empty()) opened->item = resolved;
+  }
+  return kExitOk;
 }
 
 }  // namespace chipdb

@@ -69,11 +69,20 @@ class Context {
   // A property or register file that must be readable before the library
   // is asked about it; kExitDatabase (message printed) when it is not.
   int RequireReadable(const std::string& file) const;
-  // The property or register file `path` with its includes; `given` is the
-  // file the user named (empty: none). False (message printed) when an
-  // include outside the database's folder is left out.
-  bool OpenSources(const std::string& path, const std::string& given,
-                   std::unique_ptr<PropertyTree>* sources);
+  // A property or register file opened for the questions about one chip
+  // item: `file` as the user named it, or `default_name` beside the main
+  // file, with its includes.
+  struct ItemFile {
+    std::string path;          // as named, for messages
+    std::string library_path;  // what the library is asked with
+    std::unique_ptr<PropertyTree> tree;
+    std::string item;  // the item asked for, with --ignore-case as listed
+  };
+  // 0, or the exit status with its message printed: the file cannot be read,
+  // the library does not load, or an include outside the database's folder
+  // is left out.
+  int OpenItemFile(const char* default_name, const std::string& file, const std::string& item,
+                   ItemFile* opened);
 
  private:
   const GlobalOptions& options_;

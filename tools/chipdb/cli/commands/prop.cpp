@@ -31,18 +31,12 @@ void PropText(const Json& report, bool listing, std::ostream& out) {
 int RunProp(Context& context, const std::string& item_arg, const std::vector<std::string>& keys,
             const std::string& file) {
   const GlobalOptions& options = context.options();
-  std::string path = file.empty() ? BesideMainFile(options, "ChipProperty.cfg") : file;
-  if (int status = context.RequireReadable(path)) return status;
-  if (int status = context.OpenLibrary()) return status;
-  const std::string library_path = LibraryFilePath(path);
-  std::unique_ptr<PropertyTree> opened;
-  if (!context.OpenSources(library_path, file, &opened)) return kExitDatabase;
-  const PropertyTree& sources = *opened;
-  std::string item = item_arg;
-  if (options.ignore_case) {
-    std::string resolved = Resolve(item_arg, sources.Sections(), true);
-    if (!resolved.empty()) item = resolved;
-  }
+  Context::ItemFile opened;
+  if (int status = context.OpenItemFile("ChipProperty.cfg", file, item_arg, &opened)) return status;
+  const std::string& path = opened.path;
+  const std::string& library_path = opened.library_path;
+  const PropertyTree& sources = *opened.tree;
+  const std::string& item = opened.item;
   I_ItemProperty* property = context.library().GetItemProperty(library_path, item);
   if (property == nullptr || property->Exists() == 0) {
     return Fail("no properties for '" + item_arg + "' in '" + path + "'" +

@@ -36,18 +36,12 @@ void SfrText(const Json& report, bool one, std::ostream& out) {
 int RunSfr(Context& context, const std::string& item_arg, const std::string& reg_arg,
            const std::string& file) {
   const GlobalOptions& options = context.options();
-  std::string path = file.empty() ? BesideMainFile(options, "ChipSFR.cfg") : file;
-  if (int status = context.RequireReadable(path)) return status;
-  if (int status = context.OpenLibrary()) return status;
-  const std::string library_path = LibraryFilePath(path);
-  std::unique_ptr<PropertyTree> opened;
-  if (!context.OpenSources(library_path, file, &opened)) return kExitDatabase;
-  const PropertyTree& sources = *opened;
-  std::string item = item_arg;
-  if (options.ignore_case) {
-    std::string resolved = Resolve(item_arg, sources.Sections(), true);
-    if (!resolved.empty()) item = resolved;
-  }
+  Context::ItemFile opened;
+  if (int status = context.OpenItemFile("ChipSFR.cfg", file, item_arg, &opened)) return status;
+  const std::string& path = opened.path;
+  const std::string& library_path = opened.library_path;
+  const PropertyTree& sources = *opened.tree;
+  const std::string& item = opened.item;
   I_SFRInfo* table = context.library().GetSFRInfo(library_path, item);
   // The table has no walk of its own: the names come from the numbered keys
   // of the item's register property, the addresses from the table.
