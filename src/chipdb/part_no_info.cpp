@@ -93,7 +93,11 @@ int32_t C_PartNoInfoMgr::Load() {
 
 int32_t C_PartNoInfoMgr::LoadFile(const char* path) {
   C_CUIniFile file(path);
-  if (!file.Load()) return 1;
+  if (file.Load()) LoadFrom(file);
+  return 1;
+}
+
+void C_PartNoInfoMgr::LoadFrom(C_CUIniFile& file) {
   std::vector<std::string> series;
   ReadNumberedList(file, kSeriesIndexSection, KeyName(PartNoIndexKey::kChipSeries), &series);
   std::vector<std::string> items;
@@ -101,7 +105,6 @@ int32_t C_PartNoInfoMgr::LoadFile(const char* path) {
     ReadNumberedList(file, section.c_str(), KeyName(PartNoSeriesKey::kChipItem), &items);
     for (const std::string& item : items) AddItem(file, item);
   }
-  return 1;
 }
 
 void C_PartNoInfoMgr::AddItem(C_CUIniFile& file, const std::string& item) {

@@ -51,6 +51,8 @@ class C_PartNoInfoMgr : public I_PartNoInfoMgr {
 
   // What Load does, for a file at `path`. Always 1.
   int32_t LoadFile(const char* path);
+  // What LoadFile does once the file is parsed: adds what `file` lists.
+  void LoadFrom(C_CUIniFile& file);
 
  private:
   // The items whose target is one name, in the order loading met them; the

@@ -1,6 +1,7 @@
 #include "layout/part_numbers.h"
 
 #include "chipdb/part_no_info.h"
+#include "config/ini_file.h"
 
 namespace chipdb {
 
@@ -8,8 +9,12 @@ struct PartNumberFile::Manager {
   malvirex::C_PartNoInfoMgr manager;
 };
 
+// The file is parsed here rather than by LoadFile, which hides whether it
+// loaded; the parse goes once the manager has taken what it lists.
 PartNumberFile::PartNumberFile(const std::string& path) : manager_(std::make_unique<Manager>()) {
-  manager_->manager.LoadFile(path.c_str());
+  malvirex::C_CUIniFile file(path.c_str());
+  loaded_ = file.Load() != 0;
+  if (loaded_) manager_->manager.LoadFrom(file);
 }
 
 PartNumberFile::~PartNumberFile() = default;

@@ -23,10 +23,14 @@ class PartNumberFile {
 
   // Owned by this object; its texts stay valid while it lives.
   I_PartNoInfoMgr* manager() const;
+  // Whether the file loaded (an empty manager may also be a file that lists
+  // nothing).
+  bool loaded() const { return loaded_; }
 
  private:
   struct Manager;
   std::unique_ptr<Manager> manager_;
+  bool loaded_ = false;
 };
 
 }  // namespace chipdb

@@ -140,9 +140,14 @@ void WriteRegisters(ReportSink& sink, const HostLibrary& library, const Property
 // text asked with is none.
 class PartNumbers {
  public:
-  PartNumbers(const HostLibrary& library, const std::string& path) {
-    if (library.GetIniFile(Absolute(path)) == nullptr) return;
+  explicit PartNumbers(const std::string& path) {
+    // The file is read once, by the manager; the library's own parse of it
+    // would stay for the whole process beside the manager's tables.
     file_ = std::make_unique<PartNumberFile>(Absolute(path));
+    if (!file_->loaded()) {
+      file_.reset();
+      return;
+    }
     uint32_t count = 0;
     const char* const* all = file_->manager()->GetAllItems(&count);
     for (uint32_t i = 0; all != nullptr && i < count; ++i) listed_.insert(all[i]);
@@ -360,7 +365,7 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
     }
   }
   state.part_numbers = std::make_unique<PartNumbers>(
-      library, files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
+      files.partno.empty() ? Beside(main, "ChipSelectInfo.cfg") : files.partno);
   return true;
 }
 
