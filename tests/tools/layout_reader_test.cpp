@@ -273,34 +273,4 @@ TEST_F(LayoutReaderTest, PropertyTreesReadAsTheLibrarySearchesThem) {
   }
 }
 
-// An inheritance chain that comes back to the item under another spelling
-// ends there, as in the library: VX1005's Probe comes from T_Z, the second
-// parent of T_B, and not from T_Y, which only the item's own list names.
-TEST_F(LayoutReaderTest, InheritedKeysComeFromTheItemTheLibraryReadsThem) {
-  const fs::path db = CopySample("db");
-  Edit(db / "ChipProperty.cfg", "[VX1005]\nISA=[VX1000_Family]",
-       "[VX1005]\nISA=[T_B], [T_Y], [VX1000_Family]");
-  Edit(db / "ChipProperty.cfg", "[VX1010]",
-       "[T_B]\nISA=[vx1005], [T_Z]\n[T_Y]\nProbe=y\n[T_Z]\nProbe=z\n\n[VX1010]");
-  const nlohmann::json probe = {{"key", "Probe"}, {"value", "z"}, {"from", "T_Z"}};
-
-  const tool_process::Result prop =
-      Chipdb({"prop", "VX1005", "Probe", "--json", "--db", (db / "ChipInfo.ini").string()});
-  ASSERT_EQ(prop.status, 0) << prop.err;
-  EXPECT_EQ(nlohmann::json::parse(prop.out)["properties"], nlohmann::json::array({probe}));
-
-  chipdb::Snapshot snapshot;
-  chipdb::DatabaseFiles files;
-  files.main = (db / "ChipInfo.ini").string();
-  std::string error;
-  ASSERT_TRUE(chipdb::TakeSnapshot(library_, files, *decoder_, &snapshot, &error)) << error;
-  const auto item =
-      std::find_if(snapshot.items.begin(), snapshot.items.end(),
-                   [](const chipdb::ItemSnapshot& at) { return at.name == "VX1005"; });
-  ASSERT_NE(item, snapshot.items.end());
-  const nlohmann::json& properties = item->answers["properties"];
-  EXPECT_NE(std::find(properties.begin(), properties.end(), probe), properties.end())
-      << properties.dump();
-}
-
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,7 +14,6 @@
 #include "layout/db_index.h"
 #include "layout/include_list.h"
 #include "layout/part_numbers.h"
-#include "layout/property_tree.h"
 #include "render/json_output.h"
 #include "render/report_sink.h"
 
@@ -31,6 +32,131 @@ std::string Beside(const std::string& main, const char* name) {
   return (fs::path(main).parent_path() / name).string();
 }
 
+// Tokens of a text separated by ",", blanks and tabs.
+std::vector<std::string> Tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (char c : text) {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  return tokens;
+}
+
+std::optional<std::string> Read(I_CUIniFile* ini, const std::string& section, const char* key) {
+  const char* value = ini->GetString(section.c_str(), key, 0, 0);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// An item property file and the files its include lists pull in, in the
+// order the library searches them for a key: included files first, depth
+// first, the file itself last. A file met again is searched but not
+// expanded again.
+class FileTree {
+ public:
+  // With `trusted`, an included file outside it is neither asked for nor
+  // searched: outside() names it.
+  FileTree(const HostLibrary& library, const std::string& path, const DatabaseFolder* trusted) {
+    std::set<std::string> visited;
+    Add(library, Absolute(path), trusted, &visited);
+  }
+
+  // OutsideIncludeText of every include left out, in search order.
+  const std::vector<std::string>& outside() const { return outside_; }
+
+  bool empty() const { return files_.empty(); }
+
+  // Whether any file of the tree gives the section a key.
+  bool HasKeys(const std::string& section) const {
+    for (I_CUIniFile* file : files_) {
+      if (file->GetKeyName(section.c_str(), 0) != nullptr) return true;
+    }
+    return false;
+  }
+
+  std::optional<std::string> Value(const std::string& section, const char* key) const {
+    for (I_CUIniFile* file : files_) {
+      if (std::optional<std::string> value = Read(file, section, key)) return value;
+    }
+    return std::nullopt;
+  }
+
+  // The section's keys over every file, each once, in search order.
+  std::vector<std::string> Keys(const std::string& section) const {
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> seen;
+    for (I_CUIniFile* file : files_) {
+      for (int32_t i = 0;; ++i) {
+        const char* key = file->GetKeyName(section.c_str(), i);
+        if (key == nullptr) break;
+        if (seen.insert(key).second) keys.emplace_back(key);
+      }
+    }
+    return keys;
+  }
+
+ private:
+  void Add(const HostLibrary& library, const std::string& path, const DatabaseFolder* trusted,
+           std::set<std::string>* visited) {
+    I_CUIniFile* file = library.GetIniFile(path);
+    if (file == nullptr) return;
+    std::string canonical = path;
+    std::transform(canonical.begin(), canonical.end(), canonical.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (visited->insert(canonical).second) {
+      const std::optional<std::vector<std::string>> names =
+          IncludeNames(Read(file, kIncludeListSection, kIncludeListKey).value_or(""));
+      for (const std::string& name : names.value_or(std::vector<std::string>())) {
+        const std::string included = IncludePath(path, name);
+        if (trusted != nullptr && !trusted->Contains(included)) {
+          outside_.push_back(OutsideIncludeText(path, name));
+          continue;
+        }
+        Add(library, fs::path(included).lexically_normal().string(), trusted, visited);
+      }
+    }
+    files_.push_back(file);
+  }
+
+  std::vector<I_CUIniFile*> files_;
+  std::vector<std::string> outside_;
+};
+
+// Parents named by the section's "ISA" key, in order.
+std::vector<std::string> Parents(const FileTree& tree, const std::string& section) {
+  std::vector<std::string> parents;
+  for (const std::string& token : Tokens(tree.Value(section, "ISA").value_or(""))) {
+    if (token.size() >= 2 && token.front() == '[' && token.back() == ']') {
+      parents.push_back(token.substr(1, token.size() - 2));
+    }
+  }
+  return parents;
+}
+
+// Which section every key of the item comes from: the item itself, then its
+// parents depth first, as the library looks inherited keys up. A parent
+// already on the chain is left out, so an inheritance cycle ends.
+void CollectKeys(const FileTree& tree, const std::string& section, std::vector<std::string>* chain,
+                 std::vector<std::pair<std::string, std::string>>* keys,
+                 std::unordered_set<std::string>* seen) {
+  if (std::find(chain->begin(), chain->end(), section) != chain->end()) return;
+  if (chain->size() > 64) return;
+  chain->push_back(section);
+  for (const std::string& key : tree.Keys(section)) {
+    if (seen->insert(key).second) keys->emplace_back(key, section);
+  }
+  for (const std::string& parent : Parents(tree, section)) {
+    CollectKeys(tree, parent, chain, keys, seen);
+  }
+  chain->pop_back();
+}
+
 // The item's property object of the file, asked of a clone of the library's
 // own: the library keeps its object, and every answer that object has given,
 // for as long as it is loaded, while the clone and its answers go as soon as
@@ -38,7 +164,7 @@ std::string Beside(const std::string& main, const char* name) {
 // has keys: it reports a missing item to the user.
 class ItemPropertyCopy {
  public:
-  ItemPropertyCopy(const HostLibrary& library, const PropertyTree& tree, const std::string& path,
+  ItemPropertyCopy(const HostLibrary& library, const FileTree& tree, const std::string& path,
                    const std::string& item) {
     if (tree.empty() || !tree.HasKeys(item)) return;
     if (I_ItemProperty* kept = library.GetItemProperty(path, item)) property_ = kept->Clone();
@@ -57,7 +183,7 @@ class ItemPropertyCopy {
 // The item's properties: null without a property object, else every key it
 // has, each once, with its value and the section it is inherited from (null
 // for the item's own).
-void WriteProperties(ReportSink& sink, const HostLibrary& library, const PropertyTree& tree,
+void WriteProperties(ReportSink& sink, const HostLibrary& library, const FileTree& tree,
                      const std::string& path, const std::string& item) {
   ItemPropertyCopy copy(library, tree, path, item);
   I_ItemProperty* property = copy.get();
@@ -65,16 +191,19 @@ void WriteProperties(ReportSink& sink, const HostLibrary& library, const Propert
     sink.Null();
     return;
   }
+  std::vector<std::string> chain;
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::unordered_set<std::string> seen;
+  CollectKeys(tree, item, &chain, &keys, &seen);
   sink.BeginArray();
-  for (const std::string& key : tree.Keys(item)) {
+  for (const auto& [key, section] : keys) {
     const char* value = property->GetValue(key.c_str());
     if (value == nullptr) continue;
-    const std::string origin = tree.Origin(item, key);
     sink.BeginObject();
     sink.Field("key", key);
     sink.Field("value", value);
     sink.Key("from");
-    origin.empty() || origin == item ? sink.Null() : sink.Put(origin);
+    section == item ? sink.Null() : sink.Put(section);
     sink.EndObject();
   }
   sink.EndArray();
@@ -98,7 +227,7 @@ uint32_t RegisterAddress(const std::string& text) {
 // The register table is cached by the library under the chip item name
 // alone, so two register files cannot both be asked through it; the
 // registers are read from the item property of this file instead.
-void WriteRegisters(ReportSink& sink, const HostLibrary& library, const PropertyTree& tree,
+void WriteRegisters(ReportSink& sink, const HostLibrary& library, const FileTree& tree,
                     const std::string& path, const std::string& item) {
   ItemPropertyCopy copy(library, tree, path, item);
   I_ItemProperty* property = copy.get();
@@ -238,7 +367,7 @@ struct DatabaseReader::State {
   std::vector<std::string> names;  // as the file spells them
   std::vector<const SeriesEntry*> series;
   std::string property_path, sfr_path;
-  std::unique_ptr<PropertyTree> property_tree, sfr_tree;
+  std::unique_ptr<FileTree> property_tree, sfr_tree;
   std::unique_ptr<PartNumbers> part_numbers;
   size_t series_per_manager = 0;
   std::string answer_text;  // AnswerDigest's, kept so that each text reuses its room
@@ -356,9 +485,9 @@ bool DatabaseReader::Open(const DatabaseFiles& files, std::string* error) {
   if (!files.property.empty()) trusted.Admit(files.property);
   if (!files.sfr.empty()) trusted.Admit(files.sfr);
   const DatabaseFolder* limit = files.allow_outside_includes ? nullptr : &trusted;
-  state.property_tree = std::make_unique<PropertyTree>(library, state.property_path, limit);
-  state.sfr_tree = std::make_unique<PropertyTree>(library, state.sfr_path, limit);
-  for (const PropertyTree* tree : {state.property_tree.get(), state.sfr_tree.get()}) {
+  state.property_tree = std::make_unique<FileTree>(library, state.property_path, limit);
+  state.sfr_tree = std::make_unique<FileTree>(library, state.sfr_path, limit);
+  for (const FileTree* tree : {state.property_tree.get(), state.sfr_tree.get()}) {
     if (!tree->outside().empty()) {
       *error = tree->outside().front();
       return false;
