@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tool_process.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -36,13 +36,6 @@ struct ChildRun {
   std::string out;
   std::string err;
 };
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class CheckBoundsTest : public ::testing::Test {
  protected:
@@ -106,8 +99,8 @@ class CheckBoundsTest : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(wait_status)) << "chipdb did not exit normally (crash?)";
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.peak_kb = usage.ru_maxrss;
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
+    run.out = tool_process::ReadFile(out);
+    run.err = tool_process::ReadFile(err);
     return run;
   }
 
